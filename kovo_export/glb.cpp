@@ -7,13 +7,12 @@
 #include <string>
 #include <type_traits>
 
+#include "base/json_number.hpp"
 #include "kovo_export/picture.hpp"
 
 namespace kovo_export::glb {
 
 namespace {
-
-using json::Value;
 
 constexpr float kTiny = 0.000001f;
 
@@ -51,48 +50,42 @@ std::span<const float> flat(const std::vector<std::array<float, N>>& list) {
 }
 
 template <std::size_t N>
-Value numbers(const std::array<float, N>& values) {
-  Value out = Value::array();
-  for (const float f : values) out.push_back(json::number(f));
-  return out;
+void numbers(json::Compact& out, const std::array<float, N>& values) {
+  out.begin_array();
+  for (const float f : values) out.number(f);
+  out.end_array();
 }
 
 // The game word of an id: its text before the first ":", or the whole id.
-std::string game_of(const std::string& id) { return id.substr(0, id.find(':')); }
+std::string_view game_of(std::string_view id) { return id.substr(0, id.find(':')); }
 
-Value material_object(const model::Material& m) {
-  Value pbr = Value::object();
-  pbr["baseColorFactor"] = numbers(m.color);
-  pbr["metallicFactor"] = 0.0;
-  pbr["roughnessFactor"] = 1.0;
-  if (m.texture) pbr["baseColorTexture"] = Value{{"index", *m.texture}};
-  Value out = Value::object();
-  out["name"] = m.name;
-  out["pbrMetallicRoughness"] = std::move(pbr);
-  out["doubleSided"] = true;
-  if (m.mask) {
-    out["alphaMode"] = "MASK";
-    out["alphaCutoff"] = 0.5;
-  }
-  return out;
+void material_object(json::Compact& out, const model::Material& m) {
+  out.begin_object().key("name").string(m.name);
+  out.key("pbrMetallicRoughness").begin_object().key("baseColorFactor");
+  numbers(out, m.color);
+  out.key("metallicFactor").number(0.0).key("roughnessFactor").number(1.0);
+  if (m.texture) out.key("baseColorTexture").begin_object().key("index").integer(*m.texture).end_object();
+  out.end_object().key("doubleSided").boolean(true);
+  if (m.mask) out.key("alphaMode").string("MASK").key("alphaCutoff").number(0.5);
+  out.end_object();
 }
 
-Value primitive_object(Builder& b, const model::Primitive& p, bool skinned) {
+void primitive_object(json::Compact& out, Builder& b, const model::Primitive& p, bool skinned) {
   const std::size_t n = p.positions.size();
-  Value attributes = Value::object();
-  attributes["POSITION"] = b.floats(flat(p.positions), 3, "VEC3", true, true);
+  out.begin_object().key("attributes").begin_object();
+  out.key("POSITION").integer(b.floats(flat(p.positions), 3, "VEC3", true, true));
   if (p.normals.size() == n) {
     std::vector<std::array<float, 3>> normals;
     normals.reserve(n);
     for (const auto& v : p.normals) normals.push_back(unit_normal(v));
-    attributes["NORMAL"] = b.floats(flat(normals), 3, "VEC3", false, true);
+    out.key("NORMAL").integer(b.floats(flat(normals), 3, "VEC3", false, true));
   }
-  if (p.uvs.size() == n) attributes["TEXCOORD_0"] = b.floats(flat(p.uvs), 2, "VEC2", false, true);
+  if (p.uvs.size() == n) out.key("TEXCOORD_0").integer(b.floats(flat(p.uvs), 2, "VEC2", false, true));
   if (p.colors.size() == n) {
     std::vector<std::array<float, 4>> colours;
     colours.reserve(n);
     for (const auto& c : p.colors) colours.push_back(clamped_colour(c));
-    attributes["COLOR_0"] = b.floats(flat(colours), 4, "VEC4", false, true);
+    out.key("COLOR_0").integer(b.floats(flat(colours), 4, "VEC4", false, true));
   }
   if (skinned) {
     std::vector<std::array<std::uint16_t, 4>> joints(n, {0, 0, 0, 0});
@@ -104,28 +97,39 @@ Value primitive_object(Builder& b, const model::Primitive& p, bool skinned) {
         clean_skin(joints[v], weights[v]);
       }
     }
-    attributes["JOINTS_0"] = b.joints(joints);
-    attributes["WEIGHTS_0"] = b.floats(flat(weights), 4, "VEC4", false, true);
+    out.key("JOINTS_0").integer(b.joints(joints));
+    out.key("WEIGHTS_0").integer(b.floats(flat(weights), 4, "VEC4", false, true));
   }
-  Value out = Value::object();
-  out["attributes"] = std::move(attributes);
-  out["indices"] = b.indices(p.indices);
-  out["material"] = p.material;
-  out["extras"] = Value{{"name", p.name}};
-  return out;
+  out.end_object();
+  out.key("indices").integer(b.indices(p.indices));
+  out.key("material").integer(p.material);
+  out.key("extras").begin_object().key("name").string(p.name).end_object();
+  out.end_object();
+}
+
+// A list's items joined by commas.
+void joined(std::vector<std::uint8_t>& file, std::span<const std::string> items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) file.push_back(',');
+    file.insert(file.end(), items[k].begin(), items[k].end());
+  }
+}
+
+void text(std::vector<std::uint8_t>& file, std::string_view t) {
+  file.insert(file.end(), t.begin(), t.end());
 }
 
 }  // namespace
 
 std::size_t Builder::view(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> target) {
   pad(bin_, 0);
-  Value v = Value::object();
-  v["buffer"] = 0;
-  v["byteOffset"] = bin_.size();
-  v["byteLength"] = bytes.size();
-  if (target) v["target"] = *target;
+  json::Compact v;
+  v.begin_object().key("buffer").integer(0).key("byteOffset").integer(bin_.size());
+  v.key("byteLength").integer(bytes.size());
+  if (target) v.key("target").integer(*target);
+  v.end_object();
   bin_.insert(bin_.end(), bytes.begin(), bytes.end());
-  views_.push_back(std::move(v));
+  views_.push_back(std::move(v).take());
   return views_.size() - 1;
 }
 
@@ -134,11 +138,9 @@ std::size_t Builder::floats(std::span<const float> values, std::size_t component
   const std::size_t view_index = view(little_endian(values, scratch_),
                                       vertex ? std::optional<std::uint32_t>(kVertexTarget) : std::nullopt);
   const std::size_t count = values.size() / components;
-  Value a = Value::object();
-  a["bufferView"] = view_index;
-  a["componentType"] = kFloat;
-  a["count"] = count;
-  a["type"] = std::string(type);
+  json::Compact a;
+  a.begin_object().key("bufferView").integer(view_index).key("componentType").integer(kFloat);
+  a.key("count").integer(count).key("type").string(type);
   if (bounds && count > 0) {
     std::vector<float> lo(components, std::numeric_limits<float>::infinity());
     std::vector<float> hi(components, -std::numeric_limits<float>::infinity());
@@ -150,15 +152,14 @@ std::size_t Builder::floats(std::span<const float> values, std::size_t component
         if (!(hi[c] > x)) hi[c] = x;
       }
     }
-    Value min = Value::array(), max = Value::array();
-    for (std::size_t c = 0; c < components; ++c) {
-      min.push_back(json::number(lo[c]));
-      max.push_back(json::number(hi[c]));
-    }
-    a["min"] = std::move(min);
-    a["max"] = std::move(max);
+    a.key("min").begin_array();
+    for (const float x : lo) a.number(x);
+    a.end_array().key("max").begin_array();
+    for (const float x : hi) a.number(x);
+    a.end_array();
   }
-  accessors_.push_back(std::move(a));
+  a.end_object();
+  accessors_.push_back(std::move(a).take());
   return accessors_.size() - 1;
 }
 
@@ -176,89 +177,115 @@ std::size_t Builder::joints(std::span<const std::array<std::uint16_t, 4>> quadru
     }
     bytes = scratch_;
   }
-  Value a = Value::object();
-  a["bufferView"] = view(bytes, kVertexTarget);
-  a["componentType"] = kUnsignedShort;
-  a["count"] = quadruples.size();
-  a["type"] = "VEC4";
-  accessors_.push_back(std::move(a));
+  json::Compact a;
+  a.begin_object().key("bufferView").integer(view(bytes, kVertexTarget));
+  a.key("componentType").integer(kUnsignedShort).key("count").integer(quadruples.size());
+  a.key("type").string("VEC4").end_object();
+  accessors_.push_back(std::move(a).take());
   return accessors_.size() - 1;
 }
 
 std::size_t Builder::indices(std::span<const std::uint32_t> list) {
-  Value a = Value::object();
-  a["bufferView"] = view(little_endian(list, scratch_), kIndexTarget);
-  a["componentType"] = kUnsignedInt;
-  a["count"] = list.size();
-  a["type"] = "SCALAR";
-  accessors_.push_back(std::move(a));
+  json::Compact a;
+  a.begin_object().key("bufferView").integer(view(little_endian(list, scratch_), kIndexTarget));
+  a.key("componentType").integer(kUnsignedInt).key("count").integer(list.size());
+  a.key("type").string("SCALAR").end_object();
+  accessors_.push_back(std::move(a).take());
   return accessors_.size() - 1;
 }
 
-Value Builder::image(const model::Image& image) {
+void Builder::image(json::Compact& out, const model::Image& image) {
   const auto png = picture::encode(image.width, image.height, image.rgba);
-  Value out = Value::object();
-  out["name"] = image.name;
-  out["bufferView"] = view(png, std::nullopt);
-  out["mimeType"] = "image/png";
-  return out;
+  out.begin_object().key("name").string(image.name);
+  out.key("bufferView").integer(view(png, std::nullopt));
+  out.key("mimeType").string("image/png").end_object();
 }
 
-Value Builder::armature(std::string_view name, std::span<const model::Joint> joints, bool half_turn,
-                        float scale) {
-  Value nodes = Value::array();
-  Value root = Value::object();
-  root["name"] = std::string(name);
-  root["scale"] = numbers(std::array<float, 3>{scale, scale, scale});
-  if (half_turn) root["rotation"] = Value{0.0, 1.0, 0.0, 0.0};
-  Value roots = Value::array();
+void Builder::armature(json::Compact& out, std::string_view name, std::span<const model::Joint> joints,
+                       bool half_turn, float scale, std::optional<MeshNode> mesh) {
+  out.begin_array();
+  out.begin_object().key("name").string(name).key("scale");
+  numbers(out, std::array<float, 3>{scale, scale, scale});
+  if (half_turn)
+    out.key("rotation").begin_array().number(0.0).number(1.0).number(0.0).number(0.0).end_array();
+  out.key("children").begin_array();
   for (std::size_t j = 0; j < joints.size(); ++j) {
-    if (!joints[j].parent) roots.push_back(j + 1);
+    if (!joints[j].parent) out.integer(j + 1);
   }
-  root["children"] = std::move(roots);
-  nodes.push_back(std::move(root));
+  if (mesh) out.integer(joints.size() + 1);
+  out.end_array().end_object();
   for (std::size_t i = 0; i < joints.size(); ++i) {
     const model::Joint& joint = joints[i];
-    Value node = Value::object();
-    node["name"] = joint.name;
-    node["translation"] = numbers(joint.translation);
-    node["rotation"] = numbers(normalise(joint.rotation));
-    node["scale"] = numbers(joint.scale);
-    Value children = Value::array();
+    out.begin_object().key("name").string(joint.name).key("translation");
+    numbers(out, joint.translation);
+    out.key("rotation");
+    numbers(out, normalise(joint.rotation));
+    out.key("scale");
+    numbers(out, joint.scale);
+    bool any = false;
     for (std::size_t k = 0; k < joints.size(); ++k) {
-      if (joints[k].parent == i) children.push_back(k + 1);
+      if (joints[k].parent != i) continue;
+      if (!any) out.key("children").begin_array();
+      any = true;
+      out.integer(k + 1);
     }
-    if (!children.empty()) node["children"] = std::move(children);
-    nodes.push_back(std::move(node));
+    if (any) out.end_array();
+    out.end_object();
   }
-  return nodes;
+  if (mesh) {
+    out.begin_object().key("name").string(mesh->name).key("mesh").integer(0);
+    if (mesh->skinned) out.key("skin").integer(0);
+    out.end_object();
+  }
+  out.end_array();
 }
 
-std::vector<std::uint8_t> Builder::finish(Value document) && {
+std::vector<std::uint8_t> Builder::finish(std::string_view members) && {
   pad(bin_, 0);
-  document["asset"] = Value{{"version", "2.0"}, {"generator", "kovo-export"}};
-  // glTF has no empty buffer and no empty top-level list: they are left out.
-  if (!bin_.empty()) document["buffers"] = Value::array({Value{{"byteLength", bin_.size()}}});
-  if (!views_.empty()) document["bufferViews"] = Value(std::move(views_));
-  if (!accessors_.empty()) document["accessors"] = Value(std::move(accessors_));
-
-  const std::string text = json::compact(document);
-  const std::size_t chunk = (text.size() + 3) / 4 * 4;  // padded with spaces
-  const std::size_t length = 12 + 8 + chunk + (bin_.empty() ? 0 : 8 + bin_.size());
+  std::size_t json_bytes = members.size() + 256;
+  for (const auto& v : views_) json_bytes += v.size() + 1;
+  for (const auto& a : accessors_) json_bytes += a.size() + 1;
   std::vector<std::uint8_t> file;
-  file.reserve(length);
+  file.reserve(20 + json_bytes + 3 + 8 + bin_.size());
   put_u32(file, 0x46546C67);
   put_u32(file, 2);
-  put_u32(file, static_cast<std::uint32_t>(length));
-  put_u32(file, static_cast<std::uint32_t>(chunk));
+  put_u32(file, 0);  // the file's length and the JSON chunk's, once they are known
+  put_u32(file, 0);
   put_u32(file, 0x4E4F534A);
-  file.insert(file.end(), text.begin(), text.end());
+  file.push_back('{');
+  text(file, members);
+  if (!members.empty()) file.push_back(',');
+  text(file, R"("asset":{"version":"2.0","generator":"kovo-export"})");
+  // glTF has no empty buffer and no empty top-level list: they are left out.
+  if (!bin_.empty()) {
+    std::string buffers = R"(,"buffers":[{"byteLength":)";
+    kovo_base::json_number::append_unsigned(buffers, bin_.size());
+    buffers += "}]";
+    text(file, buffers);
+  }
+  if (!views_.empty()) {
+    text(file, R"(,"bufferViews":[)");
+    joined(file, views_);
+    file.push_back(']');
+  }
+  if (!accessors_.empty()) {
+    text(file, R"(,"accessors":[)");
+    joined(file, accessors_);
+    file.push_back(']');
+  }
+  file.push_back('}');
   pad(file, 0x20);
+  const std::size_t chunk = file.size() - 20;
   if (!bin_.empty()) {
     put_u32(file, static_cast<std::uint32_t>(bin_.size()));
     put_u32(file, 0x004E4942);
     file.insert(file.end(), bin_.begin(), bin_.end());
   }
+  const auto patch = [&](std::size_t at, std::size_t v) {
+    for (std::size_t k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  patch(8, file.size());
+  patch(12, chunk);
   return file;
 }
 
@@ -303,22 +330,32 @@ void clean_skin(std::array<std::uint16_t, 4>& joints, std::array<float, 4>& weig
 
 std::vector<std::uint8_t> character(const model::Character& c) {
   Builder b;
-  Value nodes = Builder::armature(c.name, c.joints, c.half_turn, c.scale);
   const bool skinned = !c.joints.empty();
 
-  Value images = Value::array(), textures = Value::array(), materials = Value::array();
+  // The builder's views and accessors are numbered in the order they are made: images first,
+  // then the primitives' lists, then the inverse bind matrices. The document lists them later.
+  json::Compact images, textures, materials;
+  images.begin_array();
+  textures.begin_array();
   for (std::size_t i = 0; i < c.images.size(); ++i) {
-    images.push_back(b.image(c.images[i]));
-    textures.push_back(Value{{"sampler", 0}, {"source", i}});
+    b.image(images, c.images[i]);
+    textures.begin_object().key("sampler").integer(0).key("source").integer(i).end_object();
   }
-  for (const auto& m : c.materials) materials.push_back(material_object(m));
+  images.end_array();
+  textures.end_array();
+  materials.begin_array();
+  for (const auto& m : c.materials) material_object(materials, m);
+  materials.end_array();
 
-  Value primitives = Value::array();
+  json::Compact primitives;
+  primitives.begin_array();
+  bool mesh = false;
   for (const auto& p : c.primitives) {
     if (p.positions.empty() || p.indices.empty()) continue;
-    primitives.push_back(primitive_object(b, p, skinned));
+    primitive_object(primitives, b, p, skinned);
+    mesh = true;
   }
-  const bool mesh = !primitives.empty();
+  primitives.end_array();
   std::optional<std::size_t> inverse_binds;
   if (mesh && skinned) {
     std::vector<float> matrices;
@@ -327,46 +364,56 @@ std::vector<std::uint8_t> character(const model::Character& c) {
       matrices.insert(matrices.end(), j.inverse_bind.begin(), j.inverse_bind.end());
     inverse_binds = b.floats(matrices, 16, "MAT4", false, false);
   }
+
+  json::Compact doc;
+  doc.key("scene").integer(0);
+  doc.key("scenes").begin_array().begin_object().key("name").string(c.name);
+  doc.key("nodes").begin_array().integer(0).end_array();
+  // The record's own extras after the id, the game and the skeleton; one of those three names
+  // among them replaces its value in place.
+  doc.key("extras").begin_object();
+  const std::string game(game_of(c.id));
+  for (const auto& [name, fixed] : {std::pair<std::string_view, const std::string*>{"id", &c.id},
+                                    {"game", &game},
+                                    {"skeleton", &c.skeleton}}) {
+    doc.key(name);
+    const auto own = c.extras.is_object() ? c.extras.find(name) : c.extras.end();
+    if (own != c.extras.end()) {
+      doc.value(*own);
+    } else {
+      doc.string(*fixed);
+    }
+  }
+  for (const auto& [key, value] : c.extras.items()) {
+    if (key == "id" || key == "game" || key == "skeleton") continue;
+    doc.key(key).value(value);
+  }
+  doc.end_object().end_object().end_array();
+  doc.key("nodes");
+  const std::string mesh_name = c.name + " mesh";
+  Builder::armature(doc, c.name, c.joints, c.half_turn, c.scale,
+                    mesh ? std::optional<Builder::MeshNode>({mesh_name, skinned}) : std::nullopt);
   if (mesh) {
-    Value node = Value::object();
-    node["name"] = c.name + " mesh";
-    node["mesh"] = 0;
-    if (skinned) node["skin"] = 0;
-    nodes[0]["children"].push_back(c.joints.size() + 1);
-    nodes.push_back(std::move(node));
+    doc.key("meshes").begin_array().begin_object().key("name").string(c.name);
+    doc.key("primitives").raw(primitives.text()).end_object().end_array();
   }
-
-  Value extras = Value::object();
-  extras["id"] = c.id;
-  extras["game"] = game_of(c.id);
-  extras["skeleton"] = c.skeleton;
-  for (const auto& [key, value] : c.extras.items()) extras[key] = value;
-
-  Value doc = Value::object();
-  doc["scene"] = 0;
-  doc["scenes"] =
-      Value::array({Value{{"name", c.name}, {"nodes", Value::array({0})}, {"extras", std::move(extras)}}});
-  doc["nodes"] = std::move(nodes);
-  if (mesh) doc["meshes"] = Value::array({Value{{"name", c.name}, {"primitives", std::move(primitives)}}});
   if (inverse_binds) {
-    Value joints = Value::array();
-    for (std::size_t j = 0; j < c.joints.size(); ++j) joints.push_back(j + 1);
-    doc["skins"] = Value::array({Value{{"name", c.skeleton},
-                                       {"inverseBindMatrices", *inverse_binds},
-                                       {"joints", std::move(joints)},
-                                       {"skeleton", 0}}});
+    doc.key("skins").begin_array().begin_object().key("name").string(c.skeleton);
+    doc.key("inverseBindMatrices").integer(*inverse_binds).key("joints").begin_array();
+    for (std::size_t j = 0; j < c.joints.size(); ++j) doc.integer(j + 1);
+    doc.end_array().key("skeleton").integer(0).end_object().end_array();
   }
-  if (!materials.empty()) doc["materials"] = std::move(materials);
-  if (!images.empty()) {
-    doc["images"] = std::move(images);
-    doc["textures"] = std::move(textures);
-    doc["samplers"] =
-        Value::array({Value{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}});
+  if (!c.materials.empty()) doc.key("materials").raw(materials.text());
+  if (!c.images.empty()) {
+    doc.key("images").raw(images.text()).key("textures").raw(textures.text());
+    doc.key("samplers").begin_array().begin_object().key("magFilter").integer(9729);
+    doc.key("minFilter").integer(9987).key("wrapS").integer(10497).key("wrapT").integer(10497);
+    doc.end_object().end_array();
   }
-  return std::move(b).finish(std::move(doc));
+  return std::move(b).finish(doc.text());
 }
 
-Value animation(Builder& b, TimeAccessors& times, const model::Clip& clip) {
+void animation(json::Compact& out, Builder& b, TimeAccessors& times, const model::Clip& clip) {
   const std::uint32_t n = clip.frames > 0 ? clip.frames : 1;
   const auto key = std::make_pair(n, std::bit_cast<std::uint32_t>(clip.fps));
   auto time = times.find(key);
@@ -376,16 +423,22 @@ Value animation(Builder& b, TimeAccessors& times, const model::Clip& clip) {
     time = times.emplace(key, b.floats(t, 1, "SCALAR", true, false)).first;
   }
 
-  Value samplers = Value::array(), channels = Value::array();
-  const auto add = [&](std::size_t output, std::size_t joint, const char* path) {
-    channels.push_back(
-        Value{{"sampler", samplers.size()}, {"target", Value{{"node", joint + 1}, {"path", path}}}});
-    samplers.push_back(Value{{"input", time->second}, {"output", output}, {"interpolation", "LINEAR"}});
+  json::Compact samplers, channels;
+  samplers.begin_array();
+  channels.begin_array();
+  std::size_t sampler = 0;
+  const auto add = [&](std::size_t output, std::size_t joint, std::string_view path) {
+    channels.begin_object().key("sampler").integer(sampler++);
+    channels.key("target").begin_object().key("node").integer(joint + 1).key("path").string(path);
+    channels.end_object().end_object();
+    samplers.begin_object().key("input").integer(time->second).key("output").integer(output);
+    samplers.key("interpolation").string("LINEAR").end_object();
   };
+  std::vector<float> keys;
   for (const auto& track : clip.rotations) {
     if (track.keys.empty()) continue;
     const std::size_t m = track.keys.size();
-    std::vector<float> keys;
+    keys.clear();
     keys.reserve(4 * std::size_t{n});
     std::array<float, 4> previous = normalise(track.keys[0]);
     keys.insert(keys.end(), previous.begin(), previous.end());
@@ -403,7 +456,7 @@ Value animation(Builder& b, TimeAccessors& times, const model::Clip& clip) {
   for (const auto& track : clip.translations) {
     if (track.keys.empty()) continue;
     const std::size_t m = track.keys.size();
-    std::vector<float> keys;
+    keys.clear();
     keys.reserve(3 * std::size_t{n});
     for (std::uint32_t i = 0; i < n; ++i) {
       const auto& p = track.keys[std::min<std::size_t>(i, m - 1)];
@@ -411,29 +464,32 @@ Value animation(Builder& b, TimeAccessors& times, const model::Clip& clip) {
     }
     add(b.floats(keys, 3, "VEC3", false, false), track.joint, "translation");
   }
+  samplers.end_array();
+  channels.end_array();
 
-  Value out = Value::object();
-  out["name"] = clip.name;
-  out["samplers"] = std::move(samplers);
-  out["channels"] = std::move(channels);
-  out["extras"] = Value{{"frames", clip.frames}, {"fps", json::number(clip.fps)}};
-  return out;
+  out.begin_object().key("name").string(clip.name);
+  out.key("samplers").raw(samplers.text()).key("channels").raw(channels.text());
+  out.key("extras").begin_object().key("frames").integer(clip.frames).key("fps").number(clip.fps);
+  out.end_object().end_object();
 }
 
 std::vector<std::uint8_t> library(const model::Library& lib) {
   Builder b;
   TimeAccessors times;
-  Value nodes = Builder::armature(lib.name, lib.joints, lib.half_turn, lib.scale);
-  Value animations = Value::array();
-  for (const auto& clip : lib.clips) animations.push_back(animation(b, times, clip));
-  Value doc = Value::object();
-  doc["scene"] = 0;
-  doc["scenes"] = Value::array({Value{{"name", lib.name},
-                                      {"nodes", Value::array({0})},
-                                      {"extras", Value{{"library", lib.name}, {"skeleton", lib.skeleton}}}}});
-  doc["nodes"] = std::move(nodes);
-  if (!animations.empty()) doc["animations"] = std::move(animations);
-  return std::move(b).finish(std::move(doc));
+  json::Compact animations;
+  animations.begin_array();
+  for (const auto& clip : lib.clips) animation(animations, b, times, clip);
+  animations.end_array();
+  json::Compact doc;
+  doc.key("scene").integer(0);
+  doc.key("scenes").begin_array().begin_object().key("name").string(lib.name);
+  doc.key("nodes").begin_array().integer(0).end_array();
+  doc.key("extras").begin_object().key("library").string(lib.name).key("skeleton").string(lib.skeleton);
+  doc.end_object().end_object().end_array();
+  doc.key("nodes");
+  Builder::armature(doc, lib.name, lib.joints, lib.half_turn, lib.scale);
+  if (!lib.clips.empty()) doc.key("animations").raw(animations.text());
+  return std::move(b).finish(doc.text());
 }
 
 }  // namespace kovo_export::glb

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,25 +50,32 @@ class Builder {
   std::size_t joints(std::span<const std::array<std::uint16_t, 4>> quadruples);
   std::size_t indices(std::span<const std::uint32_t> list);
   // The picture as a PNG view; the image object, which the caller places in its "images".
-  json::Value image(const model::Image& image);
+  void image(json::Compact& out, const model::Image& image);
 
-  // Node 0 (name, uniform scale, the half turn about +Y when asked, children: the root joints),
-  // then one node per joint.
-  [[nodiscard]] static json::Value armature(std::string_view name, std::span<const model::Joint> joints,
-                                            bool half_turn, float scale);
+  // The mesh node a character's armature ends with: its name, mesh 0, and skin 0 when skinned.
+  struct MeshNode {
+    std::string_view name;
+    bool skinned = false;
+  };
+  // The "nodes" list: node 0 (name, uniform scale, the half turn about +Y when asked, children:
+  // the root joints, then the mesh node), one node per joint, then the mesh node if any.
+  static void armature(json::Compact& out, std::string_view name, std::span<const model::Joint> joints,
+                       bool half_turn, float scale, std::optional<MeshNode> mesh = std::nullopt);
 
-  // Completes the document with "asset", "buffers", "bufferViews" and "accessors" (a key already
-  // there keeps its place) and packs the file.
-  [[nodiscard]] std::vector<std::uint8_t> finish(json::Value document) &&;
+  // Packs the file: the document's members (compact text without the braces, as a Compact
+  // writes them inside an object; empty for none), then "asset", "buffers", "bufferViews" and
+  // "accessors".
+  [[nodiscard]] std::vector<std::uint8_t> finish(std::string_view members) &&;
 
   [[nodiscard]] const std::vector<std::uint8_t>& bin() const { return bin_; }
-  [[nodiscard]] const std::vector<json::Value>& views() const { return views_; }
-  [[nodiscard]] const std::vector<json::Value>& accessors() const { return accessors_; }
+  // Each view's and accessor's object as compact text, by index.
+  [[nodiscard]] const std::vector<std::string>& views() const { return views_; }
+  [[nodiscard]] const std::vector<std::string>& accessors() const { return accessors_; }
 
  private:
   std::vector<std::uint8_t> bin_;
-  std::vector<json::Value> views_;
-  std::vector<json::Value> accessors_;
+  std::vector<std::string> views_;
+  std::vector<std::string> accessors_;
   std::vector<std::uint8_t> scratch_;  // a list's bytes on a big-endian machine
 };
 
@@ -76,7 +84,8 @@ using TimeAccessors = std::map<std::pair<std::uint32_t, std::uint32_t>, std::siz
 
 [[nodiscard]] std::vector<std::uint8_t> character(const model::Character& character);
 [[nodiscard]] std::vector<std::uint8_t> library(const model::Library& library);
-json::Value animation(Builder& builder, TimeAccessors& times, const model::Clip& clip);
+// One clip's animation object.
+void animation(json::Compact& out, Builder& builder, TimeAccessors& times, const model::Clip& clip);
 
 // The unit quaternion the writers store: q / |q| when |q| is finite and above 1e-6, else identity.
 [[nodiscard]] std::array<float, 4> normalise(const std::array<float, 4>& q);

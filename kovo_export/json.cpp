@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "base/json_number.hpp"
 #include "base/text.hpp"
@@ -188,6 +189,86 @@ std::string write(const Value& value, bool pretty, int depth) {
 std::string compact(const Value& value) { return write(value, false, 0); }
 std::string pretty(const Value& value) { return write(value, true, 0); }
 std::string pretty(const Value& value, int depth) { return write(value, true, depth); }
+
+void Compact::element() {
+  if (follows_) out_ += ',';
+  follows_ = true;
+}
+
+Compact& Compact::begin_object() {
+  element();
+  out_ += '{';
+  follows_ = false;
+  return *this;
+}
+
+Compact& Compact::end_object() {
+  out_ += '}';
+  follows_ = true;
+  return *this;
+}
+
+Compact& Compact::begin_array() {
+  element();
+  out_ += '[';
+  follows_ = false;
+  return *this;
+}
+
+Compact& Compact::end_array() {
+  out_ += ']';
+  follows_ = true;
+  return *this;
+}
+
+Compact& Compact::key(std::string_view name) {
+  element();
+  escape(out_, name);
+  out_ += ':';
+  follows_ = false;  // the value after its key takes no comma
+  return *this;
+}
+
+Compact& Compact::string(std::string_view text) {
+  element();
+  escape(out_, text);
+  return *this;
+}
+
+Compact& Compact::number(float f) { return number(static_cast<double>(f)); }
+
+Compact& Compact::number(double d) {
+  element();
+  kovo_base::json_number::append_double(out_, d);
+  return *this;
+}
+
+Compact& Compact::integer(std::uint64_t n) {
+  element();
+  kovo_base::json_number::append_unsigned(out_, n);
+  return *this;
+}
+
+Compact& Compact::boolean(bool b) {
+  element();
+  out_ += b ? "true" : "false";
+  return *this;
+}
+
+Compact& Compact::value(const Value& v) {
+  element();
+  Writer w(false);
+  std::swap(w.text(), out_);
+  w.value(v, 0);
+  std::swap(w.text(), out_);
+  return *this;
+}
+
+Compact& Compact::raw(std::string_view text) {
+  element();
+  out_ += text;
+  return *this;
+}
 
 void ObjectText::add_text(std::string_view key, std::string text) {
   Writer head(true);

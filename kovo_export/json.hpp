@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +50,35 @@ class ObjectText {
 
  private:
   std::vector<std::string> pieces_;  // each member's line break and key, then its text
+};
+
+// A compact document written token by token, in order, with no tree: the same bytes as compact()
+// of a Value built in the same order. The commas go in by themselves; inside an object a key
+// comes before each value. Documents made whole in one pass (a .glb's JSON chunk) are written
+// this way, without a Value's allocation per member.
+class Compact {
+ public:
+  Compact& begin_object();
+  Compact& end_object();
+  Compact& begin_array();
+  Compact& end_array();
+  Compact& key(std::string_view name);
+  Compact& string(std::string_view text);
+  Compact& number(float f);  // as a Value holds it: double(f)
+  Compact& number(double d);
+  Compact& integer(std::uint64_t n);
+  Compact& boolean(bool b);
+  Compact& value(const Value& v);
+  // A value already written compact (another Compact's text).
+  Compact& raw(std::string_view text);
+
+  [[nodiscard]] const std::string& text() const { return out_; }
+  [[nodiscard]] std::string take() && { return std::move(out_); }
+
+ private:
+  void element();  // the comma before an element that follows another at its level
+  std::string out_;
+  bool follows_ = false;
 };
 
 // An empty object with room for `members` members. An object copies every member it holds, deep,

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kovo_export/json.hpp"
@@ -27,16 +29,23 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // The JSON text of a value as the writer puts it in a file.
 std::string text(const json::Value& v) { return json::compact(v); }
 
+// The armature's node list, read back.
+Json nodes_of(std::string_view name, std::span<const model::Joint> joints, bool half_turn, float scale) {
+  json::Compact out;
+  glb::Builder::armature(out, name, joints, half_turn, scale);
+  return Json::parse(out.text());
+}
+
 // --- The builder and the container -------------------------------------------------------------
 
 TEST(GlbBuilder, ViewsStartAtMultiplesOfFourAndFinishPadsTheBuffer) {
   glb::Builder b;
   EXPECT_EQ(b.view(Bytes(5, 1), std::nullopt), 0u);
   EXPECT_EQ(b.view(Bytes(3, 2), glb::kVertexTarget), 1u);
-  EXPECT_EQ(text(b.views()[0]), R"({"buffer":0,"byteOffset":0,"byteLength":5})");
-  EXPECT_EQ(text(b.views()[1]), R"({"buffer":0,"byteOffset":8,"byteLength":3,"target":34962})");
+  EXPECT_EQ(b.views()[0], R"({"buffer":0,"byteOffset":0,"byteLength":5})");
+  EXPECT_EQ(b.views()[1], R"({"buffer":0,"byteOffset":8,"byteLength":3,"target":34962})");
   EXPECT_EQ(b.bin(), (Bytes{1, 1, 1, 1, 1, 0, 0, 0, 2, 2, 2}));
-  const Glb file(std::move(b).finish(json::Value::object()));
+  const Glb file(std::move(b).finish(""));
   EXPECT_EQ(file.doc["buffers"], Json::parse(R"([{"byteLength":12}])"));
   EXPECT_EQ(file.bin.size(), 12u);
   EXPECT_EQ(file.bin.back(), 0);
@@ -51,17 +60,17 @@ TEST(GlbBuilder, FloatAccessorsCountWholeElementsAndBoundThemIgnoringNaN) {
   b.floats(std::vector<float>{1, 2}, 3, "VEC3", true, true);
   b.floats(std::vector<float>{1, kNaN, 2, kNaN}, 2, "VEC2", true, true);
   EXPECT_EQ(
-      text(b.accessors()[0]),
+      b.accessors()[0],
       R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC3","min":[1.0,5.0,-1.0],"max":[2.0,5.0,3.0]})");
-  EXPECT_EQ(text(b.views()[0]), R"({"buffer":0,"byteOffset":0,"byteLength":28})");
-  EXPECT_EQ(text(b.accessors()[1]), R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"})");
-  EXPECT_EQ(b.views()[1]["target"], 34962);
-  EXPECT_EQ(text(b.accessors()[2]), R"({"bufferView":2,"componentType":5126,"count":0,"type":"VEC3"})");
-  EXPECT_EQ(b.accessors()[3]["count"], 0);
-  EXPECT_FALSE(b.accessors()[3].contains("min"));
+  EXPECT_EQ(b.views()[0], R"({"buffer":0,"byteOffset":0,"byteLength":28})");
+  EXPECT_EQ(b.accessors()[1], R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"})");
+  EXPECT_EQ(Json::parse(b.views()[1])["target"], 34962);
+  EXPECT_EQ(b.accessors()[2], R"({"bufferView":2,"componentType":5126,"count":0,"type":"VEC3"})");
+  EXPECT_EQ(b.accessors()[3], R"({"bufferView":3,"componentType":5126,"count":0,"type":"VEC3"})");
   // A component that saw only NaN keeps its infinities, written null.
-  EXPECT_EQ(text(b.accessors()[4]["min"]), "[1.0,null]");
-  EXPECT_EQ(text(b.accessors()[4]["max"]), "[2.0,null]");
+  EXPECT_EQ(
+      b.accessors()[4],
+      R"({"bufferView":4,"componentType":5126,"count":2,"type":"VEC2","min":[1.0,null],"max":[2.0,null]})");
 }
 
 TEST(GlbBuilder, JointsAndIndicesAreLittleEndianVertexAndIndexData) {
@@ -69,54 +78,52 @@ TEST(GlbBuilder, JointsAndIndicesAreLittleEndianVertexAndIndexData) {
   const std::vector<std::array<std::uint16_t, 4>> j = {{1, 2, 0x0304, 5}};
   b.joints(j);
   b.indices(std::vector<std::uint32_t>{0x01020304});
-  EXPECT_EQ(text(b.accessors()[0]), R"({"bufferView":0,"componentType":5123,"count":1,"type":"VEC4"})");
-  EXPECT_EQ(text(b.accessors()[1]), R"({"bufferView":1,"componentType":5125,"count":1,"type":"SCALAR"})");
-  EXPECT_EQ(b.views()[1]["target"], 34963);
+  EXPECT_EQ(b.accessors()[0], R"({"bufferView":0,"componentType":5123,"count":1,"type":"VEC4"})");
+  EXPECT_EQ(b.accessors()[1], R"({"bufferView":1,"componentType":5125,"count":1,"type":"SCALAR"})");
+  EXPECT_EQ(Json::parse(b.views()[1])["target"], 34963);
   EXPECT_EQ(b.bin(), (Bytes{1, 0, 2, 0, 4, 3, 5, 0, 4, 3, 2, 1}));
 }
 
-TEST(GlbContainer, PadsTheJsonWithSpacesAndKeepsTheDocumentsKeysFirst) {
+TEST(GlbContainer, PadsTheJsonWithSpacesAndPutsTheAssetAfterTheDocumentsMembers) {
   // A document whose finished JSON is 4k + 1 bytes long (here 73): 3 spaces pad the chunk.
-  json::Value doc = json::Value::object();
-  doc["asset"] = "kept in place";
-  doc["scene"] = 0;
-  doc["x"] = "";
+  const std::string asset = R"(,"asset":{"version":"2.0","generator":"kovo-export"})";
+  const std::string head = R"("scene":0,"x":")";
+  ASSERT_LE(2 + head.size() + 1 + asset.size(), 73u);
+  const std::string members = head + std::string(73 - 2 - head.size() - 1 - asset.size(), 'p') + '"';
   glb::Builder b;
-  std::string json_text = json::compact([&] {
-    json::Value d = doc;
-    d["asset"] = json::Value{{"version", "2.0"}, {"generator", "kovo-export"}};
-    return d;
-  }());
-  ASSERT_LE(json_text.size(), 73u);
-  doc["x"] = std::string(73 - json_text.size(), 'p');
-  const Bytes file = std::move(b).finish(doc);
+  const Bytes file = std::move(b).finish(members);
   const Glb g(file);
   EXPECT_EQ(kovo_export_test::u32_at(file, 12), 76u);
+  EXPECT_EQ(g.json_text.substr(0, 73), "{" + members + asset + "}");
   EXPECT_EQ(g.json_text.substr(73), "   ");
   EXPECT_EQ(g.length, file.size());
   EXPECT_EQ(file.size(), 20u + 76);
   // Nothing was stored: no buffer, no views, no accessors and no BIN chunk (glTF has none empty).
   EXPECT_FALSE(g.has_bin);
-  EXPECT_EQ(g.keys(), (Keys{"asset", "scene", "x"}));
+  EXPECT_EQ(g.keys(), (Keys{"scene", "x", "asset"}));
   EXPECT_EQ(g.doc["asset"]["generator"], "kovo-export");
+  // A document of no members holds the asset alone.
+  EXPECT_EQ(Glb(glb::Builder().finish("")).json_text,
+            R"({"asset":{"version":"2.0","generator":"kovo-export"}})"
+            "   ");
 }
 
 TEST(GlbContainer, FinishedDocumentsEndWithAssetBuffersViewsAccessors) {
   glb::Builder b;
   b.floats(std::vector<float>{1}, 1, "SCALAR", true, false);
-  json::Value doc = json::Value::object();
-  for (const char* k : {"scene", "scenes", "nodes", "animations"}) doc[k] = 0;
-  const Glb g(std::move(b).finish(doc));
+  const Glb g(std::move(b).finish(R"("scene":0,"scenes":0,"nodes":0,"animations":0)"));
   EXPECT_EQ(g.keys(),
             (Keys{"scene", "scenes", "nodes", "animations", "asset", "buffers", "bufferViews", "accessors"}));
+  EXPECT_EQ(g.doc["buffers"], Json::parse(R"([{"byteLength":4}])"));
   EXPECT_EQ(g.length, 20u + g.json_text.size() + 8 + 4);
 }
 
 TEST(GlbBuilder, AnEmptyImageIsStoredAsOneTransparentPixel) {
   glb::Builder b;
-  const json::Value image = b.image(model::Image{"face", {}, 0, 0});
-  EXPECT_EQ(text(image), R"({"name":"face","bufferView":0,"mimeType":"image/png"})");
-  EXPECT_FALSE(b.views()[0].contains("target"));
+  json::Compact image;
+  b.image(image, model::Image{"face", {}, 0, 0});
+  EXPECT_EQ(image.text(), R"({"name":"face","bufferView":0,"mimeType":"image/png"})");
+  EXPECT_FALSE(Json::parse(b.views()[0]).contains("target"));
   const auto d = kovo_export_test::decode_png(b.bin());
   EXPECT_EQ(d.width, 1u);
   EXPECT_EQ(d.rgba, (Bytes{0, 0, 0, 0}));
@@ -134,12 +141,11 @@ model::Joint joint(std::string name, std::optional<std::size_t> parent,
 }
 
 TEST(GlbArmature, RootThenOneNodePerJointWithChildrenByIndex) {
-  EXPECT_EQ(text(glb::Builder::armature("solo", {}, false, 1)),
-            R"([{"name":"solo","scale":[1.0,1.0,1.0],"children":[]}])");
+  EXPECT_EQ(text(nodes_of("solo", {}, false, 1)), R"([{"name":"solo","scale":[1.0,1.0,1.0],"children":[]}])");
 
   const std::vector<model::Joint> tree = {joint("a", std::nullopt), joint("b", 0), joint("c", 0),
                                           joint("d", 1), joint("e", 9)};
-  const json::Value nodes = glb::Builder::armature("rig", tree, true, 0.30480003f);
+  const json::Value nodes = nodes_of("rig", tree, true, 0.30480003f);
   EXPECT_EQ(text(nodes[0]),
             R"({"name":"rig","scale":[0.30480003356933594,0.30480003356933594,0.30480003356933594],)"
             R"("rotation":[0.0,1.0,0.0,0.0],"children":[1]})");
@@ -152,7 +158,7 @@ TEST(GlbArmature, RootThenOneNodePerJointWithChildrenByIndex) {
   EXPECT_EQ(nodes.size(), 6u);
 
   const json::Value backwards =
-      glb::Builder::armature("r", std::vector{joint("child", 1), joint("parent", std::nullopt)}, false, 1);
+      nodes_of("r", std::vector{joint("child", 1), joint("parent", std::nullopt)}, false, 1);
   EXPECT_EQ(text(backwards[0]["children"]), "[2]");
   EXPECT_EQ(text(backwards[2]["children"]), "[1]");
 }
@@ -167,8 +173,7 @@ TEST(GlbArmature, JointRotationsAreWrittenUnitLengthOrIdentity) {
         Case{{0, 0, 0, 2}, "[0.0,0.0,0.0,1.0]"},
         Case{{0, 3, 0, 4}, "[0.0,0.6000000238418579,0.0,0.800000011920929]"},
         Case{{kNaN, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}, Case{{kInf, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}}) {
-    EXPECT_EQ(text(glb::Builder::armature("r", std::vector{joint("j", std::nullopt, c.q)}, false,
-                                          1)[1]["rotation"]),
+    EXPECT_EQ(text(nodes_of("r", std::vector{joint("j", std::nullopt, c.q)}, false, 1)[1]["rotation"]),
               c.written);
   }
 }

@@ -83,5 +83,46 @@ TEST(JsonWriter, AnObjectPutTogetherFromItsMembersTextsIsTheWholeObjectsText) {
   EXPECT_EQ(pretty(Value::array({1}), 3), "[\n        1\n      ]");
 }
 
+// Written token by token, a document is the compact text of the same document built as a value.
+TEST(JsonWriter, ADocumentWrittenInOrderIsTheCompactTextOfItsValue) {
+  const float third = 1.0f / 3.0f;
+  Value tree = Value::object();
+  tree["empty"] = Value::object();
+  tree["none"] = Value::array();
+  tree["list"] = Value::array({Value::array(), Value::object(), 7u, "a\"b\n\xff"});
+  tree["numbers"] =
+      Value::array({0.0, kovo_export::json::number(third), std::nan(""), 18446744073709551615u});
+  tree["nested"] = Value{{"k", Value{{"deep", Value::array({true, false})}}}};
+  tree["kept"] = Value{{"x", 1.5}, {"y", nullptr}};
+  tree["text"] = R"({"already":[1]})";
+
+  kovo_export::json::Compact w;
+  w.begin_object();
+  w.key("empty").begin_object().end_object();
+  w.key("none").begin_array().end_array();
+  w.key("list").begin_array().begin_array().end_array().begin_object().end_object().integer(7).string(
+      "a\"b\n\xff");
+  w.end_array();
+  w.key("numbers")
+      .begin_array()
+      .number(0.0)
+      .number(third)
+      .number(std::nan(""))
+      .integer(18446744073709551615u);
+  w.end_array();
+  w.key("nested").begin_object().key("k").begin_object().key("deep").begin_array().boolean(true).boolean(
+      false);
+  w.end_array().end_object().end_object();
+  w.key("kept").value(tree["kept"]);
+  w.key("text").string(R"({"already":[1]})");
+  w.end_object();
+  EXPECT_EQ(w.text(), compact(tree));
+
+  // Members with no braces round them, and a value written elsewhere put in as it stands.
+  kovo_export::json::Compact members;
+  members.key("a").raw(w.text()).key("b").integer(2);
+  EXPECT_EQ("{" + members.text() + "}", compact(Value{{"a", tree}, {"b", 2}}));
+}
+
 }  // namespace
 }  // namespace json_test
