@@ -129,6 +129,12 @@ int open_nameless(const std::filesystem::path& path) {
 #endif
 }
 
+// Names the nameless file `path`; false when it cannot be (the path is taken, or no /proc).
+bool link_nameless(int fd, const std::filesystem::path& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Gives the nameless file a fresh temporary name beside `path`; false when the system offers no
 // way to (no /proc), with `pending` left without a name.
 Result<bool> name_nameless(PendingFile& pending, const std::filesystem::path& path) {
@@ -161,6 +167,16 @@ Result<void> replace_file(const std::filesystem::path& path, Pieces bytes) {
     if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
     KOVO_TRY_VOID(write_all(pending.fd, bytes));
     if (::fsync(pending.fd) != 0) return fail(last_error());
+    // A new file (nothing stands at its path) is given its own name at once: it is whole and
+    // flushed, so it appears complete or not at all, and the folder is changed once, not twice
+    // (a temporary name, then the rename). Where the link cannot be made (the path was taken
+    // meanwhile, no /proc), the file is renamed into place as a replacement is.
+    if (!replacing && link_nameless(pending.fd, path)) {
+      const int fd = pending.fd;
+      pending.fd = -1;
+      if (::close(fd) != 0) return fail(last_error());
+      return {};
+    }
     KOVO_TRY(named, name_nameless(pending, path));
     if (!named) {
       ::close(pending.fd);
