@@ -195,28 +195,15 @@ void Compact::element() {
   follows_ = true;
 }
 
-Compact& Compact::begin_object() {
+Compact& Compact::open(char bracket) {
   element();
-  out_ += '{';
+  out_ += bracket;
   follows_ = false;
   return *this;
 }
 
-Compact& Compact::end_object() {
-  out_ += '}';
-  follows_ = true;
-  return *this;
-}
-
-Compact& Compact::begin_array() {
-  element();
-  out_ += '[';
-  follows_ = false;
-  return *this;
-}
-
-Compact& Compact::end_array() {
-  out_ += ']';
+Compact& Compact::close(char bracket) {
+  out_ += bracket;
   follows_ = true;
   return *this;
 }

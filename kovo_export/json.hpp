@@ -58,10 +58,10 @@ class ObjectText {
 // this way, without a Value's allocation per member.
 class Compact {
  public:
-  Compact& begin_object();
-  Compact& end_object();
-  Compact& begin_array();
-  Compact& end_array();
+  Compact& begin_object() { return open('{'); }
+  Compact& end_object() { return close('}'); }
+  Compact& begin_array() { return open('['); }
+  Compact& end_array() { return close(']'); }
   Compact& key(std::string_view name);
   Compact& string(std::string_view text);
   Compact& number(float f);  // as a Value holds it: double(f)
@@ -77,6 +77,8 @@ class Compact {
 
  private:
   void element();  // the comma before an element that follows another at its level
+  Compact& open(char bracket);
+  Compact& close(char bracket);
   std::string out_;
   bool follows_ = false;
 };
