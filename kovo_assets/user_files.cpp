@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -237,17 +238,27 @@ void FolderSync::flush() {
     const std::lock_guard lock(mutex_);
     folders.swap(folders_);
   }
-  // Side by side: the device takes the flushes of one moment together, so a few folders cost
-  // little more than one.
+  if (folders.empty()) return;
+  // The first here. Where it comes back at once (its files' own flushes already carried the
+  // folder's entries, or the storage is memory) the others do too, and they follow it here:
+  // a thread costs more to start than such a flush. A slow answer means the device waits on
+  // each: the others go side by side, as the device takes the flushes of one moment together.
+  constexpr auto kQuick = std::chrono::microseconds(200);
+  const auto start = std::chrono::steady_clock::now();
+  flush_folder(folders.front());
+  const bool quick = std::chrono::steady_clock::now() - start < kQuick;
   std::vector<std::thread> flushers;
   for (std::size_t k = 1; k < folders.size(); ++k) {
+    if (quick) {
+      flush_folder(folders[k]);
+      continue;
+    }
     try {
       flushers.emplace_back(flush_folder, folders[k]);
     } catch (const std::system_error&) {
       flush_folder(folders[k]);  // no thread to be had: this one here
     }
   }
-  if (!folders.empty()) flush_folder(folders.front());
   for (auto& t : flushers) t.join();
 }
 
