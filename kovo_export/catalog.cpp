@@ -27,10 +27,10 @@ constexpr std::array<SlotGroup, 3> kSlotGroups = {{{0, 6, 68}, {1, 11, 79}, {2, 
 
 std::int16_t cell(const Player& p, std::size_t n) { return n < p.cells.size() ? p.cells[n] : 0; }
 
-Value cells(const Player& p, std::size_t first, std::size_t count) {
-  Value out = Value::array();
-  for (std::size_t n = first; n < first + count; ++n) out.push_back(cell(p, n));
-  return out;
+void cells(json::Stream& out, const Player& p, std::size_t first, std::size_t count) {
+  out.begin_array();
+  for (std::size_t n = first; n < first + count; ++n) out.integer(cell(p, n));
+  out.end_array();
 }
 
 std::string id(std::size_t position) { return fmt::format("vexo2:{}", position); }
@@ -104,34 +104,40 @@ const std::array<std::string_view, 5> kOutros = {"OUTRO_GENERIC_1_1_L", "OUTRO_G
 const std::array<GaitRole, 6> kGaitRoles = {
     {{"walk", 1025}, {"jog", 2049}, {"run", 4097}, {"walkBall", 1026}, {"jogBall", 2050}, {"runBall", 4098}}};
 
-Value fields(const Player& p) {
-  Value f = json::object(25);
-  f["playerId"] = cell(p, 0);
-  f["position"] = cell(p, 4);
-  f["jersey"] = cell(p, 5);
-  f["heightIn"] = cell(p, 8);
-  f["weightLb"] = cell(p, 9);
-  f["modelHeightIn"] = cell(p, 10);
-  f["modelWeightLb"] = cell(p, 11);
-  f["female"] = cell(p, 12) > 0;
-  f["ratings"] = cells(p, 16, 11);
-  f["skinTone"] = cell(p, 7);
-  f["leftHanded"] = cell(p, 13) > 0;
-  f["portraitIndex"] = cell(p, 14);
-  f["style"] = cell(p, 27);
-  f["star"] = cell(p, 28) > 0;
-  f["code"] = p.code;
-  f["build"] = cell(p, 30);
-  f["look"] = cell(p, 32);
-  f["clothing"] = cell(p, 36);
-  f["shoes"] = cell(p, 38);
-  f["hairStyle"] = cell(p, 39);
-  f["hairColor"] = cell(p, 40);
-  f["facialHairStyle"] = cell(p, 41);
-  f["facialHairColor"] = cell(p, 42);
-  f["bodyScale"] = cells(p, 43, 3);
-  f["accessories"] = cells(p, 46, 22);
-  return f;
+void fields(json::Stream& out, const Player& p) {
+  const auto number = [&](std::string_view key, std::size_t n) { out.key(key).integer(cell(p, n)); };
+  const auto flag = [&](std::string_view key, std::size_t n) { out.key(key).boolean(cell(p, n) > 0); };
+  const auto list = [&](std::string_view key, std::size_t first, std::size_t count) {
+    out.key(key);
+    cells(out, p, first, count);
+  };
+  out.begin_object();
+  number("playerId", 0);
+  number("position", 4);
+  number("jersey", 5);
+  number("heightIn", 8);
+  number("weightLb", 9);
+  number("modelHeightIn", 10);
+  number("modelWeightLb", 11);
+  flag("female", 12);
+  list("ratings", 16, 11);
+  number("skinTone", 7);
+  flag("leftHanded", 13);
+  number("portraitIndex", 14);
+  number("style", 27);
+  flag("star", 28);
+  out.key("code").string(p.code);
+  number("build", 30);
+  number("look", 32);
+  number("clothing", 36);
+  number("shoes", 38);
+  number("hairStyle", 39);
+  number("hairColor", 40);
+  number("facialHairStyle", 41);
+  number("facialHairColor", 42);
+  list("bodyScale", 43, 3);
+  list("accessories", 46, 22);
+  out.end_object();
 }
 
 std::string_view kind(const Player& p) {
@@ -327,9 +333,9 @@ Value script_clips(const kovo_assets::scripts::MoveScripts* scripts, std::uint8_
 
 MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> moves,
                      const kovo_assets::scripts::MoveScripts* scripts) {
-  MoveSlots out{Value::object(), Value::object()};
-  for (const auto& group : kSlotGroups) {
-    Value rows = Value::array(), numbers = Value::array();
+  MoveSlots out;
+  for (std::size_t g = 0; g < kSlotGroups.size(); ++g) {
+    const SlotGroup& group = kSlotGroups[g];
     for (std::size_t s = 0; s < group.slots; ++s) {
       const std::size_t at = group.first_cell + s;
       const std::optional<std::int16_t> value =
@@ -342,7 +348,7 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
             group.category, static_cast<std::uint32_t>(p.index), static_cast<std::uint16_t>(p.team), s,
             native ? std::optional<std::size_t>(static_cast<std::size_t>(*value)) : std::nullopt);
       }
-      numbers.push_back(script ? Value(*script) : Value(nullptr));
+      out.scripts[g].push_back(script);
       std::int64_t row = -1;
       if (native) {
         row = *value;
@@ -355,40 +361,63 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
           }
         }
       }
-      rows.push_back(row);
+      out.rows[g].push_back(row);
     }
-    const std::string key(kCategories[group.category]);
-    out.moves[key] = std::move(rows);
-    out.scripts[key] = std::move(numbers);
   }
   return out;
 }
 
-Value character_record(const Player& p, const CharacterFacts& facts,
-                       std::span<const kovo_assets::db::Move> moves,
-                       const kovo_assets::scripts::MoveScripts* scripts) {
-  Value c = json::object(17);
-  c["id"] = id(p.index);
-  c["game"] = "vexo2";
-  c["record"] = p.index;
-  c["kind"] = kind(p);
-  c["name"] = p.name();
-  c["firstName"] = p.firstName;
-  c["lastName"] = p.lastName;
-  c["team"] = p.team >= 0 && static_cast<std::size_t>(p.team) < facts.teams
-                  ? Value(id(static_cast<std::size_t>(p.team)))
-                  : Value(nullptr);
-  c["model"] = facts.written ? Value(fmt::format("models/vexo2/{}.glb", p.index)) : Value(nullptr);
-  c["portrait"] = facts.portrait ? Value(fmt::format("portraits/vexo2/{}.png", p.index)) : Value(nullptr);
-  c["skeleton"] = "vexo2";
-  c["fields"] = fields(p);
-  c["raw"] = p.cells;
-  if (facts.base_total) c["baseTotal"] = *facts.base_total;
-  auto slots = move_slots(p, moves, scripts);
-  c["moves"] = std::move(slots.moves);
-  c["moveScripts"] = std::move(slots.scripts);
-  c["animationSet"] = id(p.index);
-  return c;
+void character_record(json::Stream& out, const Player& p, const CharacterFacts& facts,
+                      std::span<const kovo_assets::db::Move> moves,
+                      const kovo_assets::scripts::MoveScripts* scripts) {
+  const auto text_or_null = [&](std::string_view key, bool present, const auto& make) {
+    out.key(key);
+    if (present) {
+      out.string(make());
+    } else {
+      out.null();
+    }
+  };
+  out.begin_object();
+  out.key("id").string(id(p.index));
+  out.key("game").string("vexo2");
+  out.key("record").integer(p.index);
+  out.key("kind").string(kind(p));
+  out.key("name").string(p.name());
+  out.key("firstName").string(p.firstName);
+  out.key("lastName").string(p.lastName);
+  text_or_null("team", p.team >= 0 && static_cast<std::size_t>(p.team) < facts.teams,
+               [&] { return id(static_cast<std::size_t>(p.team)); });
+  text_or_null("model", facts.written, [&] { return fmt::format("models/vexo2/{}.glb", p.index); });
+  text_or_null("portrait", facts.portrait, [&] { return fmt::format("portraits/vexo2/{}.png", p.index); });
+  out.key("skeleton").string("vexo2");
+  out.key("fields");
+  fields(out, p);
+  out.key("raw").begin_array();
+  for (const std::int16_t c : p.cells) out.integer(c);
+  out.end_array();
+  if (facts.base_total) out.key("baseTotal").integer(*facts.base_total);
+  const MoveSlots slots = move_slots(p, moves, scripts);
+  // Each slot group's list under its category's name.
+  const auto by_group = [&](std::string_view key, const auto& lists, const auto& element) {
+    out.key(key).begin_object();
+    for (std::size_t g = 0; g < kSlotGroups.size(); ++g) {
+      out.key(kCategories[kSlotGroups[g].category]).begin_array();
+      for (const auto& e : lists[g]) element(e);
+      out.end_array();
+    }
+    out.end_object();
+  };
+  by_group("moves", slots.rows, [&](std::int64_t row) { out.integer(row); });
+  by_group("moveScripts", slots.scripts, [&](const std::optional<std::uint16_t>& script) {
+    if (script) {
+      out.integer(*script);
+    } else {
+      out.null();
+    }
+  });
+  out.key("animationSet").string(id(p.index));
+  out.end_object();
 }
 
 Value game_record() { return Value{{"id", "vexo2"}, {"title", "the original game"}, {"platform", "ps2"}}; }

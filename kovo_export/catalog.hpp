@@ -55,7 +55,7 @@ using RowClips = std::span<const kovo_assets::timeline::Animation>;
 
 // ---- characters ----
 // The 25 look and rating fields of a player record, as it stores them.
-[[nodiscard]] json::Value fields(const kovo_assets::db::Player& player);
+void fields(json::Stream& out, const kovo_assets::db::Player& player);
 // "created" for team 37, else by record: below 145 "league", to 157 "zentho", to 183 "legend",
 // then "generic".
 [[nodiscard]] std::string_view kind(const kovo_assets::db::Player& player);
@@ -76,11 +76,11 @@ using RowClips = std::span<const kovo_assets::timeline::Animation>;
                                        std::uint8_t category, std::size_t row, const anims::Banks& banks,
                                        std::set<std::string>& moves_set);
 
-// The "moves" and "moveScripts" objects of a character: per move slot a move row or -1, and a
-// script number or null.
+// The "moves" and "moveScripts" objects of a character, by slot group (layups, dunks, tricks):
+// per move slot a move row or -1, and a script number or none (null).
 struct MoveSlots {
-  json::Value moves;
-  json::Value scripts;
+  std::array<std::vector<std::int64_t>, 3> rows;
+  std::array<std::vector<std::optional<std::uint16_t>>, 3> scripts;
 };
 [[nodiscard]] MoveSlots move_slots(const kovo_assets::db::Player& player,
                                    std::span<const kovo_assets::db::Move> moves,
@@ -92,9 +92,11 @@ struct CharacterFacts {
   bool portrait = false;                   // the portrait was written by this run
   std::optional<std::int32_t> base_total;  // the roster rules' rating total, when known
 };
-[[nodiscard]] json::Value character_record(const kovo_assets::db::Player& player, const CharacterFacts& facts,
-                                           std::span<const kovo_assets::db::Move> moves,
-                                           const kovo_assets::scripts::MoveScripts* scripts);
+// Written straight into `out` (every character has one; a Value of it would be built only to be
+// written).
+void character_record(json::Stream& out, const kovo_assets::db::Player& player, const CharacterFacts& facts,
+                      std::span<const kovo_assets::db::Move> moves,
+                      const kovo_assets::scripts::MoveScripts* scripts);
 
 // ---- the rest ----
 [[nodiscard]] json::Value game_record();

@@ -50,7 +50,7 @@ std::span<const float> flat(const std::vector<std::array<float, N>>& list) {
 }
 
 template <std::size_t N>
-void numbers(json::Compact& out, const std::array<float, N>& values) {
+void numbers(json::Stream& out, const std::array<float, N>& values) {
   out.begin_array();
   for (const float f : values) out.number(f);
   out.end_array();
@@ -59,7 +59,7 @@ void numbers(json::Compact& out, const std::array<float, N>& values) {
 // The game word of an id: its text before the first ":", or the whole id.
 std::string_view game_of(std::string_view id) { return id.substr(0, id.find(':')); }
 
-void material_object(json::Compact& out, const model::Material& m) {
+void material_object(json::Stream& out, const model::Material& m) {
   out.begin_object().key("name").string(m.name);
   out.key("pbrMetallicRoughness").begin_object().key("baseColorFactor");
   numbers(out, m.color);
@@ -70,7 +70,7 @@ void material_object(json::Compact& out, const model::Material& m) {
   out.end_object();
 }
 
-void primitive_object(json::Compact& out, Builder& b, const model::Primitive& p, bool skinned) {
+void primitive_object(json::Stream& out, Builder& b, const model::Primitive& p, bool skinned) {
   const std::size_t n = p.positions.size();
   out.begin_object().key("attributes").begin_object();
   out.key("POSITION").integer(b.floats(flat(p.positions), 3, "VEC3", true, true));
@@ -123,7 +123,7 @@ void text(std::vector<std::uint8_t>& file, std::string_view t) {
 
 std::size_t Builder::view(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> target) {
   pad(bin_, 0);
-  json::Compact v;
+  json::Stream v;
   v.begin_object().key("buffer").integer(0).key("byteOffset").integer(bin_.size());
   v.key("byteLength").integer(bytes.size());
   if (target) v.key("target").integer(*target);
@@ -138,7 +138,7 @@ std::size_t Builder::floats(std::span<const float> values, std::size_t component
   const std::size_t view_index = view(little_endian(values, scratch_),
                                       vertex ? std::optional<std::uint32_t>(kVertexTarget) : std::nullopt);
   const std::size_t count = values.size() / components;
-  json::Compact a;
+  json::Stream a;
   a.begin_object().key("bufferView").integer(view_index).key("componentType").integer(kFloat);
   a.key("count").integer(count).key("type").string(type);
   if (bounds && count > 0) {
@@ -177,7 +177,7 @@ std::size_t Builder::joints(std::span<const std::array<std::uint16_t, 4>> quadru
     }
     bytes = scratch_;
   }
-  json::Compact a;
+  json::Stream a;
   a.begin_object().key("bufferView").integer(view(bytes, kVertexTarget));
   a.key("componentType").integer(kUnsignedShort).key("count").integer(quadruples.size());
   a.key("type").string("VEC4").end_object();
@@ -186,7 +186,7 @@ std::size_t Builder::joints(std::span<const std::array<std::uint16_t, 4>> quadru
 }
 
 std::size_t Builder::indices(std::span<const std::uint32_t> list) {
-  json::Compact a;
+  json::Stream a;
   a.begin_object().key("bufferView").integer(view(little_endian(list, scratch_), kIndexTarget));
   a.key("componentType").integer(kUnsignedInt).key("count").integer(list.size());
   a.key("type").string("SCALAR").end_object();
@@ -194,14 +194,14 @@ std::size_t Builder::indices(std::span<const std::uint32_t> list) {
   return accessors_.size() - 1;
 }
 
-void Builder::image(json::Compact& out, const model::Image& image) {
+void Builder::image(json::Stream& out, const model::Image& image) {
   const auto png = picture::encode(image.width, image.height, image.rgba);
   out.begin_object().key("name").string(image.name);
   out.key("bufferView").integer(view(png, std::nullopt));
   out.key("mimeType").string("image/png").end_object();
 }
 
-void Builder::armature(json::Compact& out, std::string_view name, std::span<const model::Joint> joints,
+void Builder::armature(json::Stream& out, std::string_view name, std::span<const model::Joint> joints,
                        bool half_turn, float scale, std::optional<MeshNode> mesh) {
   out.begin_array();
   out.begin_object().key("name").string(name).key("scale");
@@ -334,7 +334,7 @@ std::vector<std::uint8_t> character(const model::Character& c) {
 
   // The builder's views and accessors are numbered in the order they are made: images first,
   // then the primitives' lists, then the inverse bind matrices. The document lists them later.
-  json::Compact images, textures, materials;
+  json::Stream images, textures, materials;
   images.begin_array();
   textures.begin_array();
   for (std::size_t i = 0; i < c.images.size(); ++i) {
@@ -347,7 +347,7 @@ std::vector<std::uint8_t> character(const model::Character& c) {
   for (const auto& m : c.materials) material_object(materials, m);
   materials.end_array();
 
-  json::Compact primitives;
+  json::Stream primitives;
   primitives.begin_array();
   bool mesh = false;
   for (const auto& p : c.primitives) {
@@ -365,7 +365,7 @@ std::vector<std::uint8_t> character(const model::Character& c) {
     inverse_binds = b.floats(matrices, 16, "MAT4", false, false);
   }
 
-  json::Compact doc;
+  json::Stream doc;
   doc.key("scene").integer(0);
   doc.key("scenes").begin_array().begin_object().key("name").string(c.name);
   doc.key("nodes").begin_array().integer(0).end_array();
@@ -413,7 +413,7 @@ std::vector<std::uint8_t> character(const model::Character& c) {
   return std::move(b).finish(doc.text());
 }
 
-void animation(json::Compact& out, Builder& b, TimeAccessors& times, const model::Clip& clip) {
+void animation(json::Stream& out, Builder& b, TimeAccessors& times, const model::Clip& clip) {
   const std::uint32_t n = clip.frames > 0 ? clip.frames : 1;
   const auto key = std::make_pair(n, std::bit_cast<std::uint32_t>(clip.fps));
   auto time = times.find(key);
@@ -423,7 +423,7 @@ void animation(json::Compact& out, Builder& b, TimeAccessors& times, const model
     time = times.emplace(key, b.floats(t, 1, "SCALAR", true, false)).first;
   }
 
-  json::Compact samplers, channels;
+  json::Stream samplers, channels;
   samplers.begin_array();
   channels.begin_array();
   std::size_t sampler = 0;
@@ -476,11 +476,11 @@ void animation(json::Compact& out, Builder& b, TimeAccessors& times, const model
 std::vector<std::uint8_t> library(const model::Library& lib) {
   Builder b;
   TimeAccessors times;
-  json::Compact animations;
+  json::Stream animations;
   animations.begin_array();
   for (const auto& clip : lib.clips) animation(animations, b, times, clip);
   animations.end_array();
-  json::Compact doc;
+  json::Stream doc;
   doc.key("scene").integer(0);
   doc.key("scenes").begin_array().begin_object().key("name").string(lib.name);
   doc.key("nodes").begin_array().integer(0).end_array();

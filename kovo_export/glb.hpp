@@ -50,7 +50,7 @@ class Builder {
   std::size_t joints(std::span<const std::array<std::uint16_t, 4>> quadruples);
   std::size_t indices(std::span<const std::uint32_t> list);
   // The picture as a PNG view; the image object, which the caller places in its "images".
-  void image(json::Compact& out, const model::Image& image);
+  void image(json::Stream& out, const model::Image& image);
 
   // The mesh node a character's armature ends with: its name, mesh 0, and skin 0 when skinned.
   struct MeshNode {
@@ -59,10 +59,10 @@ class Builder {
   };
   // The "nodes" list: node 0 (name, uniform scale, the half turn about +Y when asked, children:
   // the root joints, then the mesh node), one node per joint, then the mesh node if any.
-  static void armature(json::Compact& out, std::string_view name, std::span<const model::Joint> joints,
+  static void armature(json::Stream& out, std::string_view name, std::span<const model::Joint> joints,
                        bool half_turn, float scale, std::optional<MeshNode> mesh = std::nullopt);
 
-  // Packs the file: the document's members (compact text without the braces, as a Compact
+  // Packs the file: the document's members (compact text without the braces, as a compact Stream
   // writes them inside an object; empty for none), then "asset", "buffers", "bufferViews" and
   // "accessors".
   [[nodiscard]] std::vector<std::uint8_t> finish(std::string_view members) &&;
@@ -85,7 +85,7 @@ using TimeAccessors = std::map<std::pair<std::uint32_t, std::uint32_t>, std::siz
 [[nodiscard]] std::vector<std::uint8_t> character(const model::Character& character);
 [[nodiscard]] std::vector<std::uint8_t> library(const model::Library& library);
 // One clip's animation object.
-void animation(json::Compact& out, Builder& builder, TimeAccessors& times, const model::Clip& clip);
+void animation(json::Stream& out, Builder& builder, TimeAccessors& times, const model::Clip& clip);
 
 // The unit quaternion the writers store: q / |q| when |q| is finite and above 1e-6, else identity.
 [[nodiscard]] std::array<float, 4> normalise(const std::array<float, 4>& q);

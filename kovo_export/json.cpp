@@ -84,6 +84,15 @@ constexpr std::size_t kBreakSpaces = 64;
 constexpr std::string_view kBreak = ",\n                                                                ";
 static_assert(kBreak.size() == 2 + kBreakSpaces);
 
+// A pretty line break before a member or element at `depth`, after a comma unless it is the first.
+void break_line(std::string& out, int depth, bool comma) {
+  const auto spaces = static_cast<std::size_t>(2 * depth);
+  const std::size_t skip = comma ? 0 : 1;
+  const std::size_t whole = std::min(spaces, kBreakSpaces);
+  out.append(kBreak.data() + skip, 2 - skip + whole);
+  if (spaces > whole) out.append(spaces - whole, ' ');
+}
+
 class Writer {
  public:
   explicit Writer(bool pretty) : pretty_(pretty) { out_.reserve(128); }
@@ -121,15 +130,11 @@ class Writer {
 
   // The line break before a member or element at `depth`, after a comma unless it is the first.
   void line(int depth, bool comma) {
-    if (!pretty_) {
-      if (comma) out_ += ',';
-      return;
+    if (pretty_) {
+      break_line(out_, depth, comma);
+    } else if (comma) {
+      out_ += ',';
     }
-    const auto spaces = static_cast<std::size_t>(2 * depth);
-    const std::size_t skip = comma ? 0 : 1;
-    const std::size_t whole = std::min(spaces, kBreakSpaces);
-    out_.append(kBreak.data() + skip, 2 - skip + whole);
-    if (spaces > whole) out_.append(spaces - whole, ' ');
   }
 
   void key(std::string_view name) {
@@ -190,68 +195,99 @@ std::string compact(const Value& value) { return write(value, false, 0); }
 std::string pretty(const Value& value) { return write(value, true, 0); }
 std::string pretty(const Value& value, int depth) { return write(value, true, depth); }
 
-void Compact::element() {
-  if (follows_) out_ += ',';
+Stream Stream::pretty(int depth) {
+  Stream s;
+  s.pretty_ = true;
+  s.depth_ = depth;
+  return s;
+}
+
+void Stream::element() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (pretty_) {
+    if (levels_ > 0) break_line(out_, depth_ + levels_, follows_);
+  } else if (follows_) {
+    out_ += ',';
+  }
   follows_ = true;
 }
 
-Compact& Compact::open(char bracket) {
+Stream& Stream::open(char bracket) {
   element();
   out_ += bracket;
+  ++levels_;
   follows_ = false;
   return *this;
 }
 
-Compact& Compact::close(char bracket) {
+Stream& Stream::close(char bracket) {
+  --levels_;
+  // An empty container closes where it opened: "{}", "[]".
+  if (pretty_ && follows_) break_line(out_, depth_ + levels_, false);
   out_ += bracket;
   follows_ = true;
   return *this;
 }
 
-Compact& Compact::key(std::string_view name) {
+Stream& Stream::key(std::string_view name) {
   element();
   escape(out_, name);
-  out_ += ':';
-  follows_ = false;  // the value after its key takes no comma
+  out_ += pretty_ ? ": " : ":";
+  after_key_ = true;
   return *this;
 }
 
-Compact& Compact::string(std::string_view text) {
+Stream& Stream::string(std::string_view text) {
   element();
   escape(out_, text);
   return *this;
 }
 
-Compact& Compact::number(float f) { return number(static_cast<double>(f)); }
+Stream& Stream::number(float f) { return number(static_cast<double>(f)); }
 
-Compact& Compact::number(double d) {
+Stream& Stream::number(double d) {
   element();
   kovo_base::json_number::append_double(out_, d);
   return *this;
 }
 
-Compact& Compact::integer(std::uint64_t n) {
+Stream& Stream::signed_integer(std::int64_t n) {
+  element();
+  kovo_base::json_number::append_integer(out_, n);
+  return *this;
+}
+
+Stream& Stream::unsigned_integer(std::uint64_t n) {
   element();
   kovo_base::json_number::append_unsigned(out_, n);
   return *this;
 }
 
-Compact& Compact::boolean(bool b) {
+Stream& Stream::boolean(bool b) {
   element();
   out_ += b ? "true" : "false";
   return *this;
 }
 
-Compact& Compact::value(const Value& v) {
+Stream& Stream::null() {
   element();
-  Writer w(false);
+  out_ += "null";
+  return *this;
+}
+
+Stream& Stream::value(const Value& v) {
+  element();
+  Writer w(pretty_);
   std::swap(w.text(), out_);
-  w.value(v, 0);
+  w.value(v, depth_ + levels_);
   std::swap(w.text(), out_);
   return *this;
 }
 
-Compact& Compact::raw(std::string_view text) {
+Stream& Stream::raw(std::string_view text) {
   element();
   out_ += text;
   return *this;

@@ -18,10 +18,12 @@
 // The writer never throws.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,35 +54,51 @@ class ObjectText {
   std::vector<std::string> pieces_;  // each member's line break and key, then its text
 };
 
-// A compact document written token by token, in order, with no tree: the same bytes as compact()
-// of a Value built in the same order. The commas go in by themselves; inside an object a key
-// comes before each value. Documents made whole in one pass (a .glb's JSON chunk) are written
-// this way, without a Value's allocation per member.
-class Compact {
+// A document written token by token, in order, with no tree: the same bytes as compact() (or
+// pretty(value, depth)) of a Value built in the same order. The commas and line breaks go in by
+// themselves; inside an object a key comes before each value. Documents made whole in one pass
+// (a .glb's JSON chunk, a character's catalogue record) are written this way, without a Value's
+// allocation per member. A compact stream may also hold an object's members without its braces.
+class Stream {
  public:
-  Compact& begin_object() { return open('{'); }
-  Compact& end_object() { return close('}'); }
-  Compact& begin_array() { return open('['); }
-  Compact& end_array() { return close(']'); }
-  Compact& key(std::string_view name);
-  Compact& string(std::string_view text);
-  Compact& number(float f);  // as a Value holds it: double(f)
-  Compact& number(double d);
-  Compact& integer(std::uint64_t n);
-  Compact& boolean(bool b);
-  Compact& value(const Value& v);
-  // A value already written compact (another Compact's text).
-  Compact& raw(std::string_view text);
+  Stream() = default;  // compact
+  // Pretty, as a value standing `depth` levels down in a document.
+  [[nodiscard]] static Stream pretty(int depth);
+
+  Stream& begin_object() { return open('{'); }
+  Stream& end_object() { return close('}'); }
+  Stream& begin_array() { return open('['); }
+  Stream& end_array() { return close(']'); }
+  Stream& key(std::string_view name);
+  Stream& string(std::string_view text);
+  Stream& number(float f);  // as a Value holds it: double(f)
+  Stream& number(double d);
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) Stream& integer(T n) {
+    if constexpr (std::is_signed_v<T>) return signed_integer(n);
+    return unsigned_integer(n);
+  }
+  Stream& boolean(bool b);
+  Stream& null();
+  Stream& value(const Value& v);
+  // A value already written in the same form (another compact Stream's text).
+  Stream& raw(std::string_view text);
 
   [[nodiscard]] const std::string& text() const { return out_; }
   [[nodiscard]] std::string take() && { return std::move(out_); }
 
  private:
-  void element();  // the comma before an element that follows another at its level
-  Compact& open(char bracket);
-  Compact& close(char bracket);
+  void element();  // what goes before an element: a comma after another, a pretty line break
+  Stream& open(char bracket);
+  Stream& close(char bracket);
+  Stream& signed_integer(std::int64_t n);
+  Stream& unsigned_integer(std::uint64_t n);
   std::string out_;
-  bool follows_ = false;
+  bool pretty_ = false;
+  int depth_ = 0;           // of the stream's own value in its document (pretty)
+  int levels_ = 0;          // the containers open
+  bool follows_ = false;    // an element stands before the next one at its level
+  bool after_key_ = false;  // the next value is a member's, on its key's line
 };
 
 // An empty object with room for `members` members. An object copies every member it holds, deep,

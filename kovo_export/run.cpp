@@ -312,8 +312,10 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     return CharacterFacts{teams.size(), written, portrait, kovo_assets::roster_rules::total(p)};
   };
   const auto make_records = [&](const kovo_assets::db::Player& p, const CharacterFacts& facts) {
+    auto character = json::Stream::pretty(2);
+    character_record(character, p, facts, moves, move_scripts);
     return Records{
-        facts, json::pretty(character_record(p, facts, moves, move_scripts), 2),
+        facts, std::move(character).take(),
         json::pretty(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()), 2)};
   };
   const auto place_records = [&](std::size_t place) {

@@ -36,7 +36,9 @@ Player player(std::size_t index, std::vector<std::pair<std::size_t, std::int16_t
 
 TEST(CatalogFields, CopiesTheRecordsCellsUnderTwentyFiveKeys) {
   Player p = player(3, {{12, 2}, {13, -1}, {28, 0}, {40, -1}, {16, 90}, {26, 11}, {45, 7}, {67, 5}});
-  const json::Value f = fields(p);
+  json::Stream written;
+  fields(written, p);
+  const json::Value f = json::Value::parse(written.text());
   EXPECT_EQ(keys_of(f), (Keys{"playerId",
                               "position",
                               "jersey",

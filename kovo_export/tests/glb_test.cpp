@@ -31,7 +31,7 @@ std::string text(const json::Value& v) { return json::compact(v); }
 
 // The armature's node list, read back.
 Json nodes_of(std::string_view name, std::span<const model::Joint> joints, bool half_turn, float scale) {
-  json::Compact out;
+  json::Stream out;
   glb::Builder::armature(out, name, joints, half_turn, scale);
   return Json::parse(out.text());
 }
@@ -120,7 +120,7 @@ TEST(GlbContainer, FinishedDocumentsEndWithAssetBuffersViewsAccessors) {
 
 TEST(GlbBuilder, AnEmptyImageIsStoredAsOneTransparentPixel) {
   glb::Builder b;
-  json::Compact image;
+  json::Stream image;
   b.image(image, model::Image{"face", {}, 0, 0});
   EXPECT_EQ(image.text(), R"({"name":"face","bufferView":0,"mimeType":"image/png"})");
   EXPECT_FALSE(Json::parse(b.views()[0]).contains("target"));

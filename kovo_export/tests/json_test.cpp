@@ -1,6 +1,7 @@
 #include "kovo_export/json.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -83,44 +84,47 @@ TEST(JsonWriter, AnObjectPutTogetherFromItsMembersTextsIsTheWholeObjectsText) {
   EXPECT_EQ(pretty(Value::array({1}), 3), "[\n        1\n      ]");
 }
 
-// Written token by token, a document is the compact text of the same document built as a value.
-TEST(JsonWriter, ADocumentWrittenInOrderIsTheCompactTextOfItsValue) {
+// Written token by token, a document is the text of the same document built as a value: compact,
+// or pretty at the depth it stands at.
+TEST(JsonWriter, ADocumentWrittenInOrderIsTheTextOfItsValue) {
+  using kovo_export::json::Stream;
   const float third = 1.0f / 3.0f;
   Value tree = Value::object();
   tree["empty"] = Value::object();
   tree["none"] = Value::array();
-  tree["list"] = Value::array({Value::array(), Value::object(), 7u, "a\"b\n\xff"});
+  tree["list"] = Value::array({Value::array(), Value::object(), 7u, -3, "a\"b\n\xff"});
   tree["numbers"] =
-      Value::array({0.0, kovo_export::json::number(third), std::nan(""), 18446744073709551615u});
+      Value::array({0.0, kovo_export::json::number(third), std::nan(""), 18446744073709551615u, nullptr});
   tree["nested"] = Value{{"k", Value{{"deep", Value::array({true, false})}}}};
-  tree["kept"] = Value{{"x", 1.5}, {"y", nullptr}};
+  tree["kept"] = Value{{"x", 1.5}, {"y", Value::array({nullptr, Value::object()})}};
   tree["text"] = R"({"already":[1]})";
 
-  kovo_export::json::Compact w;
-  w.begin_object();
-  w.key("empty").begin_object().end_object();
-  w.key("none").begin_array().end_array();
-  w.key("list").begin_array().begin_array().end_array().begin_object().end_object().integer(7).string(
-      "a\"b\n\xff");
-  w.end_array();
-  w.key("numbers")
-      .begin_array()
-      .number(0.0)
-      .number(third)
-      .number(std::nan(""))
-      .integer(18446744073709551615u);
-  w.end_array();
-  w.key("nested").begin_object().key("k").begin_object().key("deep").begin_array().boolean(true).boolean(
-      false);
-  w.end_array().end_object().end_object();
-  w.key("kept").value(tree["kept"]);
-  w.key("text").string(R"({"already":[1]})");
-  w.end_object();
-  EXPECT_EQ(w.text(), compact(tree));
+  const auto write = [&](Stream& w) {
+    w.begin_object();
+    w.key("empty").begin_object().end_object();
+    w.key("none").begin_array().end_array();
+    w.key("list").begin_array().begin_array().end_array().begin_object().end_object();
+    w.integer(7u).integer(std::int16_t{-3}).string("a\"b\n\xff").end_array();
+    w.key("numbers").begin_array().number(0.0).number(third).number(std::nan(""));
+    w.integer(18446744073709551615u).null().end_array();
+    w.key("nested").begin_object().key("k").begin_object().key("deep").begin_array();
+    w.boolean(true).boolean(false).end_array().end_object().end_object();
+    w.key("kept").value(tree["kept"]);
+    w.key("text").string(R"({"already":[1]})");
+    w.end_object();
+  };
+  Stream compact_stream;
+  write(compact_stream);
+  EXPECT_EQ(compact_stream.text(), compact(tree));
+  for (const int depth : {0, 2}) {
+    Stream pretty_stream = Stream::pretty(depth);
+    write(pretty_stream);
+    EXPECT_EQ(pretty_stream.text(), pretty(tree, depth)) << depth;
+  }
 
   // Members with no braces round them, and a value written elsewhere put in as it stands.
-  kovo_export::json::Compact members;
-  members.key("a").raw(w.text()).key("b").integer(2);
+  Stream members;
+  members.key("a").raw(compact_stream.text()).key("b").integer(2);
   EXPECT_EQ("{" + members.text() + "}", compact(Value{{"a", tree}, {"b", 2}}));
 }
 
