@@ -41,6 +41,10 @@ void Progress::step() {
 void Progress::clear() {
   if (stream_ == nullptr) return;
   const std::lock_guard lock(mutex_);
+  clear_locked();
+}
+
+void Progress::clear_locked() {
   if (!shown_) return;
   std::fputs("\r\x1b[K", stream_);
   std::fflush(stream_);
@@ -48,8 +52,10 @@ void Progress::clear() {
 }
 
 void Progress::line(std::string_view text) {
-  clear();
+  // Cleared and written under one lock: a worker's step between the two would draw the line
+  // again, and the text would follow it on the same row.
   const std::lock_guard lock(mutex_);
+  if (stream_ != nullptr) clear_locked();
   std::FILE* to = stream_ != nullptr ? stream_ : stderr;
   std::fwrite(text.data(), 1, text.size(), to);
   std::fputc('\n', to);

@@ -34,6 +34,7 @@ class Progress {
 
  private:
   void draw_locked(bool force);
+  void clear_locked();
 
   std::FILE* stream_;
   std::mutex mutex_;
