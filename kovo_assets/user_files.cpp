@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -130,19 +131,24 @@ int open_nameless(const std::filesystem::path& path) {
 #endif
 }
 
-// Names the nameless file `path`; false when it cannot be (the path is taken, or no /proc).
+// Names the nameless file `path`; false, with errno set, when it cannot be (the path is taken, or
+// no /proc).
 bool link_nameless(int fd, const std::filesystem::path& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  // The descriptor's name in /proc, on the stack: nothing is freed between the link and the
+  // caller's look at errno.
+  constexpr std::string_view kSelf = "/proc/self/fd/";
+  std::array<char, kSelf.size() + 16> self{};
+  std::copy(kSelf.begin(), kSelf.end(), self.begin());
+  std::to_chars(self.data() + kSelf.size(), self.data() + self.size() - 1, fd);
+  return ::linkat(AT_FDCWD, self.data(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Gives the nameless file a fresh temporary name beside `path`; false when the system offers no
 // way to (no /proc), with `pending` left without a name.
 Result<bool> name_nameless(PendingFile& pending, const std::filesystem::path& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(pending.fd);
   for (unsigned attempt = 0;; ++attempt) {
     auto candidate = temporary_name(path, attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link_nameless(pending.fd, candidate)) {
       pending.path = std::move(candidate);
       return true;
     }

@@ -57,8 +57,8 @@ class FolderSync {
   // Flushes what is left.
   ~FolderSync() { flush(); }
 
-  // Flushes every folder noted since the last call, each once, side by side where the device is slow to
-  // answer (best effort, as write_file_atomically's own folder flush).
+  // Flushes every folder noted since the last call, each once, side by side where the device is
+  // slow to answer (best effort, as write_file_atomically's own folder flush).
   void flush();
 
  private:

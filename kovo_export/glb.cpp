@@ -372,18 +372,18 @@ std::vector<std::uint8_t> character(const model::Character& c) {
   // The record's own extras after the id, the game and the skeleton; one of those three names
   // among them replaces its value in place.
   doc.key("extras").begin_object();
-  const std::string game(game_of(c.id));
-  for (const auto& [name, fixed] : {std::pair<std::string_view, const std::string*>{"id", &c.id},
-                                    {"game", &game},
-                                    {"skeleton", &c.skeleton}}) {
+  const auto fixed = [&](std::string_view name, std::string_view text) {
     doc.key(name);
     const auto own = c.extras.is_object() ? c.extras.find(name) : c.extras.end();
     if (own != c.extras.end()) {
       doc.value(*own);
     } else {
-      doc.string(*fixed);
+      doc.string(text);
     }
-  }
+  };
+  fixed("id", c.id);
+  fixed("game", game_of(c.id));
+  fixed("skeleton", c.skeleton);
   for (const auto& [key, value] : c.extras.items()) {
     if (key == "id" || key == "game" || key == "skeleton") continue;
     doc.key(key).value(value);

@@ -93,107 +93,55 @@ void break_line(std::string& out, int depth, bool comma) {
   if (spaces > whole) out.append(spaces - whole, ' ');
 }
 
-class Writer {
- public:
-  explicit Writer(bool pretty) : pretty_(pretty) { out_.reserve(128); }
-
-  void value(const Value& v, int depth) {
-    switch (v.type()) {
-      case Value::value_t::object:
-        object(*v.get_ptr<const Value::object_t*>(), depth);
-        break;
-      case Value::value_t::array:
-        array(*v.get_ptr<const Value::array_t*>(), depth);
-        break;
-      case Value::value_t::string:
-        escape(out_, *v.get_ptr<const Value::string_t*>());
-        break;
-      case Value::value_t::boolean:
-        out_ += *v.get_ptr<const Value::boolean_t*>() ? "true" : "false";
-        break;
-      case Value::value_t::number_integer:
-        kovo_base::json_number::append_integer(out_, *v.get_ptr<const Value::number_integer_t*>());
-        break;
-      case Value::value_t::number_unsigned:
-        kovo_base::json_number::append_unsigned(out_, *v.get_ptr<const Value::number_unsigned_t*>());
-        break;
-      case Value::value_t::number_float:
-        kovo_base::json_number::append_double(out_, *v.get_ptr<const Value::number_float_t*>());
-        break;
-      case Value::value_t::null:
-      case Value::value_t::binary:
-      case Value::value_t::discarded:
-        out_ += "null";
-        break;
-    }
+// A value's tokens into `out`, members in their order.
+void walk(Stream& out, const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::object:
+      out.begin_object();
+      for (const auto& [name, member] : *v.get_ptr<const Value::object_t*>()) {
+        out.key(name);
+        walk(out, member);
+      }
+      out.end_object();
+      break;
+    case Value::value_t::array:
+      out.begin_array();
+      for (const auto& element : *v.get_ptr<const Value::array_t*>()) walk(out, element);
+      out.end_array();
+      break;
+    case Value::value_t::string:
+      out.string(*v.get_ptr<const Value::string_t*>());
+      break;
+    case Value::value_t::boolean:
+      out.boolean(*v.get_ptr<const Value::boolean_t*>());
+      break;
+    case Value::value_t::number_integer:
+      out.integer(*v.get_ptr<const Value::number_integer_t*>());
+      break;
+    case Value::value_t::number_unsigned:
+      out.integer(*v.get_ptr<const Value::number_unsigned_t*>());
+      break;
+    case Value::value_t::number_float:
+      out.number(*v.get_ptr<const Value::number_float_t*>());
+      break;
+    case Value::value_t::null:
+    case Value::value_t::binary:
+    case Value::value_t::discarded:
+      out.null();
+      break;
   }
+}
 
-  // The line break before a member or element at `depth`, after a comma unless it is the first.
-  void line(int depth, bool comma) {
-    if (pretty_) {
-      break_line(out_, depth, comma);
-    } else if (comma) {
-      out_ += ',';
-    }
-  }
-
-  void key(std::string_view name) {
-    escape(out_, name);
-    out_ += pretty_ ? ": " : ":";
-  }
-
-  std::string& text() { return out_; }
-  std::string take() { return std::move(out_); }
-
- private:
-  void object(const Value::object_t& members, int depth) {
-    if (members.empty()) {
-      out_ += "{}";
-      return;
-    }
-    out_ += '{';
-    bool first = true;
-    for (const auto& [name, member] : members) {
-      line(depth + 1, !first);
-      first = false;
-      key(name);
-      value(member, depth + 1);
-    }
-    line(depth, false);
-    out_ += '}';
-  }
-
-  void array(const Value::array_t& elements, int depth) {
-    if (elements.empty()) {
-      out_ += "[]";
-      return;
-    }
-    out_ += '[';
-    bool first = true;
-    for (const auto& element : elements) {
-      line(depth + 1, !first);
-      first = false;
-      value(element, depth + 1);
-    }
-    line(depth, false);
-    out_ += ']';
-  }
-
-  bool pretty_;
-  std::string out_;
-};
-
-std::string write(const Value& value, bool pretty, int depth) {
-  Writer w(pretty);
-  w.value(value, depth);
-  return w.take();
+std::string write(const Value& value, Stream out) {
+  walk(out, value);
+  return std::move(out).take();
 }
 
 }  // namespace
 
-std::string compact(const Value& value) { return write(value, false, 0); }
-std::string pretty(const Value& value) { return write(value, true, 0); }
-std::string pretty(const Value& value, int depth) { return write(value, true, depth); }
+std::string compact(const Value& value) { return write(value, Stream()); }
+std::string pretty(const Value& value) { return write(value, Stream::pretty(0)); }
+std::string pretty(const Value& value, int depth) { return write(value, Stream::pretty(depth)); }
 
 Stream Stream::pretty(int depth) {
   Stream s;
@@ -279,11 +227,7 @@ Stream& Stream::null() {
 }
 
 Stream& Stream::value(const Value& v) {
-  element();
-  Writer w(pretty_);
-  std::swap(w.text(), out_);
-  w.value(v, depth_ + levels_);
-  std::swap(w.text(), out_);
+  walk(*this, v);
   return *this;
 }
 
@@ -294,10 +238,11 @@ Stream& Stream::raw(std::string_view text) {
 }
 
 void ObjectText::add_text(std::string_view key, std::string text) {
-  Writer head(true);
-  head.line(1, !pieces_.empty());
-  head.key(key);
-  pieces_.push_back(head.take());
+  std::string head;
+  break_line(head, 1, !pieces_.empty());
+  escape(head, key);
+  head += ": ";
+  pieces_.push_back(std::move(head));
   pieces_.push_back(std::move(text));
 }
 
@@ -307,9 +252,9 @@ void ObjectText::add_array(std::string_view key, std::vector<std::string> elemen
   if (elements.empty()) return add_text(key, "[]");
   add_text(key, "[");
   for (std::size_t k = 0; k < elements.size(); ++k) {
-    Writer line(true);
-    line.line(2, k > 0);
-    pieces_.push_back(line.take());
+    std::string line;
+    break_line(line, 2, k > 0);
+    pieces_.push_back(std::move(line));
     pieces_.push_back(std::move(elements[k]));
   }
   pieces_.push_back("\n  ]");
