@@ -37,6 +37,7 @@ tl::expected<Host, std::string> Host::make(std::string name, MatchSetup setup, c
 void Host::reset_game(game::Match fresh) {
   game = std::move(fresh);
   frames.clear();
+  frame_codes.clear();
   last_inputs = {};
   sums.assign(1, game.checksum());
   sums_pending = 0;

@@ -65,6 +65,9 @@ struct Host {
   std::string name;
   std::vector<Remote> remotes;
   std::deque<game::Frame> frames;
+  // Beside each frame, its code against the frame before it (against none after a reset): a
+  // confirmation from any held tick copies codes instead of coding its frames again.
+  std::deque<protocol::FrameCode> frame_codes;
   std::uint64_t frames_from = 0;
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;

@@ -113,31 +113,30 @@ wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::siz
   return frames;
 }
 
-namespace {
-
-// One frame of the six-seat coding against the frame before it.
-void six_frame(Writer& w, const game::Frame& frame, const game::Frame& previous) {
+FrameCode frame_code(const game::Frame& frame, const game::Frame& previous) noexcept {
+  FrameCode code;
   std::uint8_t present = 0;
   std::uint8_t changed = 0;
+  std::size_t at = 2;
   for (std::size_t i = 0; i < game::kSeats; ++i) {
     if (!frame.seats[i]) continue;
     present = static_cast<std::uint8_t>(present | 1u << i);
-    if (*frame.seats[i] != previous.seats[i].value_or(Input{}))
-      changed = static_cast<std::uint8_t>(changed | 1u << i);
+    if (*frame.seats[i] == previous.seats[i].value_or(Input{})) continue;
+    changed = static_cast<std::uint8_t>(changed | 1u << i);
+    // The record as Writer::u64 writes it: little-endian.
+    const std::uint64_t packed = kovo_sim::snapshot::pack_input(*frame.seats[i]);
+    for (std::size_t b = 0; b < 8; ++b) code.bytes[at++] = static_cast<std::uint8_t>(packed >> (8 * b));
   }
-  w.u8(present);
-  w.u8(changed);
-  for (std::size_t i = 0; i < game::kSeats; ++i) {
-    if ((changed >> i & 1) != 0) record(w, *frame.seats[i]);
-  }
+  code.bytes[0] = present;
+  code.bytes[1] = changed;
+  code.size = static_cast<std::uint8_t>(at);
+  return code;
 }
-
-}  // namespace
 
 void six_frames(Writer& w, std::span<const game::Frame> frames) {
   game::Frame previous;
   for (const auto& frame : frames) {
-    six_frame(w, frame, previous);
+    w.raw(frame_code(frame, previous).view());
     previous = frame;
   }
 }
@@ -601,16 +600,12 @@ FrameRun frame_run(std::span<const game::Frame> frames) {
 }
 
 void frame_run(std::span<const game::Frame> frames, FrameRun& run) {
-  run.ends.clear();
-  run.ends.reserve(frames.size());
-  Writer w(std::move(run.bytes));
+  run.clear();
   game::Frame previous;
   for (const auto& frame : frames) {
-    six_frame(w, frame, previous);
-    run.ends.push_back(w.size());
+    run.add(frame_code(frame, previous));
     previous = frame;
   }
-  run.bytes = std::move(w).take();
 }
 
 std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {

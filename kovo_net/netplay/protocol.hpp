@@ -329,12 +329,33 @@ inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
 // or longer, the later half of the frames is dropped.
 void fit_one_datagram(Inputs& m);
 
+// One frame of the six-seat coding against the frame before it in its message (all seats absent
+// before the first): its two masks and the changed seats' records. A frame's code depends on it
+// and the one before it alone, so a server codes each frame of a match once, as it is stepped.
+struct FrameCode {
+  std::array<std::uint8_t, 2 + game::kSeats * 8> bytes{};
+  std::uint8_t size = 0;
+  [[nodiscard]] std::span<const std::uint8_t> view() const noexcept { return {bytes.data(), size}; }
+};
+[[nodiscard]] FrameCode frame_code(const game::Frame& frame, const game::Frame& previous) noexcept;
+
 // Frames coded once for every peer confirmed from the same tick. Each frame is coded against the
 // one before it in its message, so the coding of a run's first k frames is the first ends[k - 1]
 // bytes of the run's: a server codes a match's frames once a tick, whatever its peers' counts.
 struct FrameRun {
   std::vector<std::uint8_t> bytes;  // six-seat coding of the run's frames
   std::vector<std::size_t> ends;    // the byte count after each frame
+
+  // No frames; the room is kept.
+  void clear() noexcept {
+    bytes.clear();
+    ends.clear();
+  }
+  // One more frame: its code against the run's last frame (against none for the first).
+  void add(const FrameCode& code) {
+    bytes.insert(bytes.end(), code.bytes.begin(), code.bytes.begin() + code.size);
+    ends.push_back(bytes.size());
+  }
 };
 [[nodiscard]] FrameRun frame_run(std::span<const game::Frame> frames);
 // The same into `run`, whose room is kept.

@@ -57,6 +57,7 @@ void Server::step_tick(Host& host) {
   host.last_inputs = frame;
   host.game.step(frame);
   const std::size_t keep = std::max<std::size_t>(config_.history, 1);
+  host.frame_codes.push_back(frame_code(frame, host.frames.empty() ? game::Frame{} : host.frames.back()));
   host.frames.push_back(frame);
   // The checksum's bytes now, their hash with every other match's at the end of the update.
   if (host.sum_bytes.size() <= host.sums_pending) host.sum_bytes.resize(host.sums_pending + 1);
@@ -64,6 +65,7 @@ void Server::step_tick(Host& host) {
   host.sums.push_back(0);
   while (host.frames.size() > keep) {
     host.frames.pop_front();
+    host.frame_codes.pop_front();
     ++host.frames_from;
   }
   while (host.sums.size() > keep) {
@@ -124,14 +126,16 @@ void Server::confirm(Host& host) {
     auto run =
         std::find_if(confirm_runs_.begin(), used, [&](const auto& e) { return e.first == r.confirm_from; });
     if (run == used) {
-      const auto from = static_cast<std::ptrdiff_t>(r.confirm_from - host.frames_from);
-      const auto most =
-          static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
-      confirm_frames_.assign(host.frames.begin() + from, host.frames.begin() + from + most);
       if (runs == confirm_runs_.size()) confirm_runs_.emplace_back();
       run = confirm_runs_.begin() + static_cast<std::ptrdiff_t>(runs++);
       run->first = r.confirm_from;
-      frame_run(confirm_frames_, run->second);
+      // The run's first frame is coded against none; each later one's code is the one it was
+      // given when it was stepped.
+      FrameRun& coded = run->second;
+      coded.clear();
+      const auto from = static_cast<std::size_t>(r.confirm_from - host.frames_from);
+      for (std::size_t k = from; k < from + count; ++k)
+        coded.add(k == from ? frame_code(host.frames[k], game::Frame{}) : host.frame_codes[k]);
     }
     // A remote of this match is its peer: the round's wrapping is the match's own.
     auto encoding = fitted_frames(f, run->second, count);

@@ -249,8 +249,7 @@ class Server {
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;
   std::vector<std::uint64_t> sum_values_;
-  // confirm's frames and their codings by first tick, their room kept between matches.
-  std::vector<game::Frame> confirm_frames_;
+  // confirm's codings of frames by first tick, their room kept between matches.
   std::vector<std::pair<std::uint64_t, protocol::FrameRun>> confirm_runs_;
   Dropped dropped_;
 };

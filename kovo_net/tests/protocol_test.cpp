@@ -425,6 +425,34 @@ TEST(TrafficSize, AFrameRunCodesLikeSixFrames) {
   }
 }
 
+TEST(TrafficSize, ARunFromStoredCodesIsTheRunOfItsFrames) {
+  // A server codes each frame once against the one before it and builds a run from any tick by
+  // coding that tick's frame against none and copying the later codes: the run from every start
+  // is frame_run's of the same frames, bytes and ends. Seats come and go, records repeat, a seat
+  // goes back to the all-zero record.
+  std::vector<Frame> frames(20);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    for (std::size_t s = 0; s < 6; ++s) {
+      if ((k * 5 + s) % 7 == 0) continue;
+      frames[k].seats[s] = k % 6 == s ? Input{} : rec(static_cast<std::uint16_t>((k / 4) * 10 + s));
+    }
+  }
+  std::vector<FrameCode> codes;
+  for (std::size_t k = 0; k < frames.size(); ++k)
+    codes.push_back(frame_code(frames[k], k == 0 ? Frame{} : frames[k - 1]));
+  for (std::size_t from = 0; from < frames.size(); ++from) {
+    FrameRun stored;
+    stored.add(frame_code(frames[from], Frame{}));
+    for (std::size_t k = from + 1; k < frames.size(); ++k) stored.add(codes[k]);
+    const FrameRun coded = frame_run(std::span<const Frame>(frames).subspan(from));
+    EXPECT_EQ(stored.bytes, coded.bytes) << from;
+    EXPECT_EQ(stored.ends, coded.ends) << from;
+  }
+  FrameRun reused = frame_run(frames);
+  reused.clear();
+  EXPECT_TRUE(reused.bytes.empty() && reused.ends.empty());
+}
+
 // --- The set-up ----------------------------------------------------------------------------------
 
 TEST(Setup, ReadsBackWhatWasWritten) {

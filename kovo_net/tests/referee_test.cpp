@@ -145,6 +145,57 @@ TEST_F(Referee, FramesAreHalvedUntilTheyFitOneDatagram) {
   EXPECT_EQ(last.next_needed, 128u);
 }
 
+TEST_F(Referee, ConfirmationsFromAnyHeldTickAreTheMatchsFramesByteForByte) {
+  // One peer confirms from the latest tick, one from five ticks back and sends every third tick
+  // (its seat repeats its last record), one from the first tick (past one message's 64 frames,
+  // then halved to fit a datagram): each Frames datagram is the encoding of the match's own
+  // frames from its first tick.
+  start_match(3);
+  const std::uint64_t lag[3] = {0, 5, 1000};
+  std::vector<std::vector<std::uint8_t>> got[3];
+  const auto collect = [&] {
+    for (std::size_t k = 0; k < 3; ++k) {
+      while (auto d = end(peer_at(k)).recv()) got[k].push_back(std::move(d->bytes));
+    }
+  };
+  run_ticks(100, [&] {
+    collect();
+    const std::uint64_t tick = host().game.tick();
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (k == 1 && tick % 3 != 0) continue;
+      const std::vector<std::uint8_t> seats = host().remotes[k].seats;
+      send(peer_at(k), Message{inputs_of(tick > lag[k] ? tick - lag[k] : 0, tick, 1, seats)});
+    }
+  });
+  collect();
+  const auto& h = host();
+  std::vector<std::pair<std::size_t, std::size_t>> lengths;  // the longest and the last message
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t frames_seen = 0;
+    std::size_t longest = 0;
+    std::size_t last = 0;
+    for (const auto& bytes : got[k]) {
+      const auto m = Message::decode(bytes, *disc);
+      ASSERT_TRUE(m) << k;
+      const auto* f = m->get_if<Frames>();
+      if (f == nullptr) continue;
+      ASSERT_GE(f->first, h.frames_from);
+      ASSERT_LE(f->first + f->frames.size(), h.frames_from + h.frames.size());
+      Frames expected = *f;
+      const auto at = h.frames.begin() + static_cast<std::ptrdiff_t>(f->first - h.frames_from);
+      expected.frames.assign(at, at + static_cast<std::ptrdiff_t>(f->frames.size()));
+      EXPECT_EQ(Message{expected}.encode(), bytes) << k << " from " << f->first;
+      ++frames_seen;
+      longest = std::max(longest, f->frames.size());
+      last = f->frames.size();
+    }
+    EXPECT_GE(frames_seen, 99u) << k;
+    lengths.push_back({longest, last});
+  }
+  // One frame; up to the eight between two sends; 57 frames fit a datagram, 64 are halved to 32.
+  EXPECT_EQ(lengths, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {8, 6}, {57, 32}}));
+}
+
 struct FaultCase {
   const char* what;
   std::uint64_t panic_at;
