@@ -150,18 +150,19 @@ std::strong_ordering operator<=>(const Address& a, const Address& b) noexcept {
 
 std::size_t std::hash<kovo_net::netplay::Address>::operator()(
     const kovo_net::netplay::Address& a) const noexcept {
-  // FNV-1a over the fields; only the server's peer map uses it, never an order.
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 0x100000001b3ull;
-    }
-  };
-  mix(static_cast<std::uint64_t>(a.family()), 1);
-  for (const std::uint8_t b : a.bytes()) mix(b, 1);
-  mix(a.port(), 2);
-  mix(a.flow(), 4);
-  mix(a.scope(), 4);
+  // The fields as four words, each spread by its own odd multiplier, and the sum's high bits
+  // folded into its low ones, so that a table's bucket depends on every field; only the server's
+  // peer tables use it, never an order.
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::memcpy(&head, a.bytes().data(), sizeof head);
+  std::memcpy(&tail, a.bytes().data() + sizeof head, sizeof tail);
+  const std::uint64_t rest = std::uint64_t{a.port()} | std::uint64_t{a.flow()} << 16 |
+                             std::uint64_t{static_cast<std::uint8_t>(a.family())} << 48;
+  std::uint64_t h = head * 0x9E3779B97F4A7C15ull + tail * 0xC2B2AE3D27D4EB4Full +
+                    rest * 0x165667B19E3779F9ull + std::uint64_t{a.scope()} * 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
   return static_cast<std::size_t>(h);
 }

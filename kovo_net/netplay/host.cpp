@@ -239,8 +239,7 @@ void Server::rematch(Host& host) {
   }
 }
 
-void Server::run(const std::string& name) {
-  Host& host = hosts_.at(name);
+void Server::run(const std::string& name, Host& host) {
   std::vector<Address> silent;
   for (const Remote& r : host.remotes) {
     if (elapsed(now_, r.last_heard) > config_.peer_timeout) silent.push_back(r.addr);

@@ -118,13 +118,15 @@ std::vector<ServerEvent> Server::update(Time now) {
     std::erase_if(proofs_, [&](const auto& p) { return elapsed(now_, p.second.at) > kProvenFor; });
   }
   receive();
-  std::vector<std::string> names;
-  names.reserve(hosts_.size());
-  for (const auto& [name, host] : hosts_) names.push_back(name);
-  for (const std::string& name : names) {
-    if (!hosts_.contains(name)) continue;
+  // The names first: a run can close its match (and no other).
+  running_.resize(hosts_.size());
+  std::size_t next = 0;
+  for (const auto& [name, host] : hosts_) running_[next++] = name;
+  for (const std::string& name : running_) {
+    const auto h = hosts_.find(name);
+    if (h == hosts_.end()) continue;
     try {
-      run(name);
+      run(name, h->second);
     } catch (...) {
       fault(name, fault_reason(std::current_exception()));
     }
@@ -137,17 +139,22 @@ void Server::shutdown() {
   for (const auto& [addr, name] : peers_) send(addr, Message{Close{CloseReason::Shutdown}});
   hosts_.clear();
   peers_.clear();
+  peer_matches_.clear();
 }
 
 // --- Receiving -----------------------------------------------------------------------------------
 
 void Server::receive() {
-  taken_.clear();
+  // An update adds at most kMaxDatagramsPerUpdate senders to the counts.
+  ++updates_;
+  if (taken_.size() > 2 * kMaxDatagramsPerUpdate) taken_.clear();
   strangers_taken_ = 0;
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
     auto d = transport_->recv();
     if (!d) break;
-    if (++taken_[d->from] > kMaxFromOneSender) {
+    Taken& count = taken_[d->from];
+    if (count.update != updates_) count = Taken{updates_, 0};
+    if (++count.count > kMaxFromOneSender) {
       ++dropped_.over_limit;
       continue;
     }
@@ -157,7 +164,7 @@ void Server::receive() {
 }
 
 bool Server::proven(const Address& addr) const {
-  if (peers_.contains(addr)) return true;
+  if (peer_matches_.contains(addr)) return true;
   const auto p = proofs_.find(addr);
   return p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor;
 }
@@ -259,8 +266,8 @@ void Server::take(const Address& from, std::span<const std::uint8_t> bytes, bool
 
 void Server::handle(const Address& from, const Message& m) {
   // The sender's match, found once for the message and what it wraps.
-  const auto p = peers_.find(from);
-  const auto match = p == peers_.end() ? hosts_.end() : hosts_.find(p->second);
+  const auto p = peer_matches_.find(from);
+  const auto match = p == peer_matches_.end() ? hosts_.end() : p->second;
   if (const auto* wrapped = m.get_if<InRound>()) {
     auto inner = Message::decode(wrapped->inner, *disc_);
     if (!inner || !wrapped_in_round(inner->kind())) return;
@@ -381,6 +388,7 @@ void Server::join(const Address& from, const Join& m) {
   // Recorded before the Welcome goes out, so that in a later round it travels in the round's
   // wrapping, which is all the joiner will take.
   peers_[from] = m.name;
+  peer_matches_[from] = h;
   welcome(host, host.remotes.back());
   if (host.started_at) send(from, Message{Start{host.game.tick()}});
   events_.push_back(Joined{m.name, from, *seats});
@@ -400,8 +408,8 @@ std::optional<std::string> Server::setup_too_large(const MatchSetup& setup) cons
 
 void Server::send(const Address& to, const Message& m) {
   if (wrapped_in_round(m.kind())) {
-    if (const auto p = peers_.find(to); p != peers_.end()) {
-      if (const auto h = hosts_.find(p->second); h != hosts_.end() && h->second.round != 0)
+    if (const auto p = peer_matches_.find(to); p != peer_matches_.end()) {
+      if (const auto h = p->second; h != hosts_.end() && h->second.round != 0)
         return send_raw(to, Message{InRound{h->second.round, m.encode()}});
     }
   }
@@ -437,6 +445,7 @@ void Server::send_welcome_when_due(Host& host, Remote& peer) {
 
 void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out) {
   peers_.erase(addr);
+  peer_matches_.erase(addr);
   std::uint32_t round = 0;
   if (const auto h = hosts_.find(name); h != hosts_.end()) {
     std::erase_if(h->second.remotes, [&](const Remote& r) { return r.addr == addr; });
@@ -455,11 +464,18 @@ void Server::drop_remote(const std::string& name, const Address& addr, bool time
 void Server::close_with_reason(const std::string& name, CloseReason reason) {
   const auto h = hosts_.find(name);
   if (h == hosts_.end()) return;
+  // No entry of the index may keep the place of the match after it is gone.
+  for (auto& [addr, match] : peer_matches_) {
+    if (match == h) match = hosts_.end();
+  }
   Host host = std::move(h->second);
   hosts_.erase(h);
   const Message close{Close{reason}};
   for (const Remote& r : host.remotes) {
-    if (const auto p = peers_.find(r.addr); p != peers_.end() && p->second == name) peers_.erase(p);
+    if (const auto p = peers_.find(r.addr); p != peers_.end() && p->second == name) {
+      peers_.erase(p);
+      peer_matches_.erase(r.addr);
+    }
     send_raw(r.addr, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
   }
   events_.push_back(Closed{name});

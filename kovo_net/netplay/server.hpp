@@ -214,7 +214,8 @@ class Server {
   // Lobby rules (host.cpp).
   void lobby_message(Host& host, Remote& peer, const protocol::Message& m);
   void reconfigure(const std::string& name, const Address& from, const protocol::MatchSetup& setup);
-  void run(const std::string& name);
+  // `host` is the match `name` (a copy of its name, which the run may close).
+  void run(const std::string& name, Host& host);
   void rematch(Host& host);
 
   // Refereeing (referee.cpp).
@@ -237,14 +238,27 @@ class Server {
   std::shared_ptr<const DiscData> disc_;
   // Ordered by address: it fixes the order of the shutdown's Closes.
   std::map<Address, std::string> peers_;
+  // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
+  // is gone): the one look-up a datagram costs on its way to its match. Changed with peers_.
+  std::unordered_map<Address, std::map<std::string, Host>::iterator> peer_matches_;
   protocol::Reassembly reassembly_;
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
   Secret secret_{};
   std::map<Address, Proof> proofs_;
   std::optional<Time> proofs_pruned_;
-  std::unordered_map<Address, std::uint32_t> taken_;  // per sender in the running update
+  // Datagrams taken per sender: a count stamped with an earlier update's number is none. The
+  // senders stay between updates (no node is made again for a peer each update) until more have
+  // gathered than one update can take from.
+  struct Taken {
+    std::uint64_t update = 0;
+    std::uint32_t count = 0;
+  };
+  std::unordered_map<Address, Taken> taken_;
+  std::uint64_t updates_ = 0;
   std::size_t strangers_taken_ = 0;
+  // The names of the matches an update runs, their room kept between updates.
+  std::vector<std::string> running_;
   // finish_sums' lists, their room kept between updates.
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;

@@ -175,6 +175,36 @@ TEST_F(ServerJoin, RepeatedJoinIsWelcomedAgainAndAnotherMatchLeavesTheFirst) {
   EXPECT_TRUE(server->hosts().at("A").remotes.empty());
 }
 
+TEST_F(ServerJoin, APeerReachesOnlyTheMatchItIsInNowNotOneClosedOrLeft) {
+  // Peer 0 plays in "M" until it faults and closes; peer 2 makes a new "M"; peer 1 moves from "A"
+  // to "B". A Ping draws a Pong only from the match the sender is a peer of now.
+  MatchSetup broken = tiny_match(1);
+  tiny(broken).panic_at = 3;
+  start_match(1, broken);
+  run_ticks(5);
+  ASSERT_EQ(events_of<sv::Closed>(), (std::vector<sv::Closed>{{"M"}}));
+  join(peer_at(2), "M", 1, tiny_match(2));
+  join(peer_at(1), "A", 1, tiny_match(3));
+  join(peer_at(1), "B", 1, tiny_match(4));
+  for (std::size_t k : {0, 1, 2}) (void)inbox(peer_at(k));
+  const auto pongs = [&](std::size_t k) {
+    send(peer_at(k), Message{Ping{7}});
+    step();
+    return of<Pong>(opened(peer_at(k))).size();
+  };
+  EXPECT_EQ(pongs(0), 0u);
+  EXPECT_EQ(pongs(1), 1u);
+  EXPECT_EQ(pongs(2), 1u);
+  send(peer_at(1), Message{Pick{{4}}});
+  step();
+  EXPECT_EQ(host("B").remotes.at(0).pick, (Blob{4}));
+  EXPECT_TRUE(host("A").remotes.empty());
+  // Joined again, the former peer of the closed match is a peer of the new one.
+  join(peer_at(0), "M", 1);
+  EXPECT_EQ(pongs(0), 1u);
+  EXPECT_EQ(host("M").remotes.size(), 2u);
+}
+
 TEST_F(ServerJoin, SilenceOfFiveSecondsStaysLongerIsDroppedWithClose) {
   join(peer_at(0), "M", 1, tiny_match());
   const Time joined = net.now();
@@ -241,6 +271,22 @@ TEST_F(ServerJoin, OneSenderIsTakenAtMost320DatagramsAnUpdate) {
   step();
   EXPECT_EQ(of<Pong>(opened(peer_at(0))).size(), 320u);
   EXPECT_EQ(server->dropped().over_limit, 80u);
+  // Each update counts afresh: the next one, and one after three updates of 4096 strangers each,
+  // more senders than the counts are kept for.
+  for (std::uint64_t strangers = 0; strangers < 2; ++strangers) {
+    for (std::uint32_t u = 0; u < 3 * strangers; ++u) {
+      for (std::uint32_t k = 0; k < sv::Server::kMaxDatagramsPerUpdate; ++k) {
+        const auto n = u * sv::Server::kMaxDatagramsPerUpdate + k;
+        send_bytes(Address::v4({127, 1, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)}, 9),
+                   std::vector<std::uint8_t>{0x53});
+      }
+      step();
+    }
+    for (std::uint32_t i = 0; i < 400; ++i) send(peer_at(0), Message{Ping{i}});
+    step();
+    EXPECT_EQ(of<Pong>(opened(peer_at(0))).size(), 320u) << strangers;
+    EXPECT_EQ(server->dropped().over_limit, 80u * (2 + strangers)) << strangers;
+  }
 }
 
 TEST_F(ServerJoin, CookieBearingRequestsAreLimitedToTenASecondPerSender) {
