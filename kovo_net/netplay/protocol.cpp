@@ -300,10 +300,13 @@ void body(Writer& w, const Part& m) {
   w.u8(m.count);
   w.raw(m.piece);
 }
-void body(Writer& w, const InRound& m) {
-  w.u32(m.round);
-  w.bytes(m.inner);
+// An InRound's body from the inner encoding wherever it is held (in_round writes one without a
+// message).
+void in_round_body(Writer& w, std::uint32_t round, std::span<const std::uint8_t> inner) {
+  w.u32(round);
+  w.bytes(inner);
 }
+void body(Writer& w, const InRound& m) { in_round_body(w, m.round, m.inner); }
 
 // --- Bodies read ---
 
@@ -609,8 +612,15 @@ void frame_run(std::span<const game::Frame> frames, FrameRun& run) {
 }
 
 std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {
+  std::vector<std::uint8_t> out;
+  fitted_frames(head, run, count, out);
+  return out;
+}
+
+void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
+                   std::vector<std::uint8_t>& out) {
   count = std::min(count, run.ends.size());
-  Writer top;
+  Writer top(std::move(out));
   top.u8(kMarker);
   top.u8(kVersion);
   static_assert(KindOf<Frames>::value == kFramesKind);
@@ -627,7 +637,16 @@ std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
   while (count > 0 && size_with(count) > kMaxDatagram) count /= 2;
   top.uv(count);
   top.raw(std::span<const std::uint8_t>(run.bytes).first(count == 0 ? 0 : run.ends[count - 1]));
-  return std::move(top).take();
+  out = std::move(top).take();
+}
+
+void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vector<std::uint8_t>& out) {
+  Writer w(std::move(out));
+  w.u8(kMarker);
+  w.u8(kVersion);
+  w.u8(KindOf<InRound>::value);
+  in_round_body(w, round, inner);
+  out = std::move(w).take();
 }
 
 // --- Splitting -----------------------------------------------------------------------------------

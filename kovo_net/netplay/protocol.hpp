@@ -365,6 +365,12 @@ void frame_run(std::span<const game::Frame> frames, FrameRun& run);
 // frames is dropped.
 [[nodiscard]] std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
                                                       std::size_t count);
+// The same into `out` (its bytes replaced, its room kept).
+void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
+                   std::vector<std::uint8_t>& out);
+// Message{InRound{round, inner}}.encode() into `out` (its bytes replaced, its room kept), from an
+// inner encoding the caller already holds.
+void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vector<std::uint8_t>& out);
 
 // --- Splitting -----------------------------------------------------------------------------------
 // A message longer than 304215 bytes would need 256 pieces or more: it is not sent, and the

@@ -138,9 +138,13 @@ void Server::confirm(Host& host) {
         coded.add(k == from ? frame_code(host.frames[k], game::Frame{}) : host.frame_codes[k]);
     }
     // A remote of this match is its peer: the round's wrapping is the match's own.
-    auto encoding = fitted_frames(f, run->second, count);
-    if (host.round != 0) encoding = Message{InRound{host.round, std::move(encoding)}}.encode();
-    send_bytes(r.addr, encoding);
+    fitted_frames(f, run->second, count, confirm_bytes_);
+    if (host.round == 0) {
+      send_bytes(r.addr, confirm_bytes_);
+      continue;
+    }
+    in_round(host.round, confirm_bytes_, confirm_wrapped_);
+    send_bytes(r.addr, confirm_wrapped_);
   }
 }
 

@@ -401,6 +401,29 @@ TEST(TrafficSize, PadMessagesAreHalvedUntilTheyFitOneDatagram) {
   EXPECT_EQ(fitted_frames(frames, run, 1), with_first(1));
   EXPECT_EQ(fitted_frames(frames, run, 0), with_first(0));
   EXPECT_EQ(fitted_frames(frames, run, 100), with_first(16));  // at most the run's 64, then halved
+  // Into a buffer that held longer bytes, and then shorter ones: its bytes are replaced.
+  std::vector<std::uint8_t> kept(5000, 0xEE);
+  fitted_frames(frames, run, 10, kept);
+  EXPECT_EQ(kept, with_first(10));
+  fitted_frames(frames, run, 64, kept);
+  EXPECT_EQ(kept, with_first(16));
+  fitted_frames(frames, run, 0, kept);
+  EXPECT_EQ(kept, with_first(0));
+}
+
+TEST(TrafficSize, WrappingAnEncodingInItsRoundIsTheInRoundMessage) {
+  // Rounds across the u32's range, inner encodings whose length takes one to three bytes, into a
+  // buffer that held other bytes.
+  std::vector<std::uint8_t> out(30000, 0xEE);
+  for (const std::uint32_t round : {1u, 300u, 0xFFFFFFFFu}) {
+    for (const std::size_t n : {0, 5, 127, 128, 200, 20000}) {
+      std::vector<std::uint8_t> inner(n);
+      for (std::size_t i = 0; i < n; ++i) inner[i] = static_cast<std::uint8_t>(i * 7 + round);
+      in_round(round, inner, out);
+      const Message wrapped{InRound{round, inner}};
+      EXPECT_EQ(out, wrapped.encode()) << round << " " << n;
+    }
+  }
 }
 
 TEST(TrafficSize, AFrameRunCodesLikeSixFrames) {
