@@ -51,13 +51,14 @@ void Match::step(const Frame& frame) {
   MatchWorld& world = *world_;
 
   // 1. Presses, from the stored inputs before they are replaced.
-  std::vector<Press> presses;
+  std::array<Press, kSeats> presses{};
+  std::size_t pressing = 0;
   for (std::size_t s = 0; s < kSeats; ++s) {
     if (!frame.seats[s]) continue;
     const Seat& seat = seats_[s];
     const auto pressed = static_cast<std::uint16_t>(frame.seats[s]->buttons & ~seat.input.buttons);
     const bool fill = seat.team <= 1 && world.meter_fill(static_cast<std::uint8_t>(1 - seat.team));
-    presses.push_back(Press{seat.team, pressed, fill});
+    presses[pressing++] = Press{seat.team, pressed, fill};
   }
 
   // 2. Seats take their inputs; a seat without a player takes the first free one of its team.
@@ -107,7 +108,7 @@ void Match::step(const Frame& frame) {
   }
 
   // 7. The replays see the tick's events; a big staged special move holds the world still.
-  world.update_replays(events, stepped, presses);
+  world.update_replays(events, stepped, std::span<const Press>(presses).first(pressing));
   if (stepped && world.staged_start_pending()) {
     const bool big = std::any_of(events.begin(), events.end(), [](const Event& e) {
       const auto* b = e.get_if<kovo_sim::event::Brevanto>();

@@ -24,6 +24,28 @@ void Remote::advance_needed(std::uint64_t floor) {
   while (inputs.contains(next_needed)) ++next_needed;
 }
 
+void Remote::hold_inputs(std::uint64_t tick, const std::vector<Input>& frame) {
+  if (const auto at = inputs.find(tick); at != inputs.end()) {
+    at->second = frame;
+  } else if (spare_) {
+    spare_.key() = tick;
+    spare_.mapped() = frame;
+    inputs.insert(std::move(spare_));
+  } else {
+    inputs.emplace(tick, frame);
+  }
+}
+
+void Remote::drop_inputs_through(std::uint64_t tick) {
+  while (!inputs.empty() && inputs.begin()->first <= tick) {
+    if (spare_) {
+      inputs.erase(inputs.begin());
+    } else {
+      spare_ = inputs.extract(inputs.begin());
+    }
+  }
+}
+
 tl::expected<Host, std::string> Host::make(std::string name, MatchSetup setup, const DiscData& disc) {
   if (!setup.world) return tl::unexpected(std::string("the setup carries no world"));
   if (auto installed = disc.install(*setup.world); !installed)

@@ -54,6 +54,15 @@ struct Remote {
 
   // Moves next_needed up to `floor` and on past every tick whose inputs are held.
   void advance_needed(std::uint64_t floor);
+  // Holds `frame` as the inputs of `tick`, in place of any held for it.
+  void hold_inputs(std::uint64_t tick, const std::vector<Input>& frame);
+  // Lets go of the inputs of `tick` and every earlier tick.
+  void drop_inputs_through(std::uint64_t tick);
+
+ private:
+  // One entry's room let go of, for the next inputs held: a peer's inputs of one tick go in and
+  // out of the map every tick, and then no node and no list is made for them.
+  std::map<std::uint64_t, std::vector<Input>>::node_type spare_;
 };
 
 struct Host {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/error.hpp"
+#include "base/varint.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <fmt/format.h>
@@ -100,15 +101,20 @@ wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::siz
                                                              std::size_t count) {
   std::vector<std::vector<Input>> frames;
   frames.reserve(std::min(count, r.remaining()));
-  std::vector<Input> previous(seats);
   for (std::size_t k = 0; k < count; ++k) {
     KOVO_TRY(const std::uint8_t mask, r.u8());
+    // A frame starts as the one before it (all-zero records before the first).
+    if (frames.empty()) {
+      frames.emplace_back(seats);
+    } else {
+      frames.push_back(frames.back());
+    }
+    std::vector<Input>& frame = frames.back();
     for (std::size_t i = 0; i < seats; ++i) {
       if ((mask >> (i % 8) & 1) != 0) {
-        KOVO_TRY(previous[i], record_in(r));
+        KOVO_TRY(frame[i], record_in(r));
       }
     }
-    frames.push_back(previous);
   }
   return frames;
 }
@@ -620,24 +626,32 @@ std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
 void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
                    std::vector<std::uint8_t>& out) {
   count = std::min(count, run.ends.size());
-  Writer top(std::move(out));
-  top.u8(kMarker);
-  top.u8(kVersion);
+  // The header and the four head fields (each at most a uv's 10 bytes) are written in place, as
+  // Writer's u8, uv and iv write them, and go into `out` whole.
+  namespace varint = kovo_base::varint;
+  std::array<std::uint8_t, kHeader + 4 * 10> top{};
+  std::size_t at = 0;
+  top[at++] = kMarker;
+  top[at++] = kVersion;
   static_assert(KindOf<Frames>::value == kFramesKind);
-  top.u8(kFramesKind);
-  top.uv(head.first);
-  top.uv(head.next_needed);
-  top.uv(head.latest);
-  top.iv(head.lead);
+  top[at++] = kFramesKind;
+  at += varint::put_uv(top.data() + at, head.first);
+  at += varint::put_uv(top.data() + at, head.next_needed);
+  at += varint::put_uv(top.data() + at, head.latest);
+  at += varint::put_uv(top.data() + at, varint::zigzag(head.lead));
   const auto size_with = [&](std::size_t n) {
     std::size_t count_bytes = 1;
     for (std::size_t v = n; v >= 0x80; v >>= 7) ++count_bytes;
-    return top.size() + count_bytes + (n == 0 ? 0 : run.ends[n - 1]);
+    return at + count_bytes + (n == 0 ? 0 : run.ends[n - 1]);
   };
   while (count > 0 && size_with(count) > kMaxDatagram) count /= 2;
-  top.uv(count);
-  top.raw(std::span<const std::uint8_t>(run.bytes).first(count == 0 ? 0 : run.ends[count - 1]));
-  out = std::move(top).take();
+  std::array<std::uint8_t, 10> count_code{};
+  const std::size_t count_bytes = varint::put_uv(count_code.data(), count);
+  const std::size_t frame_bytes = count == 0 ? 0 : run.ends[count - 1];
+  out.resize(at + count_bytes + frame_bytes);
+  std::copy_n(top.begin(), at, out.begin());
+  std::copy_n(count_code.begin(), count_bytes, out.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy_n(run.bytes.begin(), frame_bytes, out.begin() + static_cast<std::ptrdiff_t>(at + count_bytes));
 }
 
 void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vector<std::uint8_t>& out) {

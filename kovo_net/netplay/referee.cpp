@@ -43,15 +43,15 @@ void Server::step_tick(Host& host) {
   const std::uint64_t t = host.game.tick();
   game::Frame frame;
   for (Remote& r : host.remotes) {
-    std::optional<std::vector<Input>> now;
-    if (const auto at = r.inputs.find(t); at != r.inputs.end()) now = std::move(at->second);
-    r.inputs.erase(r.inputs.begin(), r.inputs.upper_bound(t));
-    if (!now) ++r.missed;
+    const auto held = r.inputs.find(t);
+    const std::vector<Input>* now = held == r.inputs.end() ? nullptr : &held->second;
+    if (now == nullptr) ++r.missed;
     for (std::size_t i = 0; i < r.seats.size(); ++i) {
       const std::uint8_t s = r.seats[i];
       if (s >= game::kSeats) continue;
       frame.seats[s] = now && i < now->size() ? (*now)[i] : host.last_inputs.seats[s].value_or(Input{});
     }
+    r.drop_inputs_through(t);
     r.advance_needed(t + 1);
   }
   host.last_inputs = frame;
@@ -167,7 +167,7 @@ void Server::inputs(Host& host, Remote& peer, const Inputs& m) {
   for (std::size_t i = 0; i < m.frames.size() && i <= kTop - m.first; ++i) {
     const std::uint64_t t = m.first + i;
     if (t >= tick && t - tick < kInputReach && m.frames[i].size() == peer.seats.size())
-      peer.inputs[t] = m.frames[i];
+      peer.hold_inputs(t, m.frames[i]);
   }
   if (!m.frames.empty() && host.started_at) {
     const std::uint64_t count = m.frames.size() - 1;

@@ -27,10 +27,9 @@ bool SimWorld::replays_busy() const {
 }
 
 void SimWorld::update_replays(std::vector<Event>& events, bool stepped, std::span<const Press> presses) {
-  std::vector<replay::Press> seen;
-  seen.reserve(presses.size());
-  for (const Press& p : presses) seen.push_back(replay::Press{p.team, p.pressed, p.meter_fill});
-  replays_.update(world_, events, stepped, seen, world_.state_byte, false);
+  seen_.clear();
+  for (const Press& p : presses) seen_.push_back(replay::Press{p.team, p.pressed, p.meter_fill});
+  replays_.update(world_, events, stepped, seen_, world_.state_byte, false);
 }
 
 bool SimWorld::at_rest() const {

@@ -71,6 +71,8 @@ class SimWorld final : public MatchWorld {
   // shared and const, so while the world holds the same one its own check is not run again. Held,
   // not only pointed at, so that its address cannot name another configuration later.
   mutable std::shared_ptr<const kovo_sim::brevanto::Config> passed_config_;
+  // The presses as the replays take them, the room kept from tick to tick.
+  std::vector<kovo_sim::replay::Press> seen_;
 };
 
 class SimDisc final : public DiscData {

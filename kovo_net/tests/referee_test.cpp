@@ -67,6 +67,30 @@ TEST_F(Referee, MissingInputsRepeatTheLastTicksOrAreNeutralAndCount) {
   EXPECT_FALSE(frame(0).seats[1]);  // seats no peer plays stay empty
 }
 
+TEST_F(Referee, InputsSentAgainForAHeldTickReplaceTheEarlierOnes) {
+  // Ticks 0 to 9 are sent, 0 to 3 played, then 4 to 9 sent again with other buttons (the held
+  // ones are replaced in place, later ticks in the room the played ones left).
+  start_match(1);
+  send(peer_at(0), Message{inputs_of(0, 0, 10)});
+  step(0ms);
+  run_ticks(4);
+  Inputs again = inputs_of(4, 4, 6);
+  for (auto& row : again.frames) row[0].buttons = static_cast<std::uint16_t>(row[0].buttons ^ 0x0100);
+  send(peer_at(0), Message{again});
+  step(0ms);
+  run_ticks(6);
+  const auto& h = host();
+  ASSERT_EQ(h.frames_from, 0u);
+  ASSERT_EQ(h.frames.size(), 10u);
+  for (std::uint64_t t = 0; t < 10; ++t) {
+    Input want = pad(t);
+    if (t >= 4) want.buttons = static_cast<std::uint16_t>(want.buttons ^ 0x0100);
+    EXPECT_EQ(h.frames[t].seats[0], want) << t;
+  }
+  EXPECT_EQ(h.remotes[0].missed, 0u);
+  EXPECT_TRUE(h.remotes[0].inputs.empty());
+}
+
 TEST_F(Referee, InputsAreKeptWithinTheReachAndGiveTheLead) {
   start_match(1);
   run_ticks(100);
