@@ -60,10 +60,26 @@ void Host::reset_game(game::Match fresh) {
   game = std::move(fresh);
   frames.clear();
   frame_codes.clear();
+  confirm_runs.clear();
   last_inputs = {};
   sums.assign(1, game.checksum());
   sums_pending = 0;
   frames_from = sums_from = game.tick();
+}
+
+ConfirmRun& Host::confirm_run(std::uint64_t first) {
+  const auto at = std::find_if(confirm_runs.begin(), confirm_runs.end(),
+                               [&](const ConfirmRun& c) { return c.first == first; });
+  if (at != confirm_runs.end()) return *at;
+  // A run no peer has taken in this confirmation makes room: a peer takes one a confirmation, so
+  // there are never more runs than the most peers a confirmation had.
+  auto free =
+      std::find_if(confirm_runs.begin(), confirm_runs.end(), [](const ConfirmRun& c) { return !c.used; });
+  if (free == confirm_runs.end()) free = confirm_runs.insert(confirm_runs.end(), ConfirmRun{});
+  free->first = first;
+  free->run.clear();
+  free->made_for.reset();
+  return *free;
 }
 
 Remote* Host::remote(const Address& addr) {

@@ -65,6 +65,26 @@ struct Remote {
   std::map<std::uint64_t, std::vector<Input>>::node_type spare_;
 };
 
+// The coding of a match's frames from one tick on, for the peers confirmed from that tick, and
+// the datagram last made from it. A held frame never changes (until the game is reset), so the
+// run only grows as frames are stepped, and the datagram is sent again as it is while what its
+// head and its wrapping carry is the same.
+struct ConfirmRun {
+  struct Head {
+    std::uint64_t next_needed = 0;
+    std::uint64_t latest = 0;
+    std::int16_t lead = kNoLead;
+    std::size_t count = 0;
+    std::uint32_t round = 0;
+    friend bool operator==(const Head&, const Head&) = default;
+  };
+  std::uint64_t first = 0;
+  protocol::FrameRun run;
+  bool used = false;  // by a peer in the running confirmation
+  std::optional<Head> made_for;
+  std::vector<std::uint8_t> datagram;
+};
+
 struct Host {
   Host(protocol::MatchSetup setup_, game::Match game_, std::string name_)
       : setup(std::move(setup_)), game(std::move(game_)), name(std::move(name_)) {}
@@ -78,6 +98,8 @@ struct Host {
   // confirmation from any held tick copies codes instead of coding its frames again.
   std::deque<protocol::FrameCode> frame_codes;
   std::uint64_t frames_from = 0;
+  // At most one a peer confirmed in one update, their room kept (Server::confirm).
+  std::vector<ConfirmRun> confirm_runs;
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;
   // The last `sums_pending` sums stepped in this update wait for their hash (the server hashes
@@ -112,6 +134,9 @@ struct Host {
   // A fresh game from the set-up's starting world (the rematch's reset and a new set-up's).
   void reset_game(game::Match fresh);
 
+  // The run from `first` on, else one no peer has taken in the running confirmation (emptied for
+  // `first`), else a new one.
+  [[nodiscard]] ConfirmRun& confirm_run(std::uint64_t first);
   [[nodiscard]] Remote* remote(const Address& addr);
   [[nodiscard]] const Remote* remote(const Address& addr) const;
   [[nodiscard]] bool any_seated() const;

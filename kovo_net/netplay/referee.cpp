@@ -106,45 +106,39 @@ void Server::finish_sums() {
 void Server::confirm(Host& host) {
   const std::uint64_t tick = host.game.tick();
   // The peers of a match mostly confirm from the same tick: the frames from one tick on are coded
-  // once for all of them (a Frames of fewer frames takes the first part of the same bytes).
-  // The runs live in confirm_runs_ (the first `runs` of them), whose room stays for the next match.
-  std::size_t runs = 0;
-  for (std::size_t i = 0; i < host.remotes.size(); ++i) {
-    const Remote& r = host.remotes[i];
+  // once for all of them (a Frames of fewer frames takes the first part of the same bytes), and
+  // kept from update to update, each stepped frame added to them as its stored code.
+  for (ConfirmRun& c : host.confirm_runs) c.used = false;
+  for (const Remote& r : host.remotes) {
     if (tick < r.confirm_from || r.confirm_from < host.frames_from) {
       send_state(host, r.addr, false);
       continue;
     }
-    Frames f;
-    f.first = r.confirm_from;
-    f.next_needed = r.next_needed;
-    f.latest = r.latest;
-    f.lead = std::min(r.lead, r.lead_before);
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
-    const auto used = confirm_runs_.begin() + static_cast<std::ptrdiff_t>(runs);
-    auto run =
-        std::find_if(confirm_runs_.begin(), used, [&](const auto& e) { return e.first == r.confirm_from; });
-    if (run == used) {
-      if (runs == confirm_runs_.size()) confirm_runs_.emplace_back();
-      run = confirm_runs_.begin() + static_cast<std::ptrdiff_t>(runs++);
-      run->first = r.confirm_from;
-      // The run's first frame is coded against none; each later one's code is the one it was
-      // given when it was stepped.
-      FrameRun& coded = run->second;
-      coded.clear();
-      const auto from = static_cast<std::size_t>(r.confirm_from - host.frames_from);
-      for (std::size_t k = from; k < from + count; ++k)
-        coded.add(k == from ? frame_code(host.frames[k], game::Frame{}) : host.frame_codes[k]);
+    ConfirmRun& c = host.confirm_run(r.confirm_from);
+    c.used = true;
+    // The run's first frame is coded against none; each later one's code is the one it was given
+    // when it was stepped.
+    const auto from = static_cast<std::size_t>(r.confirm_from - host.frames_from);
+    for (std::size_t k = from + c.run.ends.size(); k < from + count; ++k)
+      c.run.add(k == from ? frame_code(host.frames[k], game::Frame{}) : host.frame_codes[k]);
+    const ConfirmRun::Head head{r.next_needed, r.latest, std::min(r.lead, r.lead_before), count, host.round};
+    if (c.made_for != head) {
+      Frames f;
+      f.first = r.confirm_from;
+      f.next_needed = head.next_needed;
+      f.latest = head.latest;
+      f.lead = head.lead;
+      fitted_frames(f, c.run, count, c.datagram);
+      // A remote of this match is its peer: the round's wrapping is the match's own.
+      if (host.round != 0) {
+        in_round(host.round, c.datagram, confirm_wrapped_);
+        std::swap(c.datagram, confirm_wrapped_);
+      }
+      c.made_for = head;
     }
-    // A remote of this match is its peer: the round's wrapping is the match's own.
-    fitted_frames(f, run->second, count, confirm_bytes_);
-    if (host.round == 0) {
-      send_bytes(r.addr, confirm_bytes_);
-      continue;
-    }
-    in_round(host.round, confirm_bytes_, confirm_wrapped_);
-    send_bytes(r.addr, confirm_wrapped_);
+    send_bytes(r.addr, c.datagram);
   }
 }
 

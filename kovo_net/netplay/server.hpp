@@ -263,10 +263,7 @@ class Server {
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;
   std::vector<std::uint64_t> sum_values_;
-  // confirm's codings of frames by first tick and the Frames it sends, bare and in the round's
-  // wrapping, their room kept between matches.
-  std::vector<std::pair<std::uint64_t, protocol::FrameRun>> confirm_runs_;
-  std::vector<std::uint8_t> confirm_bytes_;
+  // confirm's room for a Frames in the round's wrapping, kept between matches.
   std::vector<std::uint8_t> confirm_wrapped_;
   Dropped dropped_;
 };

@@ -172,14 +172,20 @@ TEST_F(Referee, FramesAreHalvedUntilTheyFitOneDatagram) {
 TEST_F(Referee, ConfirmationsFromAnyHeldTickAreTheMatchsFramesByteForByte) {
   // One peer confirms from the latest tick, one from five ticks back and sends every third tick
   // (its seat repeats its last record), one from the first tick (past one message's 64 frames,
-  // then halved to fit a datagram): each Frames datagram is the encoding of the match's own
-  // frames from its first tick.
+  // then halved to fit a datagram), and two watchers from tick 10 (the same Frames to both):
+  // each Frames datagram is the encoding of the match's own frames from its first tick, with the
+  // peer's ticks and lead as the update that sent it left them.
   start_match(3);
+  join(peer_at(3), "M", 0);
+  join(peer_at(4), "M", 0);
+  constexpr std::size_t kPeers = 5;
   const std::uint64_t lag[3] = {0, 5, 1000};
-  std::vector<std::vector<std::uint8_t>> got[3];
+  std::vector<std::pair<std::vector<std::uint8_t>, Frames>> got[kPeers];  // and the head it should carry
   const auto collect = [&] {
-    for (std::size_t k = 0; k < 3; ++k) {
-      while (auto d = end(peer_at(k)).recv()) got[k].push_back(std::move(d->bytes));
+    for (std::size_t k = 0; k < kPeers; ++k) {
+      const sv::Remote& r = host().remotes[k];
+      const Frames head{0, r.next_needed, r.latest, std::min(r.lead, r.lead_before), {}};
+      while (auto d = end(peer_at(k)).recv()) got[k].push_back({std::move(d->bytes), head});
     }
   };
   run_ticks(100, [&] {
@@ -190,34 +196,39 @@ TEST_F(Referee, ConfirmationsFromAnyHeldTickAreTheMatchsFramesByteForByte) {
       const std::vector<std::uint8_t> seats = host().remotes[k].seats;
       send(peer_at(k), Message{inputs_of(tick > lag[k] ? tick - lag[k] : 0, tick, 1, seats)});
     }
+    for (std::size_t k = 3; k < kPeers; ++k)
+      send(peer_at(k), Message{Inputs{std::min<std::uint64_t>(tick, 10), tick, {}, {}}});
   });
   collect();
   const auto& h = host();
   std::vector<std::pair<std::size_t, std::size_t>> lengths;  // the longest and the last message
-  for (std::size_t k = 0; k < 3; ++k) {
-    std::size_t frames_seen = 0;
+  std::vector<std::vector<std::uint8_t>> frames_to[kPeers];
+  for (std::size_t k = 0; k < kPeers; ++k) {
     std::size_t longest = 0;
     std::size_t last = 0;
-    for (const auto& bytes : got[k]) {
+    for (const auto& [bytes, head] : got[k]) {
       const auto m = Message::decode(bytes, *disc);
       ASSERT_TRUE(m) << k;
       const auto* f = m->get_if<Frames>();
       if (f == nullptr) continue;
       ASSERT_GE(f->first, h.frames_from);
       ASSERT_LE(f->first + f->frames.size(), h.frames_from + h.frames.size());
-      Frames expected = *f;
+      Frames expected = head;
+      expected.first = f->first;
       const auto at = h.frames.begin() + static_cast<std::ptrdiff_t>(f->first - h.frames_from);
       expected.frames.assign(at, at + static_cast<std::ptrdiff_t>(f->frames.size()));
       EXPECT_EQ(Message{expected}.encode(), bytes) << k << " from " << f->first;
-      ++frames_seen;
+      frames_to[k].push_back(bytes);
       longest = std::max(longest, f->frames.size());
       last = f->frames.size();
     }
-    EXPECT_GE(frames_seen, 99u) << k;
+    EXPECT_GE(frames_to[k].size(), 99u) << k;
     lengths.push_back({longest, last});
   }
   // One frame; up to the eight between two sends; 57 frames fit a datagram, 64 are halved to 32.
-  EXPECT_EQ(lengths, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {8, 6}, {57, 32}}));
+  EXPECT_EQ(lengths,
+            (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {8, 6}, {57, 32}, {57, 32}, {57, 32}}));
+  EXPECT_EQ(frames_to[3], frames_to[4]);
 }
 
 struct FaultCase {
