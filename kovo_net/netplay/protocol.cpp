@@ -602,27 +602,6 @@ void halve_until_it_fits(M& m) {
 
 void fit_one_datagram(Inputs& m) { halve_until_it_fits(m); }
 
-FrameRun frame_run(std::span<const game::Frame> frames) {
-  FrameRun run;
-  frame_run(frames, run);
-  return run;
-}
-
-void frame_run(std::span<const game::Frame> frames, FrameRun& run) {
-  run.clear();
-  game::Frame previous;
-  for (const auto& frame : frames) {
-    run.add(frame_code(frame, previous));
-    previous = frame;
-  }
-}
-
-std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {
-  std::vector<std::uint8_t> out;
-  fitted_frames(head, run, count, out);
-  return out;
-}
-
 void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
                    std::vector<std::uint8_t>& out) {
   count = std::min(count, run.ends.size());

@@ -357,15 +357,9 @@ struct FrameRun {
     ends.push_back(bytes.size());
   }
 };
-[[nodiscard]] FrameRun frame_run(std::span<const game::Frame> frames);
-// The same into `run`, whose room is kept.
-void frame_run(std::span<const game::Frame> frames, FrameRun& run);
 // Message{Frames}.encode() of `head` with the run's first `count` frames (at most the run's) in
-// place of its own, under the size rule above: while 1201 bytes or longer, the later half of the
-// frames is dropped.
-[[nodiscard]] std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
-                                                      std::size_t count);
-// The same into `out` (its bytes replaced, its room kept).
+// place of its own, under the size rule above (while 1201 bytes or longer, the later half of the
+// frames is dropped), into `out` (its bytes replaced, its room kept).
 void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
                    std::vector<std::uint8_t>& out);
 // Message{InRound{round, inner}}.encode() into `out` (its bytes replaced, its room kept), from an

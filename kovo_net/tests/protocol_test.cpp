@@ -52,6 +52,24 @@ MatchSetup a_setup(std::size_t padding = 0) {
   return s;
 }
 
+// A run of frames coded in one go, each against the one before it: the reference the server's
+// stored codes are held against.
+FrameRun frame_run(std::span<const Frame> frames) {
+  FrameRun run;
+  Frame previous;
+  for (const auto& frame : frames) {
+    run.add(frame_code(frame, previous));
+    previous = frame;
+  }
+  return run;
+}
+
+Bytes fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {
+  Bytes out;
+  kovo_net::netplay::protocol::fitted_frames(head, run, count, out);
+  return out;
+}
+
 Input rec(std::uint16_t move, std::uint16_t buttons = 0) {
   Input in;
   in.move_word = move;
