@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
@@ -128,30 +130,47 @@ float facing_of(std::uint32_t f) {
   return r;
 }
 
-// Every player's pose, sampled at most once per contacts step.
-struct PoseCache {
-  const World& world;
-  std::array<std::optional<WorldPose>, 64> pose{};
-  std::array<bool, 64> sampled{};
-  std::size_t samples = 0;
+// Every player's pose, sampled at most once per contacts step. A slot's pose is left unset until
+// sampled (not zero-filled: 64 of them are 40 KB, and a match samples six).
+class PoseCache {
+ public:
+  explicit PoseCache(const World& w) : world_(w) {}
 
-  const std::optional<WorldPose>& of(std::size_t i) {
-    world.check_player(i);
-    if (i >= pose.size()) throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
-    if (!sampled[i]) {
-      sampled[i] = true;
-      ++samples;
-      pose[i] = world.actor_pose(i);
+  // Player i's pose, none when he has none; valid until the cache goes.
+  const WorldPose* of(std::size_t i) {
+    world_.check_player(i);
+    if (i >= slots_.size()) throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
+    if (!sampled_[i]) {
+      sampled_[i] = true;
+      ++samples_;
+      if (auto pose = world_.actor_pose(i)) {
+        std::construct_at(&slots_[i].pose, *pose);
+        posed_[i] = true;
+      }
     }
-    return pose[i];
+    return posed_[i] ? &slots_[i].pose : nullptr;
   }
+  [[nodiscard]] std::size_t samples() const { return samples_; }
+
+ private:
+  union Slot {
+    Slot() {}
+    WorldPose pose;
+  };
+  static_assert(std::is_trivially_destructible_v<WorldPose>);
+
+  const World& world_;
+  std::array<Slot, 64> slots_;
+  std::array<bool, 64> sampled_{};
+  std::array<bool, 64> posed_{};
+  std::size_t samples_ = 0;
 };
 
 // Whether the bodies of a and b touch: the capsules on a's pose against b's body, or without
 // either pose planar distance 3.5 ft.
 bool touch(const World& w, PoseCache& poses, std::size_t a, std::size_t b, Capsules capsules) {
-  const auto& pa = poses.of(a);
-  const auto& pb = poses.of(b);
+  const WorldPose* pa = poses.of(a);
+  const WorldPose* pb = poses.of(b);
   if (pa && pb) return body::trick::capsules_touch(capsules, *pa, *pb);
   return planar(w.players[a], w.players[b]) <= 3.5f;
 }
@@ -645,7 +664,8 @@ void body_contacts(World& w, PoseCache& poses, std::span<const std::array<float,
     buttons[i] = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
   }
   const std::function<std::optional<WorldPose>(std::size_t)> pose_of = [&poses](std::size_t i) {
-    return poses.of(i);
+    const WorldPose* pose = poses.of(i);
+    return pose != nullptr ? std::optional<WorldPose>(*pose) : std::nullopt;
   };
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
@@ -761,8 +781,8 @@ void support_pushes(World& w, PoseCache& poses) {
   constexpr float kClear = 1.443225f;
   for (std::size_t i = 0; i < w.players.size(); ++i) {
     if (!held_off_supports(w.players[i])) continue;
-    const auto& pose = poses.of(i);
-    if (!pose) continue;
+    const WorldPose* pose = poses.of(i);
+    if (pose == nullptr) continue;
     Player& p = w.players[i];
     const auto height = [&](std::size_t bone) { return pose->bones[bone].position[1]; };
     float high = -100.0f;
@@ -899,7 +919,7 @@ std::size_t World::step_contacts(std::span<const std::array<float, 2>> positions
   leap_contacts(*this, poses);
   body_contacts(*this, poses, positions);
   support_pushes(*this, poses);
-  return poses.samples;
+  return poses.samples();
 }
 
 }  // namespace kovo_sim
