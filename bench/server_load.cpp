@@ -91,13 +91,29 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
       (void)srv.update(net.now());
     }
   }
+  // The Welcome carries the match's set-up, which on the sample disc travels in pieces.
+  std::size_t welcomed = 0;
   for (Bot& b : bots) {
+    protocol::Reassembly pieces;
     while (auto d = b.end->recv()) {
-      if (auto msg = protocol::Message::decode(d->bytes, *disc)) {
-        if (const auto* w = msg->get_if<protocol::Welcome>()) b.seat = w->seats.at(0);
+      auto msg = protocol::Message::decode(d->bytes, *disc);
+      if (!msg) continue;
+      if (const auto* part = msg->get_if<protocol::Part>()) {
+        auto whole = pieces.add(at, net.now(), part->id, part->index, part->count, part->piece);
+        if (!whole) continue;
+        msg = protocol::Message::decode(*whole, *disc);
+        if (!msg) continue;
+      }
+      if (const auto* w = msg->get_if<protocol::Welcome>(); w != nullptr && !w->seats.empty()) {
+        b.seat = w->seats.front();
+        ++welcomed;
       }
     }
     send(b, at, protocol::Message{protocol::Ready{true}}, 3);
+  }
+  if (welcomed != bots.size()) {
+    state.SkipWithError("not every peer was welcomed to a seat");
+    return;
   }
   net.advance(kTick);
   (void)srv.update(net.now());
