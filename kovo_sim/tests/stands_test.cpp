@@ -300,18 +300,22 @@ TEST(StandsTest, TheStandPoseFadesFromItsEntryElseShowsItsClipElseItsEntry) {
 
 TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
   World w = posed_world({{0, 0, 0, kPi / 2}, {1, 1.0f, 0, 0}});
-  const auto pose_of = [&](std::size_t k) { return w.actor_pose(k); };
+  std::optional<body::pose::WorldPose> held;  // the pose the last call gave
+  const auto pose_of = [&](std::size_t k) {
+    held = w.actor_pose(k);
+    return held ? &*held : nullptr;
+  };
   // The rest pose facing +x: the head stands over the root, the hands hang beside it, so nothing
   // reaches past 1.25 ft.
   EXPECT_EQ(w.reach(0, 1, 10.0f, pose_of), 1.25f);
-  const auto none = [](std::size_t) { return std::optional<body::pose::WorldPose>{}; };
+  const auto none = [](std::size_t) -> const body::pose::WorldPose* { return nullptr; };
   EXPECT_EQ(w.reach(0, 1, 10.0f, none), 1.25f);
   // A pose whose head leans 2 ft forward (3 ft above the root at body scale 1.2) reaches past it by
   // half a foot along the lean.
   const auto leaning = [&](std::size_t k) {
-    auto pose = w.actor_pose(k);
-    pose->bones[21].position[0] += 2.0f;
-    return pose;
+    held = w.actor_pose(k);
+    held->bones[21].position[0] += 2.0f;
+    return &*held;
   };
   EXPECT_FLOAT_EQ(w.reach(0, 1, 10.0f, leaning), 2.0f + 0.5f * 2.0f / std::sqrt(4.0f + 9.0f));
   EXPECT_EQ(w.reach(0, 1, 0.5f, leaning), 1.25f);  // the head point is not within the limit of j

@@ -663,10 +663,7 @@ void body_contacts(World& w, PoseCache& poses, std::span<const std::array<float,
     at[i] = i < positions.size() ? positions[i] : w.players[i].position;
     buttons[i] = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
   }
-  const std::function<std::optional<WorldPose>(std::size_t)> pose_of = [&poses](std::size_t i) {
-    const WorldPose* pose = poses.of(i);
-    return pose != nullptr ? std::optional<WorldPose>(*pose) : std::nullopt;
-  };
+  const std::function<const WorldPose*(std::size_t)> pose_of = [&poses](std::size_t i) { return poses.of(i); };
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
       const float distance = kovo_base::vec::planar_distance(at[a], at[b]);

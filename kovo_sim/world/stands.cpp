@@ -197,7 +197,7 @@ std::uint32_t World::stand_random() {
 }
 
 float World::reach(std::size_t i, std::size_t j, float limit,
-                   const std::function<std::optional<body::pose::WorldPose>(std::size_t)>& pose_of) const {
+                   const std::function<const body::pose::WorldPose*(std::size_t)>& pose_of) const {
   check_player(i);
   check_player(j);
   constexpr float kLeast = 1.25f;
@@ -205,8 +205,8 @@ float World::reach(std::size_t i, std::size_t j, float limit,
   const Player& b = players[j];
   if (phase.state == 1 || a.move_busy || post_up_row(channel_row(i))) return kLeast;
   if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return kLeast;
-  const auto pose = pose_of(i);
-  if (!pose) return kLeast;
+  const body::pose::WorldPose* pose = pose_of(i);
+  if (pose == nullptr) return kLeast;
   const std::int32_t d =
       body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.heading)) -
                         static_cast<std::int32_t>(seen_from(a, b)));

@@ -1363,10 +1363,10 @@ class World {
   // low 31 bits of the new word.
   std::uint32_t stand_random();
   // How far player i reaches toward player j within `limit` feet: at least 1.25 ft. `pose_of` gives
-  // a player's actor pose; the caller keeps one per tick.
-  [[nodiscard]] float reach(
-      std::size_t i, std::size_t j, float limit,
-      const std::function<std::optional<body::pose::WorldPose>(std::size_t)>& pose_of) const;
+  // a player's actor pose (none: null), asked only when the reach depends on it; the caller keeps
+  // one per tick, and the pose stays valid through the call.
+  [[nodiscard]] float reach(std::size_t i, std::size_t j, float limit,
+                            const std::function<const body::pose::WorldPose*(std::size_t)>& pose_of) const;
 
   // ===== Plant points and body queries (world/plants.cpp) ===========================================
   struct Plant {
