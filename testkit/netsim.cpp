@@ -12,21 +12,22 @@ using kovo_net::netplay::transport::Datagram;
 
 class Network::Endpoint final : public kovo_net::netplay::transport::Transport {
  public:
-  Endpoint(Network& net, Address at) : net_(net), at_(at) {}
+  Endpoint(Network& net, Address at, Queue& queue) : net_(net), at_(at), queue_(queue) {}
   ~Endpoint() override { net_.queues_.erase(at_); }
   void send(const Address& to, std::span<const std::uint8_t> bytes) override { net_.send(at_, to, bytes); }
-  std::optional<Datagram> recv() override { return net_.recv(at_); }
+  std::optional<Datagram> recv() override { return net_.recv(queue_); }
 
  private:
   Network& net_;
   Address at_;
+  Queue& queue_;  // its own, which stays where it is until the endpoint goes
 };
 
 std::unique_ptr<kovo_net::netplay::transport::Transport> Network::endpoint(const Address& address) {
   if (queues_.contains(address))
     throw kovo_base::Panic(fmt::format("netsim: a second endpoint at {}", address.to_string()));
-  queues_[address] = Queue{};
-  return std::make_unique<Endpoint>(*this, address);
+  Queue& queue = queues_[address];
+  return std::make_unique<Endpoint>(*this, address, queue);
 }
 
 void Network::partition(std::set<Address> side, Time until) {
@@ -97,13 +98,12 @@ void Network::deliver_due() {
   }
 }
 
-std::optional<Datagram> Network::recv(const Address& at) {
+std::optional<Datagram> Network::recv(Queue& queue) {
   deliver_due();
-  const auto q = queues_.find(at);
-  if (q == queues_.end() || q->second.datagrams.empty()) return std::nullopt;
-  Datagram d = std::move(q->second.datagrams.front());
-  q->second.datagrams.pop_front();
-  q->second.bytes -= d.bytes.size();
+  if (queue.datagrams.empty()) return std::nullopt;
+  Datagram d = std::move(queue.datagrams.front());
+  queue.datagrams.pop_front();
+  queue.bytes -= d.bytes.size();
   ++counts_.delivered;
   return d;
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -106,7 +107,7 @@ class Network {
   };
 
   void send(const Address& from, const Address& to, std::span<const std::uint8_t> bytes);
-  std::optional<kovo_net::netplay::transport::Datagram> recv(const Address& at);
+  std::optional<kovo_net::netplay::transport::Datagram> recv(Queue& queue);
   void deliver_due();
   [[nodiscard]] bool cut_off(const Address& from, const Address& to) const;
   [[nodiscard]] std::uint64_t next();
@@ -118,7 +119,7 @@ class Network {
   Faults faults_;
   std::map<std::pair<Address, Address>, Faults> links_;
   std::vector<Cut> partitions_;
-  std::map<Address, Queue> queues_;
+  std::unordered_map<Address, Queue> queues_;  // looked up, never walked: its order decides nothing
   std::multimap<std::pair<Time, std::uint64_t>, InFlight> flight_;
   std::uint64_t sequence_ = 0;
   Counts counts_;
