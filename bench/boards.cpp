@@ -53,6 +53,9 @@ void panel_miss(benchmark::State& state, float w, float h) {
     // A new position each time: every request misses (the cache keeps the last 256).
     const float x = static_cast<float>(n++ % 1000);
     benchmark::DoNotOptimize(d.panels.get_inked({x, 40.0f, w, h}, 230, boards::kCommonInk, d.gm, d.images));
+    // A frame's start: the images of the panels the cache let go of are destroyed, as the game's
+    // frame does.
+    d.images.collect();
   }
   // A miss against its bar of 5 ms (at most 1 meets it).
   const double miss = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
