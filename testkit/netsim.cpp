@@ -75,8 +75,29 @@ void Network::send(const Address& from, const Address& to, std::span<const std::
   for (int c = 0; c < copies; ++c) {
     Time due = now_ + f.latency + upto(f.jitter);
     if (unit() < f.reorder) due += upto(2 * (f.latency + f.jitter));
+    // Due now with nothing due before it (no latency, nothing left over): the next receive would
+    // hand it over first, so it goes to its queue at once.
+    if (due <= now_ && (flight_.empty() || flight_.begin()->first.first > now_)) {
+      ++sequence_;
+      arrive(from, to, {bytes.begin(), bytes.end()});
+      continue;
+    }
     flight_.emplace(std::pair{due, sequence_++}, InFlight{from, to, {bytes.begin(), bytes.end()}});
   }
+}
+
+void Network::arrive(const Address& from, const Address& to, std::vector<std::uint8_t> bytes) {
+  const auto q = queues_.find(to);
+  if (q == queues_.end()) {
+    ++counts_.unaddressed;
+    return;
+  }
+  if (q->second.bytes + bytes.size() > kQueueBytes) {
+    ++counts_.overflowed;
+    return;
+  }
+  q->second.bytes += bytes.size();
+  q->second.datagrams.push_back(Datagram{from, std::move(bytes)});
 }
 
 void Network::deliver_due() {
@@ -84,17 +105,7 @@ void Network::deliver_due() {
   while (!flight_.empty() && flight_.begin()->first.first <= now_) {
     auto node = flight_.extract(flight_.begin());
     InFlight& d = node.mapped();
-    const auto q = queues_.find(d.to);
-    if (q == queues_.end()) {
-      ++counts_.unaddressed;
-      continue;
-    }
-    if (q->second.bytes + d.bytes.size() > kQueueBytes) {
-      ++counts_.overflowed;
-      continue;
-    }
-    q->second.bytes += d.bytes.size();
-    q->second.datagrams.push_back(Datagram{d.from, std::move(d.bytes)});
+    arrive(d.from, d.to, std::move(d.bytes));
   }
 }
 

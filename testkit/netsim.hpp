@@ -88,7 +88,11 @@ class Network {
 
   [[nodiscard]] const Counts& counts() const noexcept { return counts_; }
   // Datagrams sent and not yet received by their endpoint.
-  [[nodiscard]] std::size_t in_flight() const noexcept { return flight_.size(); }
+  [[nodiscard]] std::size_t in_flight() const noexcept {
+    std::size_t n = flight_.size();
+    for (const auto& [at, queue] : queues_) n += queue.datagrams.size();
+    return n;
+  }
 
  private:
   class Endpoint;
@@ -109,6 +113,8 @@ class Network {
   void send(const Address& from, const Address& to, std::span<const std::uint8_t> bytes);
   std::optional<kovo_net::netplay::transport::Datagram> recv(Queue& queue);
   void deliver_due();
+  // Into the queue of `to` (counted as unaddressed or overflowed when it cannot go).
+  void arrive(const Address& from, const Address& to, std::vector<std::uint8_t> bytes);
   [[nodiscard]] bool cut_off(const Address& from, const Address& to) const;
   [[nodiscard]] std::uint64_t next();
   [[nodiscard]] double unit();
