@@ -28,8 +28,8 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "kovo_net/netplay/address.hpp"

@@ -139,7 +139,8 @@ class PoseCache {
   // Player i's pose, none when he has none; valid until the cache goes.
   const WorldPose* of(std::size_t i) {
     world_.check_player(i);
-    if (i >= slots_.size()) throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
+    if (i >= slots_.size())
+      throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
     if (!sampled_[i]) {
       sampled_[i] = true;
       ++samples_;
@@ -663,7 +664,9 @@ void body_contacts(World& w, PoseCache& poses, std::span<const std::array<float,
     at[i] = i < positions.size() ? positions[i] : w.players[i].position;
     buttons[i] = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
   }
-  const std::function<const WorldPose*(std::size_t)> pose_of = [&poses](std::size_t i) { return poses.of(i); };
+  const std::function<const WorldPose*(std::size_t)> pose_of = [&poses](std::size_t i) {
+    return poses.of(i);
+  };
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
       const float distance = kovo_base::vec::planar_distance(at[a], at[b]);
