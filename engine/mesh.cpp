@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace engine {
@@ -12,24 +13,34 @@ std::uint64_t next_revision() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
 }
+// The bounds of `positions`, none for none or for a non-finite one. A position's three
+// coordinates go through four lanes at once (the fourth repeats z), every position is looked at
+// with no early way out, and each lane compares as glm::min and glm::max do (the new value when
+// it is below, or above, the bound so far), so the box is glm's to the bit: shadows set the
+// positions of thousands of corners every frame.
+std::optional<Aabb> bounds(const std::vector<glm::vec3>& positions) {
+  using Lanes = float __attribute__((vector_size(16)));
+  if (positions.empty()) return std::nullopt;
+  const auto lanes = [](const glm::vec3& p) { return Lanes{p.x, p.y, p.z, p.z}; };
+  Lanes low = lanes(positions.front()), high = low;
+  Lanes zero{};  // stays zero while every coordinate is finite: infinity times 0 is a NaN
+  for (const glm::vec3& p : positions) {
+    const Lanes v = lanes(p);
+    low = v < low ? v : low;
+    high = high < v ? v : high;
+    zero += v * 0.0f;
+  }
+  if (!(zero[0] == 0.0f && zero[1] == 0.0f && zero[2] == 0.0f)) return std::nullopt;
+  return Aabb{{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
+}
+
 }  // namespace
 
 void Mesh::bump(MeshAttribute a) { revisions_[static_cast<std::size_t>(a)] = next_revision(); }
 
 Mesh& Mesh::set_positions(std::vector<glm::vec3> v) {
   positions_ = std::move(v);
-  aabb_.reset();
-  if (!positions_.empty()) {
-    Aabb box{positions_[0], positions_[0]};
-    // Every position is looked at, with no early way out, so that the loop runs straight.
-    bool finite = true;
-    for (const glm::vec3& p : positions_) {
-      finite &= std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-      box.min = glm::min(box.min, p);
-      box.max = glm::max(box.max, p);
-    }
-    if (finite) aabb_ = box;
-  }
+  aabb_ = bounds(positions_);
   bump(MeshAttribute::Position);
   return *this;
 }

@@ -2,6 +2,12 @@
 // equal draws; back-to-front order of transparent draws; culling and visibility.
 #include "engine/render_plan.hpp"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +196,52 @@ TEST(MeshBuilders, ShapesFaceTheirWayAndBoundsFollowPositions) {
   for (std::size_t t = 0; t < idx.size(); t += 3) {  // faces wind outwards
     glm::vec3 a = box.positions()[idx[t]], b = box.positions()[idx[t + 1]], d = box.positions()[idx[t + 2]];
     EXPECT_GT(glm::dot(glm::cross(b - a, d - a), box.normals()[idx[t]]), 0.0f);
+  }
+}
+
+TEST(MeshBounds, AreTheBoxOfGlmsMinAndMaxToTheBitAndNoneWithANonFinitePosition) {
+  // The reference: glm::min and glm::max over the positions one by one, and no box when any
+  // coordinate is infinite or NaN.
+  const auto reference = [](const std::vector<glm::vec3>& ps) -> std::optional<Aabb> {
+    if (ps.empty()) return std::nullopt;
+    Aabb box{ps[0], ps[0]};
+    for (const glm::vec3& p : ps) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return std::nullopt;
+      box.min = glm::min(box.min, p);
+      box.max = glm::max(box.max, p);
+    }
+    return box;
+  };
+  const auto bits = [](const Aabb& b) {
+    std::array<std::uint32_t, 6> out{};
+    std::memcpy(out.data(), &b.min, 12);
+    std::memcpy(out.data() + 3, &b.max, 12);
+    return out;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<glm::vec3> many;
+  for (int i = 0; i < 1000; ++i)
+    many.emplace_back(std::sin(float(i)) * 40.0f, float(i % 17) - 8.0f, std::cos(float(i) * 0.7f) * 90.0f);
+  const std::vector<std::vector<glm::vec3>> cases = {
+      {},
+      {{1, 2, 3}},
+      {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},  // zeros of both signs
+      {{-0.0f, 1, 2}, {0.0f, -1, 2}},
+      many,
+      {{1, 2, 3}, {inf, 0, 0}},
+      {{1, 2, 3}, {0, 0, -inf}},
+      {{nan, 2, 3}, {1, 2, 3}},
+      {{1, 2, 3}, {1, nan, 3}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    Mesh m;
+    m.set_positions(cases[k]);
+    const auto want = reference(cases[k]);
+    ASSERT_EQ(m.aabb().has_value(), want.has_value()) << k;
+    if (want) {
+      EXPECT_EQ(bits(*m.aabb()), bits(*want)) << k;
+    }
   }
 }
 
