@@ -87,12 +87,6 @@ class Network {
   std::function<void(const Address& from, const Address& to, std::span<const std::uint8_t> bytes)> tap;
 
   [[nodiscard]] const Counts& counts() const noexcept { return counts_; }
-  // Datagrams sent and not yet received by their endpoint.
-  [[nodiscard]] std::size_t in_flight() const noexcept {
-    std::size_t n = flight_.size();
-    for (const auto& [at, queue] : queues_) n += queue.datagrams.size();
-    return n;
-  }
 
  private:
   class Endpoint;
