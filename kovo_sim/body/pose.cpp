@@ -249,12 +249,24 @@ std::optional<LocalPose> Poses::local(ClipArg arg) const {
   return out;
 }
 
-WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Placement& at) const {
+Bones Poses::with_parents(Bones bones) const noexcept {
+  bones = (bones & kAllBones) | 1u;
+  if (bones == kAllBones) return bones;
+  // Parents are below their bones (checked by `make`): one pass downward closes the set.
+  for (std::size_t k = kBones; k-- > 1;) {
+    if ((bones >> k & 1u) != 0) bones |= Bones{1} << *skeleton_[k].parent;
+  }
+  return bones;
+}
+
+WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Placement& at, Bones bones) const {
+  bones = with_parents(bones);
   WorldPose out;
   out.bones[0].rotation = multiply(yaw(at.facing), local.rotations[0]);
   // The root track's x and z are the body's own travel, which the world applies itself.
   out.bones[0].position = {at.x, local.root[1] * scales[0] + at.height, at.z};
   for (std::size_t k = 1; k < kBones; ++k) {
+    if ((bones >> k & 1u) == 0) continue;
     const std::size_t p = *skeleton_[k].parent;  // below k, checked by `make`
     const Vec3 offset = scaled_offset(k, skeleton_[k].translation, scales);
     const Quat& parent = out.bones[p].rotation;
@@ -270,24 +282,38 @@ std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Pl
   return place(*l, scales, at);
 }
 
-std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
-                                      float weight) const {
+std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weight) const {
   const auto target = local(to);
   if (!target) return std::nullopt;
   const auto source = local(from);
-  if (!source) return place(*target, scales, at);
+  if (!source) return target;
   const float w = clamp_number(weight, 0.0f, 1.0f);
   LocalPose mixed;
   for (std::size_t k = 0; k < kBones; ++k)
     mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
   for (std::size_t c = 0; c < 3; ++c)
     mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
-  return place(mixed, scales, at);
+  return mixed;
+}
+
+std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
+                                      float weight) const {
+  const auto mixed = blend_local(from, to, weight);
+  if (!mixed) return std::nullopt;
+  return place(*mixed, scales, at);
 }
 
 std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
                                         const std::optional<std::pair<ClipArg, float>>& mix,
                                         std::size_t split, const Scales& scales, const Placement& at) const {
+  const auto composed = overlay_local(first, second, mix, split);
+  if (!composed) return std::nullopt;
+  return place(*composed, scales, at);
+}
+
+std::optional<LocalPose> Poses::overlay_local(ClipArg first, ClipArg second,
+                                              const std::optional<std::pair<ClipArg, float>>& mix,
+                                              std::size_t split) const {
   const auto a = local(first);
   if (!a) return std::nullopt;
   auto b = local(second);
@@ -303,7 +329,7 @@ std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
   for (std::size_t k = 0; k < kBones; ++k)
     composed.rotations[k] = k < split ? a->rotations[k] : b->rotations[k];
   composed.root = a->root;
-  return place(composed, scales, at);
+  return composed;
 }
 
 // --- Questions --------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
@@ -112,6 +113,13 @@ struct Placement {
 // Body scales: s0 the general scale, s1 the hip and shoulder width, s2 the head scale.
 using Scales = std::array<float, 3>;
 
+// A body's local pose with the scales and placement it is placed with.
+struct Sampled {
+  LocalPose local;
+  Scales scales{};
+  Placement at;
+};
+
 // Where the ball's path met a limb capsule.
 struct Contact {
   std::array<std::uint8_t, 2> bones{};  // the segment's two bones
@@ -131,6 +139,19 @@ using ClipArg = std::uint64_t;
 [[nodiscard]] std::uint16_t arg_clip(ClipArg arg) noexcept;
 [[nodiscard]] bool arg_looping(ClipArg arg) noexcept;
 
+// --- Bone sets --------------------------------------------------------------------------------
+// A set of bones, bit k for bone k: the bones a caller reads of a placed pose. Placing a set
+// places its bones, the bones they hang from and the root, each to the same bits as placing the
+// whole pose; the other bones keep a default pose's values and are not to be read.
+using Bones = std::uint32_t;
+inline constexpr Bones kAllBones = (Bones{1} << kBones) - 1;
+// The set of the bones listed (bones past the skeleton are left out).
+[[nodiscard]] constexpr Bones bones_of(std::initializer_list<std::size_t> list) noexcept {
+  Bones out = 0;
+  for (const std::size_t k : list) out |= k < kBones ? Bones{1} << k : 0;
+  return out;
+}
+
 // --- The poses --------------------------------------------------------------------------------
 
 class Poses {
@@ -147,19 +168,29 @@ class Poses {
   // --- Sampling ---
   // None when the clip id is past the index or its entry is none.
   [[nodiscard]] std::optional<LocalPose> local(ClipArg arg) const;
-  [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at) const;
+  // The bones of `bones` (see Bones), the whole pose by default.
+  [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at,
+                                Bones bones = kAllBones) const;
   // `local` then `place`.
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
+  [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight) const;
+  // blend_local then place.
   [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales,
                                                const Placement& at, float weight) const;
   // Bones below `split` from `first`, the rest from `second` (first faded from `mix`'s clip by its
   // weight, when that samples); the root translation from `first`. None when either does not sample.
+  [[nodiscard]] std::optional<LocalPose> overlay_local(ClipArg first, ClipArg second,
+                                                       const std::optional<std::pair<ClipArg, float>>& mix,
+                                                       std::size_t split) const;
+  // overlay_local then place.
   [[nodiscard]] std::optional<WorldPose> overlay(ClipArg first, ClipArg second,
                                                  const std::optional<std::pair<ClipArg, float>>& mix,
                                                  std::size_t split, const Scales& scales,
                                                  const Placement& at) const;
+  // `bones` with every bone they hang from and the root.
+  [[nodiscard]] Bones with_parents(Bones bones) const noexcept;
 
   // --- Questions ---
   // The longest of the head, arm and leg chains at these scales, plus one foot.

@@ -33,13 +33,19 @@ std::optional<std::pair<std::uint16_t, std::int32_t>> Swipe::shown() const {
   return std::pair{record, kovo_base::sat_cast<std::int32_t>(clip_frame())};
 }
 
+std::optional<pose::LocalPose> Swipe::local(const pose::Poses& poses) const {
+  if (tick > 4) return poses.local(pose::clip_arg(record, clip_frame(), false));
+  const pose::ClipArg start = pose::clip_arg(record, 0.0f, false);
+  if (!from) return poses.local(start);
+  const float weight = static_cast<float>(tick + 1) / 5.0f;
+  return poses.blend_local(pose::clip_arg(from->clip, from->frame, false), start, weight);
+}
+
 std::optional<pose::WorldPose> Swipe::pose(const pose::Poses& poses, const pose::Scales& scales,
                                            const pose::Placement& at) const {
-  if (tick > 4) return poses.pose(pose::clip_arg(record, clip_frame(), false), scales, at);
-  const pose::ClipArg start = pose::clip_arg(record, 0.0f, false);
-  if (!from) return poses.pose(start, scales, at);
-  const float weight = static_cast<float>(tick + 1) / 5.0f;
-  return poses.blend(pose::clip_arg(from->clip, from->frame, false), start, scales, at, weight);
+  const auto l = local(poses);
+  if (!l) return std::nullopt;
+  return poses.place(*l, scales, at);
 }
 
 std::uint8_t by_height(rng::Rng& generator, float a, float b) {

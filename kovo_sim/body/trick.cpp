@@ -406,14 +406,19 @@ std::int16_t length(const steps::StepTables& tables, std::uint16_t id) { return 
 
 // --- Poses -------------------------------------------------------------------------------------
 
-std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown, const ClipRef& from,
-                                    const pose::Scales& scales, const pose::Placement& at) {
+std::optional<pose::LocalPose> local(const pose::Poses& poses, const Shown& shown, const ClipRef& from) {
   if (!shown.record) return std::nullopt;
   const pose::ClipArg to = pose::clip_arg(*shown.record, shown.frame, false);
-  if (shown.blend && from) {
-    return poses.blend(pose::clip_arg(from->clip, from->frame, true), to, scales, at, shown.weight);
-  }
-  return poses.pose(to, scales, at);
+  if (shown.blend && from)
+    return poses.blend_local(pose::clip_arg(from->clip, from->frame, true), to, shown.weight);
+  return poses.local(to);
+}
+
+std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown, const ClipRef& from,
+                                    const pose::Scales& scales, const pose::Placement& at) {
+  const auto l = local(poses, shown, from);
+  if (!l) return std::nullopt;
+  return poses.place(*l, scales, at);
 }
 
 // --- Contacts and odds -------------------------------------------------------------------------

@@ -333,7 +333,7 @@ TEST(HandsTest, StateBitsByAction) {
 TEST(BodyQueriesTest, AnIndexPastThePlayersStopsEveryQueryButTheCamerasTwo) {
   World w = posed_world({{0, 0, 0}, {1, 2, 0}});
   const std::size_t past = 2;
-  const auto none = [](std::size_t) -> const body::pose::WorldPose* { return nullptr; };
+  const auto none = [](std::size_t, body::pose::Bones) -> const body::pose::WorldPose* { return nullptr; };
   const std::vector<std::pair<std::string, std::function<void(World&)>>> queries{
       {"channel", [&](World& v) { (void)v.channel(past); }},
       {"begin_script", [&](World& v) { v.begin_script(past, 1); }},

@@ -1,5 +1,6 @@
 #include "kovo_sim/body/pose.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -227,6 +228,33 @@ TEST(PosesPlace, SecondScaleWidensHipsAndShouldersHeadScaleGrowsTheHead) {
   expect_near(offset(narrow, 13, 12), {0.5f, 0.0f, 0.0f});
   expect_near(offset({2.0f, 0.5f, 1.5f}, 21, 20), {0.0f, 1.5f, 0.0f});  // 0.5 x s0 x s2
   expect_near(offset({1.0f, 1.0f, 3.0f}, 21, 20), {0.0f, 1.5f, 0.0f});
+}
+
+TEST(PosesPlace, ASetOfBonesIsPlacedWithItsParentsToTheSameBits) {
+  const Poses poses = fx::standard();
+  // The head's chain: root, spine, chest, neck base, neck, head.
+  EXPECT_EQ(poses.with_parents(bones_of({21})), bones_of({0, 9, 10, 11, 20, 21}));
+  EXPECT_EQ(poses.with_parents(bones_of({15, 4})), bones_of({0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(poses.with_parents(0), bones_of({0}));
+  EXPECT_EQ(poses.with_parents(~Bones{0}), kAllBones);
+
+  const auto local = poses.local(clip_arg(fx::kRamp, 6.5f, false));
+  ASSERT_TRUE(local);
+  const Scales scales{1.25f, 1.5f, 0.75f};
+  const Placement at{3.0f, 0.5f, -2.0f, 300};
+  const WorldPose whole = poses.place(*local, scales, at);
+  EXPECT_EQ(poses.place(*local, scales, at, kAllBones), whole);
+  const WorldPose rest;
+  for (const Bones set : {bones_of({0}), bones_of({21}), bones_of({0, 21, 19, 15}), bones_of({8, 17})}) {
+    const WorldPose part = poses.place(*local, scales, at, set);
+    const Bones placed = poses.with_parents(set);
+    for (std::size_t k = 0; k < kBones; ++k) {
+      const PlacedBone& want = (placed >> k & 1u) != 0 ? whole.bones[k] : rest.bones[k];
+      using Bits = std::array<std::uint32_t, 7>;
+      EXPECT_EQ(std::bit_cast<Bits>(part.bones[k]), std::bit_cast<Bits>(want))
+          << "bone " << k << " of set " << set;
+    }
+  }
 }
 
 TEST(PosesBlend, MixesTowardTheTargetAndFallsBackToIt) {

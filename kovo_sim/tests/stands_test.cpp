@@ -301,18 +301,22 @@ TEST(StandsTest, TheStandPoseFadesFromItsEntryElseShowsItsClipElseItsEntry) {
 TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
   World w = posed_world({{0, 0, 0, kPi / 2}, {1, 1.0f, 0, 0}});
   std::optional<body::pose::WorldPose> held;  // the pose the last call gave
-  const auto pose_of = [&](std::size_t k) {
+  std::optional<body::pose::Bones> asked;     // the bones the last call asked for
+  const auto pose_of = [&](std::size_t k, body::pose::Bones bones) {
+    asked = bones;
     held = w.actor_pose(k);
     return held ? &*held : nullptr;
   };
   // The rest pose facing +x: the head stands over the root, the hands hang beside it, so nothing
-  // reaches past 1.25 ft.
+  // reaches past 1.25 ft. Of the pose only the root and the head are asked for.
   EXPECT_EQ(w.reach(0, 1, 10.0f, pose_of), 1.25f);
-  const auto none = [](std::size_t) -> const body::pose::WorldPose* { return nullptr; };
+  EXPECT_EQ(asked, body::pose::bones_of({0, 21}));
+  const auto none = [](std::size_t, body::pose::Bones) -> const body::pose::WorldPose* { return nullptr; };
   EXPECT_EQ(w.reach(0, 1, 10.0f, none), 1.25f);
   // A pose whose head leans 2 ft forward (3 ft above the root at body scale 1.2) reaches past it by
   // half a foot along the lean.
-  const auto leaning = [&](std::size_t k) {
+  const auto leaning = [&](std::size_t k, body::pose::Bones bones) {
+    asked = bones;
     held = w.actor_pose(k);
     held->bones[21].position[0] += 2.0f;
     return &*held;
@@ -326,7 +330,9 @@ TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
   w.players[0].facing = -kPi / 2;
   EXPECT_FLOAT_EQ(w.reach(0, 1, 10.0f, leaning), 2.0f + 0.5f * 2.0f / std::sqrt(4.0f + 9.0f));
   w.players[0].heading = -kPi / 2;
+  asked.reset();
   EXPECT_EQ(w.reach(0, 1, 10.0f, leaning), 1.25f);
+  EXPECT_FALSE(asked) << "a body turned away from j reaches the least without a pose";
 }
 
 }  // namespace

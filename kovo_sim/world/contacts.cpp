@@ -130,40 +130,59 @@ float facing_of(std::uint32_t f) {
   return r;
 }
 
-// Every player's pose, sampled at most once per contacts step. A slot's pose is left unset until
-// sampled (not zero-filled: 64 of them are 40 KB, and a match samples six).
+// Every player's pose in a contacts step, sampled once, on first use, as it stands then. Most
+// questions are reaches, which read the root and the head: a pose is placed only as far as the
+// bones asked for so far, the rest from the same sample when a later question reads them. A slot
+// is left unset until sampled (not zero-filled: 64 of them are 64 KB, and a match samples six).
 class PoseCache {
  public:
   explicit PoseCache(const World& w) : world_(w) {}
 
-  // Player i's pose, none when he has none; valid until the cache goes.
-  const WorldPose* of(std::size_t i) {
+  // Player i's pose with at least `bones` placed (see body::pose::Bones), none when he has none;
+  // valid until the cache goes or the next call for him.
+  const WorldPose* of(std::size_t i, body::pose::Bones bones = body::pose::kAllBones) {
     world_.check_player(i);
     if (i >= slots_.size())
       throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
     if (!sampled_[i]) {
       sampled_[i] = true;
       ++samples_;
-      if (auto pose = world_.actor_pose(i)) {
-        std::construct_at(&slots_[i].pose, *pose);
+      if (auto s = world_.actor_sampled(i)) {
+        std::construct_at(&slots_[i].sample, *s);
         posed_[i] = true;
       }
     }
-    return posed_[i] ? &slots_[i].pose : nullptr;
+    if (!posed_[i]) return nullptr;
+    Slot& slot = slots_[i];
+    if ((placed_[i] & bones) != bones) {
+      // The bones placed before come out the same again: a bone is placed alike in every set.
+      placed_[i] = world_.poses->with_parents(placed_[i] | bones);
+      std::construct_at(
+          &slot.pose, world_.poses->place(slot.sample.local, slot.sample.scales, slot.sample.at, placed_[i]));
+    }
+    return &slot.pose;
   }
+  // The players whose poses were sampled.
   [[nodiscard]] std::size_t samples() const { return samples_; }
 
  private:
-  union Slot {
+  struct Slot {
     Slot() {}
-    WorldPose pose;
+    union {
+      body::pose::Sampled sample;
+    };
+    union {
+      WorldPose pose;
+    };
   };
-  static_assert(std::is_trivially_destructible_v<WorldPose>);
+  static_assert(std::is_trivially_destructible_v<WorldPose> &&
+                std::is_trivially_destructible_v<body::pose::Sampled>);
 
   const World& world_;
   std::array<Slot, 64> slots_;
   std::array<bool, 64> sampled_{};
   std::array<bool, 64> posed_{};
+  std::array<body::pose::Bones, 64> placed_{};
   std::size_t samples_ = 0;
 };
 
@@ -664,9 +683,8 @@ void body_contacts(World& w, PoseCache& poses, std::span<const std::array<float,
     at[i] = i < positions.size() ? positions[i] : w.players[i].position;
     buttons[i] = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
   }
-  const std::function<const WorldPose*(std::size_t)> pose_of = [&poses](std::size_t i) {
-    return poses.of(i);
-  };
+  const std::function<const WorldPose*(std::size_t, body::pose::Bones)> pose_of =
+      [&poses](std::size_t i, body::pose::Bones bones) { return poses.of(i, bones); };
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
       const float distance = kovo_base::vec::planar_distance(at[a], at[b]);

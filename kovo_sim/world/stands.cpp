@@ -170,9 +170,13 @@ bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) con
 std::optional<body::pose::WorldPose> World::stand_pose(std::size_t i) const {
   const Player& p = player_at(i);
   if (!poses || !p.stand) return std::nullopt;
-  const body::player::Stand& s = *p.stand;
-  const body::pose::Scales scales = scales_of(p);
-  const body::pose::Placement at = placement_of(p);
+  return stand_pose(*p.stand, scales_of(p), placement_of(p));
+}
+
+std::optional<body::pose::WorldPose> World::stand_pose(const body::player::Stand& s,
+                                                       const body::pose::Scales& scales,
+                                                       const body::pose::Placement& at) const {
+  if (!poses) return std::nullopt;
   const auto arg = [](std::uint16_t clip, float frame) { return body::pose::clip_arg(clip, frame, false); };
   const auto& run = s.run;
   if (run.span && run.span->blend) {
@@ -196,8 +200,9 @@ std::uint32_t World::stand_random() {
   return libc_word & 0x7FFFFFFFu;
 }
 
-float World::reach(std::size_t i, std::size_t j, float limit,
-                   const std::function<const body::pose::WorldPose*(std::size_t)>& pose_of) const {
+float World::reach(
+    std::size_t i, std::size_t j, float limit,
+    const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const {
   check_player(i);
   check_player(j);
   constexpr float kLeast = 1.25f;
@@ -205,13 +210,14 @@ float World::reach(std::size_t i, std::size_t j, float limit,
   const Player& b = players[j];
   if (phase.state == 1 || a.move_busy || post_up_row(channel_row(i))) return kLeast;
   if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return kLeast;
-  const body::pose::WorldPose* pose = pose_of(i);
-  if (pose == nullptr) return kLeast;
+  // Facing away, or without a pose, he reaches the least; the pose is asked for only when he
+  // faces b (sampling it is most of a reach's cost).
   const std::int32_t d =
       body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.heading)) -
                         static_cast<std::int32_t>(seen_from(a, b)));
   if (d < -256 || d > 256) return kLeast;
 
+  // The head, and a stealer's hands as well; of the pose only those bones and the root are read.
   struct Point {
     std::uint8_t bone;
     float push;
@@ -221,6 +227,9 @@ float World::reach(std::size_t i, std::size_t j, float limit,
   if (const auto* steal = a.action.get_if<body::player::Stealing>()) {
     if (!steal->swipe || (steal->stance && steal->stance->script > 1)) count = 3;
   }
+  const body::pose::WorldPose* pose =
+      pose_of(i, count == 1 ? body::pose::bones_of({0, 21}) : body::pose::bones_of({0, 21, 19, 15}));
+  if (pose == nullptr) return kLeast;
   const body::pose::Vec3 root = pose->bones[0].position;
   float best = kLeast;
   for (std::size_t k = 0; k < count; ++k) {

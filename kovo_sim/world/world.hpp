@@ -1296,6 +1296,8 @@ class World {
   // unless it is his base clip, then the swipe of a steal or his stand and locomotion with their
   // cross-fade. None without installed poses or when nothing samples.
   [[nodiscard]] std::optional<body::pose::WorldPose> actor_pose(std::size_t i) const;
+  // The same pose before it is placed, with his scales and placement.
+  [[nodiscard]] std::optional<body::pose::Sampled> actor_sampled(std::size_t i) const;
 
   // ===== Channel and scripted moves (world/channel.cpp) =============================================
   // Everything here but begin_script only reads the world; each stops on an index past the players.
@@ -1359,14 +1361,19 @@ class World {
   [[nodiscard]] bool locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) const;
   // The placed pose of player i's stand: its fade or shown clip, else its entry pose; none without.
   [[nodiscard]] std::optional<body::pose::WorldPose> stand_pose(std::size_t i) const;
+  // The same for stand `s` of a body of `scales` placed `at`.
+  [[nodiscard]] std::optional<body::pose::WorldPose> stand_pose(const body::player::Stand& s,
+                                                                const body::pose::Scales& scales,
+                                                                const body::pose::Placement& at) const;
   // The stand programs' random source: libc_word = libc_word x 1103515245 + 12345 (wrapping); the
   // low 31 bits of the new word.
   std::uint32_t stand_random();
   // How far player i reaches toward player j within `limit` feet: at least 1.25 ft. `pose_of` gives
-  // a player's actor pose (none: null), asked only when the reach depends on it; the caller keeps
-  // one per tick, and the pose stays valid through the call.
-  [[nodiscard]] float reach(std::size_t i, std::size_t j, float limit,
-                            const std::function<const body::pose::WorldPose*(std::size_t)>& pose_of) const;
+  // a player's actor pose (none: null) with at least the bones asked for, asked only when the reach
+  // depends on it; the caller keeps one per tick, and the pose stays valid through the call.
+  [[nodiscard]] float reach(
+      std::size_t i, std::size_t j, float limit,
+      const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const;
 
   // ===== Plant points and body queries (world/plants.cpp) ===========================================
   struct Plant {

@@ -46,9 +46,18 @@ void stand_tick(World& w, std::size_t i, [[maybe_unused]] Tick& t) {
   if (!w.players[i].stand) return;
   if (!w.steps) throw kovo_base::Panic("a stand needs the disc's step tables (World::install)");
 
-  // 1, 2. The pose shown before the step, and the step.
-  const std::optional<body::pose::WorldPose> before_pose = w.stand_pose(i);
-  body::player::Stand stand = *w.players[i].stand;
+  // 1, 2. The pose shown before the step, and the step. Only a plant reads that pose, and most
+  // ticks have none: it is made from the stand, scales and placement of before the step when the
+  // first plant asks for it. (The player's stand is the one of before the step until 7.)
+  const body::player::Stand& stand_before = *w.players[i].stand;
+  const body::pose::Scales scales_before = World::scales_of(w.players[i]);
+  const body::pose::Placement placed_before = World::placement_of(w.players[i]);
+  std::optional<std::optional<body::pose::WorldPose>> before_pose;
+  const auto pose_before = [&]() -> const std::optional<body::pose::WorldPose>& {
+    if (!before_pose) before_pose.emplace(w.stand_pose(stand_before, scales_before, placed_before));
+    return *before_pose;
+  };
+  body::player::Stand stand = stand_before;
   const body::trick::Shown before = stand.run.shown();
   const auto program = w.steps->program(body::steps::Table::Stand, stand.script);
   auto draw = [&w] { return w.stand_random(); };
@@ -75,11 +84,11 @@ void stand_tick(World& w, std::size_t i, [[maybe_unused]] Tick& t) {
       const Hoop& hoop = w.hoops[target_hoop(p.team)];
       p.heading = facing_toward({hoop.centre[0], hoop.centre[2]}, p.position, value_of(m));
     } else if (m.kind == kPlant) {
-      if (before_pose && (m.a & 1) == 0) {
+      if ((m.a & 1) == 0 && pose_before()) {
         const std::uint32_t present =
             stand.plant ? 1u | (std::uint32_t{stand.plant->a} << 8) | (std::uint32_t{stand.plant->b} << 16)
                         : 0u;
-        const World::Plant plant = w.plant_point(i, std::uint64_t{value_of(m)} << 8, *before_pose, true,
+        const World::Plant plant = w.plant_point(i, std::uint64_t{value_of(m)} << 8, *pose_before(), true,
                                                  after.record.value_or(0), present);
         stand.plant = body::player::Stand::Plant{plant.bone1, plant.bone2, plant.point[0], plant.point[2]};
         let_go = false;
