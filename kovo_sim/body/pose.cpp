@@ -216,18 +216,20 @@ std::size_t Poses::frame_count(std::uint16_t clip) const {
 
 // --- Sampling ---------------------------------------------------------------------------------
 
-std::optional<LocalPose> Poses::local(ClipArg arg) const {
+std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
   const auto e = entry(arg_clip(arg));
   if (!e) return std::nullopt;
   const Clip& clip = clips_[e->clip];
   const bool mirrored = e->mirrored;
   const FramePair p = frame_pair(arg_frame(arg), clip.frames.size(), arg_looping(arg));
+  bones = with_parents(bones);
 
   LocalPose out;
   Quat r = clip.map[0].present ? sample_channel(clip, clip.map[0].channel, p) : skeleton_[0].rotation;
   if (mirrored) r = {r[2], r[3], r[0], r[1]};
   out.rotations[0] = r;
   for (std::size_t k = 1; k < kBones; ++k) {
+    if ((bones >> k & 1u) == 0) continue;
     const std::size_t source = mirrored ? kMirrorBone[k] : k;
     Quat q =
         clip.map[source].present ? sample_channel(clip, clip.map[source].channel, p) : skeleton_[k].rotation;
@@ -282,15 +284,43 @@ std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Pl
   return place(*l, scales, at);
 }
 
-std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weight) const {
-  const auto target = local(to);
+std::optional<LocalPose> Poses::local(const Recipe& recipe, Bones bones) const {
+  switch (recipe.kind) {
+    case Recipe::Kind::Blend:
+      return blend_local(recipe.first, recipe.second, recipe.weight, bones);
+    case Recipe::Kind::Overlay:
+      return overlay_local(recipe.first, recipe.second, recipe.mix, recipe.split, bones);
+    case Recipe::Kind::Clip:
+      break;
+  }
+  return local(recipe.first, bones);
+}
+
+bool Poses::samples(const Recipe& recipe) const {
+  const auto has = [&](ClipArg arg) { return entry(arg_clip(arg)).has_value(); };
+  switch (recipe.kind) {
+    case Recipe::Kind::Blend:
+      return has(recipe.second);
+    case Recipe::Kind::Overlay:
+      return has(recipe.first) && has(recipe.second);
+    case Recipe::Kind::Clip:
+      break;
+  }
+  return has(recipe.first);
+}
+
+std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weight, Bones bones) const {
+  bones = with_parents(bones);
+  const auto target = local(to, bones);
   if (!target) return std::nullopt;
-  const auto source = local(from);
+  const auto source = local(from, bones);
   if (!source) return target;
   const float w = clamp_number(weight, 0.0f, 1.0f);
   LocalPose mixed;
-  for (std::size_t k = 0; k < kBones; ++k)
-    mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
+  for (std::size_t k = 0; k < kBones; ++k) {
+    if ((bones >> k & 1u) != 0)
+      mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
+  }
   for (std::size_t c = 0; c < 3; ++c)
     mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
   return mixed;
@@ -313,16 +343,18 @@ std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
 
 std::optional<LocalPose> Poses::overlay_local(ClipArg first, ClipArg second,
                                               const std::optional<std::pair<ClipArg, float>>& mix,
-                                              std::size_t split) const {
-  const auto a = local(first);
+                                              std::size_t split, Bones bones) const {
+  bones = with_parents(bones);
+  const auto a = local(first, bones);
   if (!a) return std::nullopt;
-  auto b = local(second);
+  auto b = local(second, bones);
   if (!b) return std::nullopt;
   if (mix) {
-    if (const auto m = local(mix->first)) {
+    if (const auto m = local(mix->first, bones)) {
       const float w = clamp_number(mix->second, 0.0f, 1.0f);
-      for (std::size_t k = 0; k < kBones; ++k)
-        b->rotations[k] = nearer_mix(m->rotations[k], b->rotations[k], w);
+      for (std::size_t k = 0; k < kBones; ++k) {
+        if ((bones >> k & 1u) != 0) b->rotations[k] = nearer_mix(m->rotations[k], b->rotations[k], w);
+      }
     }
   }
   LocalPose composed;

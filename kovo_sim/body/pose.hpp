@@ -113,13 +113,6 @@ struct Placement {
 // Body scales: s0 the general scale, s1 the hip and shoulder width, s2 the head scale.
 using Scales = std::array<float, 3>;
 
-// A body's local pose with the scales and placement it is placed with.
-struct Sampled {
-  LocalPose local;
-  Scales scales{};
-  Placement at;
-};
-
 // Where the ball's path met a limb capsule.
 struct Contact {
   std::array<std::uint8_t, 2> bones{};  // the segment's two bones
@@ -138,6 +131,36 @@ using ClipArg = std::uint64_t;
 [[nodiscard]] float arg_frame(ClipArg arg) noexcept;
 [[nodiscard]] std::uint16_t arg_clip(ClipArg arg) noexcept;
 [[nodiscard]] bool arg_looping(ClipArg arg) noexcept;
+
+// How a body's local pose is sampled: one clip (`first`), a blend from `first` toward `second` by
+// `weight`, or an overlay of `first` and `second` below and from bone `split` with `mix` (see
+// Poses::local, blend_local and overlay_local). A recipe is values only: it samples the same pose
+// whenever it is sampled.
+struct Recipe {
+  enum class Kind : std::uint8_t { Clip, Blend, Overlay };
+  Kind kind = Kind::Clip;
+  ClipArg first = 0;
+  ClipArg second = 0;
+  float weight = 0.0f;
+  std::optional<std::pair<ClipArg, float>> mix;
+  std::size_t split = 0;
+
+  [[nodiscard]] static Recipe clip(ClipArg arg) { return {Kind::Clip, arg, 0, 0.0f, std::nullopt, 0}; }
+  [[nodiscard]] static Recipe blend(ClipArg from, ClipArg to, float weight) {
+    return {Kind::Blend, from, to, weight, std::nullopt, 0};
+  }
+  [[nodiscard]] static Recipe overlay(ClipArg first, ClipArg second,
+                                      std::optional<std::pair<ClipArg, float>> mix, std::size_t split) {
+    return {Kind::Overlay, first, second, 0.0f, mix, split};
+  }
+};
+
+// A body's recipe with the scales and placement its pose is placed with.
+struct Sampled {
+  Recipe recipe;
+  Scales scales{};
+  Placement at;
+};
 
 // --- Bone sets --------------------------------------------------------------------------------
 // A set of bones, bit k for bone k: the bones a caller reads of a placed pose. Placing a set
@@ -166,8 +189,13 @@ class Poses {
                                                  std::vector<ClipData> clips, Index index);
 
   // --- Sampling ---
+  // The samplers of local poses sample the bones of `bones` (see Bones), the whole pose by
+  // default.
   // None when the clip id is past the index or its entry is none.
-  [[nodiscard]] std::optional<LocalPose> local(ClipArg arg) const;
+  [[nodiscard]] std::optional<LocalPose> local(ClipArg arg, Bones bones = kAllBones) const;
+  // The pose of a recipe; none exactly when `samples` is false.
+  [[nodiscard]] std::optional<LocalPose> local(const Recipe& recipe, Bones bones = kAllBones) const;
+  [[nodiscard]] bool samples(const Recipe& recipe) const;
   // The bones of `bones` (see Bones), the whole pose by default.
   [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at,
                                 Bones bones = kAllBones) const;
@@ -175,7 +203,8 @@ class Poses {
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
-  [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight) const;
+  [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight,
+                                                     Bones bones = kAllBones) const;
   // blend_local then place.
   [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales,
                                                const Placement& at, float weight) const;
@@ -183,7 +212,7 @@ class Poses {
   // weight, when that samples); the root translation from `first`. None when either does not sample.
   [[nodiscard]] std::optional<LocalPose> overlay_local(ClipArg first, ClipArg second,
                                                        const std::optional<std::pair<ClipArg, float>>& mix,
-                                                       std::size_t split) const;
+                                                       std::size_t split, Bones bones = kAllBones) const;
   // overlay_local then place.
   [[nodiscard]] std::optional<WorldPose> overlay(ClipArg first, ClipArg second,
                                                  const std::optional<std::pair<ClipArg, float>>& mix,

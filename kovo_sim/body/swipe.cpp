@@ -33,17 +33,17 @@ std::optional<std::pair<std::uint16_t, std::int32_t>> Swipe::shown() const {
   return std::pair{record, kovo_base::sat_cast<std::int32_t>(clip_frame())};
 }
 
-std::optional<pose::LocalPose> Swipe::local(const pose::Poses& poses) const {
-  if (tick > 4) return poses.local(pose::clip_arg(record, clip_frame(), false));
+pose::Recipe Swipe::recipe() const {
+  if (tick > 4) return pose::Recipe::clip(pose::clip_arg(record, clip_frame(), false));
   const pose::ClipArg start = pose::clip_arg(record, 0.0f, false);
-  if (!from) return poses.local(start);
+  if (!from) return pose::Recipe::clip(start);
   const float weight = static_cast<float>(tick + 1) / 5.0f;
-  return poses.blend_local(pose::clip_arg(from->clip, from->frame, false), start, weight);
+  return pose::Recipe::blend(pose::clip_arg(from->clip, from->frame, false), start, weight);
 }
 
 std::optional<pose::WorldPose> Swipe::pose(const pose::Poses& poses, const pose::Scales& scales,
                                            const pose::Placement& at) const {
-  const auto l = local(poses);
+  const auto l = poses.local(recipe());
   if (!l) return std::nullopt;
   return poses.place(*l, scales, at);
 }

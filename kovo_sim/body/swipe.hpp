@@ -64,8 +64,8 @@ struct Swipe {
   // poses do not hold.
   [[nodiscard]] std::optional<pose::WorldPose> pose(const pose::Poses& poses, const pose::Scales& scales,
                                                     const pose::Placement& at) const;
-  // The same pose before it is placed.
-  [[nodiscard]] std::optional<pose::LocalPose> local(const pose::Poses& poses) const;
+  // How that pose is sampled.
+  [[nodiscard]] pose::Recipe recipe() const;
 };
 
 // The height class of a swipe from the two heights the swipe start compares: 3 when b is within

@@ -406,17 +406,19 @@ std::int16_t length(const steps::StepTables& tables, std::uint16_t id) { return 
 
 // --- Poses -------------------------------------------------------------------------------------
 
-std::optional<pose::LocalPose> local(const pose::Poses& poses, const Shown& shown, const ClipRef& from) {
+std::optional<pose::Recipe> recipe(const Shown& shown, const ClipRef& from) {
   if (!shown.record) return std::nullopt;
   const pose::ClipArg to = pose::clip_arg(*shown.record, shown.frame, false);
   if (shown.blend && from)
-    return poses.blend_local(pose::clip_arg(from->clip, from->frame, true), to, shown.weight);
-  return poses.local(to);
+    return pose::Recipe::blend(pose::clip_arg(from->clip, from->frame, true), to, shown.weight);
+  return pose::Recipe::clip(to);
 }
 
 std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown, const ClipRef& from,
                                     const pose::Scales& scales, const pose::Placement& at) {
-  const auto l = local(poses, shown, from);
+  const auto r = recipe(shown, from);
+  if (!r) return std::nullopt;
+  const auto l = poses.local(*r);
   if (!l) return std::nullopt;
   return poses.place(*l, scales, at);
 }

@@ -255,9 +255,8 @@ struct Reacting {
 [[nodiscard]] std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown,
                                                   const ClipRef& from, const pose::Scales& scales,
                                                   const pose::Placement& at);
-// The same pose before it is placed.
-[[nodiscard]] std::optional<pose::LocalPose> local(const pose::Poses& poses, const Shown& shown,
-                                                   const ClipRef& from);
+// How that pose is sampled; none without a record.
+[[nodiscard]] std::optional<pose::Recipe> recipe(const Shown& shown, const ClipRef& from);
 
 // --- Contacts and odds ------------------------------------------------------------------------
 // Whether a body contact knocks a player (some) and knocks him down (true), from the absolute

@@ -257,6 +257,46 @@ TEST(PosesPlace, ASetOfBonesIsPlacedWithItsParentsToTheSameBits) {
   }
 }
 
+TEST(PosesRecipe, SamplesAsItsSamplerAndOnlyWhenItSays) {
+  const Poses poses = fx::standard();
+  const ClipArg ramp = clip_arg(fx::kRamp, 3.5f, false);
+  const ClipArg mirrored = clip_arg(fx::kRampMirrored, 7.25f, true);
+  const ClipArg absent = clip_arg(fx::kNoEntry, 0.0f, false);
+  const std::optional<std::pair<ClipArg, float>> mix{{clip_arg(fx::kDribble, 2.0f, true), 0.375f}};
+  struct Case {
+    const char* name;
+    Recipe recipe;
+    std::optional<LocalPose> want;
+  };
+  const Case cases[] = {
+      {"clip", Recipe::clip(mirrored), poses.local(mirrored)},
+      {"absent clip", Recipe::clip(absent), std::nullopt},
+      {"blend", Recipe::blend(ramp, mirrored, 0.25f), poses.blend_local(ramp, mirrored, 0.25f)},
+      {"blend from an absent clip", Recipe::blend(absent, ramp, 0.5f), poses.local(ramp)},
+      {"blend to an absent clip", Recipe::blend(ramp, absent, 0.5f), std::nullopt},
+      {"overlay", Recipe::overlay(ramp, mirrored, mix, 9), poses.overlay_local(ramp, mirrored, mix, 9)},
+      {"overlay of an absent clip", Recipe::overlay(ramp, absent, mix, 9), std::nullopt},
+      {"overlay on an absent clip", Recipe::overlay(absent, ramp, std::nullopt, 9), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(poses.local(c.recipe), c.want) << c.name;
+    EXPECT_EQ(poses.samples(c.recipe), c.want.has_value()) << c.name;
+    if (!c.want) continue;
+    // A set of bones samples those bones, and their parents, to the same bits.
+    const Bones set = poses.with_parents(bones_of({21, 19}));
+    const auto part = poses.local(c.recipe, set);
+    ASSERT_TRUE(part) << c.name;
+    for (std::size_t k = 0; k < kBones; ++k) {
+      if ((set >> k & 1u) == 0) continue;
+      using Bits = std::array<std::uint32_t, 4>;
+      EXPECT_EQ(std::bit_cast<Bits>(part->rotations[k]), std::bit_cast<Bits>(c.want->rotations[k]))
+          << c.name << ", bone " << k;
+    }
+    EXPECT_EQ(poses.place(*part, kUnit, Placement{}, set), poses.place(*c.want, kUnit, Placement{}, set))
+        << c.name;
+  }
+}
+
 TEST(PosesBlend, MixesTowardTheTargetAndFallsBackToIt) {
   const Poses poses = fx::standard();
   const ClipArg from = clip_arg(fx::kRamp, 2.0f, false);

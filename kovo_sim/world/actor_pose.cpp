@@ -10,13 +10,13 @@ namespace kovo_sim {
 namespace {
 
 using body::pose::clip_arg;
-using body::pose::LocalPose;
+using body::pose::Recipe;
 using body::pose::WorldPose;
 
-// A clip state (a run) sampled from its own clip: while its fade is marked active, a blend from
-// the clip at its frame toward the fade's clip at the fade's byte frame; otherwise the clip
-// itself. None when the run shows no clip or nothing samples.
-std::optional<LocalPose> from_run(const body::pose::Poses& poses, const body::trick::Run& run) {
+// How a clip state (a run) is sampled from its own clip: while its fade is marked active, a blend
+// from the clip at its frame toward the fade's clip at the fade's byte frame; otherwise the clip
+// itself. None when the run shows no clip.
+std::optional<body::pose::Recipe> from_run(const body::trick::Run& run) {
   if (!run.record) return std::nullopt;
   const auto current = clip_arg(*run.record, run.frame, false);
   if (run.span && run.span->blend) {
@@ -24,9 +24,9 @@ std::optional<LocalPose> from_run(const body::pose::Poses& poses, const body::tr
                          static_cast<float>(std::max<std::uint16_t>(run.span->length, 1));
     const auto target =
         clip_arg(run.span->to_record.value_or(*run.record), static_cast<float>(run.span->to), false);
-    return poses.blend_local(current, target, weight);
+    return body::pose::Recipe::blend(current, target, weight);
   }
-  return poses.local(current);
+  return body::pose::Recipe::clip(current);
 }
 
 }  // namespace
@@ -45,18 +45,19 @@ body::pose::Placement World::placement_of(const body::player::Player& p) {
 std::optional<WorldPose> World::actor_pose(std::size_t i) const {
   const auto sampled = actor_sampled(i);
   if (!sampled) return std::nullopt;
-  return poses->place(sampled->local, sampled->scales, sampled->at);
+  const auto local = poses->local(sampled->recipe);
+  if (!local) return std::nullopt;
+  return poses->place(*local, sampled->scales, sampled->at);
 }
 
 std::optional<body::pose::Sampled> World::actor_sampled(std::size_t i) const {
   check_player(i);
   if (!poses) return std::nullopt;
   const body::player::Player& p = players[i];
-  const body::pose::Scales scales = scales_of(p);
-  const body::pose::Placement at = placement_of(p);
-  const auto placed_at = [&](std::optional<LocalPose> local) -> std::optional<body::pose::Sampled> {
-    if (!local) return std::nullopt;
-    return body::pose::Sampled{*local, scales, at};
+  // A source poses him when its recipe samples; else the next one is asked.
+  const auto sampling = [&](const std::optional<Recipe>& recipe) -> std::optional<body::pose::Sampled> {
+    if (!recipe || !poses->samples(*recipe)) return std::nullopt;
+    return body::pose::Sampled{*recipe, scales_of(p), placement_of(p)};
   };
 
   // The action's own clip state.
@@ -71,48 +72,48 @@ std::optional<body::pose::Sampled> World::actor_sampled(std::size_t i) const {
     if (stumble->reaction) own = &stumble->reaction->run;
   }
   if (own != nullptr) {
-    if (auto local = from_run(*poses, *own)) return placed_at(std::move(local));
+    if (auto s = sampling(from_run(*own))) return s;
   }
 
   // A started catch.
   if (catching && catching->player == i && !catching->flags[0]) {
     const body::trick::Shown shown = catching->run.shown();
-    std::optional<LocalPose> local;
+    std::optional<Recipe> recipe;
     if (shown.record && catching->lower) {
       std::optional<std::pair<body::pose::ClipArg, float>> mix;
       if (shown.blend && catching->from) {
         mix = std::pair{clip_arg(catching->from->clip, catching->from->frame, true), shown.weight};
       }
-      local = poses->overlay_local(clip_arg(catching->lower->clip, catching->lower->frame, false),
-                                   clip_arg(*shown.record, shown.frame, false), mix, 9);
+      recipe = Recipe::overlay(clip_arg(catching->lower->clip, catching->lower->frame, false),
+                               clip_arg(*shown.record, shown.frame, false), mix, 9);
     } else {
-      local = body::trick::local(*poses, shown, catching->from);
+      recipe = body::trick::recipe(shown, catching->from);
     }
-    if (local) return placed_at(std::move(local));
+    if (auto s = sampling(recipe)) return s;
   }
 
   // The channel, unless it is the base clip.
   if (const auto c = channel(i); c && c->clip && !c->gait) {
     const auto to = clip_arg(*c->clip, c->frame, false);
-    auto local = c->fading != 0 && c->from
-                     ? poses->blend_local(clip_arg(c->from->clip, c->from->frame, true), to, c->weight)
-                     : poses->local(to);
-    if (local) return placed_at(std::move(local));
+    const Recipe recipe = c->fading != 0 && c->from
+                              ? Recipe::blend(clip_arg(c->from->clip, c->from->frame, true), to, c->weight)
+                              : Recipe::clip(to);
+    if (auto s = sampling(recipe)) return s;
   }
 
   // The swipe of a steal, else the stand and locomotion with the locomotion's cross-fade.
   if (const auto* steal = p.action.get_if<body::player::Stealing>(); steal != nullptr && steal->swipe) {
-    return placed_at(steal->swipe->local(*poses));
+    return sampling(steal->swipe->recipe());
   }
   const auto [frame, clip] = gait_frame(i);
   const auto current = clip_arg(clip, frame, true);
   const std::int32_t r = p.gait.blend;
   if (p.gait.previous && r >= 1 && r <= 6) {
     const float weight = static_cast<float>(r ^ 7) / 6.0f;
-    return placed_at(
-        poses->blend_local(clip_arg(p.gait.previous->clip, p.gait.previous->phase, true), current, weight));
+    return sampling(
+        Recipe::blend(clip_arg(p.gait.previous->clip, p.gait.previous->phase, true), current, weight));
   }
-  return placed_at(poses->local(current));
+  return sampling(Recipe::clip(current));
 }
 
 }  // namespace kovo_sim

@@ -130,10 +130,11 @@ float facing_of(std::uint32_t f) {
   return r;
 }
 
-// Every player's pose in a contacts step, sampled once, on first use, as it stands then. Most
-// questions are reaches, which read the root and the head: a pose is placed only as far as the
-// bones asked for so far, the rest from the same sample when a later question reads them. A slot
-// is left unset until sampled (not zero-filled: 64 of them are 64 KB, and a match samples six).
+// Every player's pose in a contacts step, taken once, on first use, as it stands then. Most
+// questions are reaches, which read the root and the head: a pose is sampled and placed only as
+// far as the bones asked for so far, the rest from the same recipe when a later question reads
+// them. A slot is left unset until used (not zero-filled: 64 of them are 44 KB, and a match poses
+// six).
 class PoseCache {
  public:
   explicit PoseCache(const World& w) : world_(w) {}
@@ -155,10 +156,13 @@ class PoseCache {
     if (!posed_[i]) return nullptr;
     Slot& slot = slots_[i];
     if ((placed_[i] & bones) != bones) {
-      // The bones placed before come out the same again: a bone is placed alike in every set.
-      placed_[i] = world_.poses->with_parents(placed_[i] | bones);
-      std::construct_at(
-          &slot.pose, world_.poses->place(slot.sample.local, slot.sample.scales, slot.sample.at, placed_[i]));
+      // The bones placed before come out the same again: a bone is sampled and placed alike in
+      // every set, and a recipe that samples once samples again.
+      const body::pose::Poses& poses = *world_.poses;
+      placed_[i] = poses.with_parents(placed_[i] | bones);
+      const auto local = poses.local(slot.sample.recipe, placed_[i]);
+      if (!local) throw kovo_base::Panic("a sampled recipe no longer samples");
+      std::construct_at(&slot.pose, poses.place(*local, slot.sample.scales, slot.sample.at, placed_[i]));
     }
     return &slot.pose;
   }
