@@ -42,6 +42,12 @@ bool pair_is(std::uint16_t clip, std::uint16_t first) { return clip == first || 
 
 }  // namespace
 
+body::pose::Bones in_hand_bones(std::uint16_t clip, std::int32_t frame, std::uint32_t state) {
+  const auto bone = [&](std::uint8_t h) { return body::pose::hand_bone(clip, frame, h); };
+  if ((state & kHand2Bit) != 0 && (state & kHand1Bit) != 0) return bone(1) | bone(2);
+  return bone((state & kHand1Bit) != 0 ? 1 : 2);
+}
+
 Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame, std::uint32_t state,
              const body::pose::Scales& scales, float radius) {
   const auto hand = [&](std::uint8_t h) {
@@ -129,9 +135,11 @@ std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_
   const Position pos = position(frame, n);
 
   if (!flying(poses, clip, frame)) {
-    const auto body = poses.pose(body::pose::clip_arg(clip, pos.wrapped, true), scales, at);
+    const std::uint32_t state = poses.state(clip, pos.whole);
+    const auto body = poses.pose(body::pose::clip_arg(clip, pos.wrapped, true), scales, at,
+                                 in_hand_bones(clip, pos.whole, state));
     if (!body) return std::nullopt;
-    const Vec3 point = in_hand(*body, clip, pos.whole, poses.state(clip, pos.whole), scales, radius);
+    const Vec3 point = in_hand(*body, clip, pos.whole, state, scales, radius);
     return BallPlace{point, is_dribble(poses, clip, n) ? 0 : 2, 0.0f, 0.0f};
   }
 
@@ -144,9 +152,11 @@ std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_
 
   // Where the hand holds the ball at frame k, plus how far the body travels from now to then.
   const auto end_point = [&](std::int32_t k) -> std::optional<Vec3> {
-    const auto local = poses.local(body::pose::clip_arg(clip, static_cast<float>(k), false));
+    const std::uint32_t state = poses.state(clip, k);
+    const body::pose::Bones bones = in_hand_bones(clip, k, state);
+    const auto local = poses.local(body::pose::clip_arg(clip, static_cast<float>(k), false), bones);
     if (!local) return std::nullopt;
-    const Vec3 hand = in_hand(poses.place(*local, scales, at), clip, k, poses.state(clip, k), scales, radius);
+    const Vec3 hand = in_hand(poses.place(*local, scales, at, bones), clip, k, state, scales, radius);
     const Vec3 travel = kovo_base::vec::rotate(yaw, {(local->root[0] - now->root[0]) * scales[0], 0.0f,
                                                      (local->root[2] - now->root[2]) * scales[0]});
     return kovo_base::vec::add(hand, travel);

@@ -66,6 +66,8 @@ struct Ends {
 [[nodiscard]] body::pose::Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip,
                                        std::int32_t frame, std::uint32_t state,
                                        const body::pose::Scales& scales, float radius);
+// The bones in_hand reads of the pose (see body::pose::Bones).
+[[nodiscard]] body::pose::Bones in_hand_bones(std::uint16_t clip, std::int32_t frame, std::uint32_t state);
 
 // The live hand, 1 or 2, or `current` when the clip does not say. In the air the catching hand
 // answers from halfway through the flight on.

@@ -278,10 +278,11 @@ WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Place
   return out;
 }
 
-std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at) const {
-  const auto l = local(arg);
+std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at,
+                                     Bones bones) const {
+  const auto l = local(arg, bones);
   if (!l) return std::nullopt;
-  return place(*l, scales, at);
+  return place(*l, scales, at, bones);
 }
 
 std::optional<LocalPose> Poses::local(const Recipe& recipe, Bones bones) const {
@@ -327,10 +328,10 @@ std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weig
 }
 
 std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
-                                      float weight) const {
-  const auto mixed = blend_local(from, to, weight);
+                                      float weight, Bones bones) const {
+  const auto mixed = blend_local(from, to, weight, bones);
   if (!mixed) return std::nullopt;
-  return place(*mixed, scales, at);
+  return place(*mixed, scales, at, bones);
 }
 
 std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
@@ -510,6 +511,11 @@ Vec3 state_hand(const WorldPose& pose, std::uint32_t state) {
     default:
       return kovo_base::vec::midpoint(left, right);
   }
+}
+
+Bones hand_bone(std::uint32_t script, std::int32_t frame, std::uint8_t hand) {
+  const HandRow& row = kHandRows[hand_row(script, frame)];
+  return bones_of({hand == 1 ? row.bone_hand1 : row.bone_other});
 }
 
 Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame, std::uint8_t hand,

@@ -200,14 +200,16 @@ class Poses {
   [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at,
                                 Bones bones = kAllBones) const;
   // `local` then `place`.
-  [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at) const;
+  [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at,
+                                              Bones bones = kAllBones) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
   [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight,
                                                      Bones bones = kAllBones) const;
   // blend_local then place.
   [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales,
-                                               const Placement& at, float weight) const;
+                                               const Placement& at, float weight,
+                                               Bones bones = kAllBones) const;
   // Bones below `split` from `first`, the rest from `second` (first faded from `mix`'s clip by its
   // weight, when that samples); the root translation from `first`. None when either does not sample.
   [[nodiscard]] std::optional<LocalPose> overlay_local(ClipArg first, ClipArg second,
@@ -264,6 +266,8 @@ class Poses {
 // second.
 [[nodiscard]] Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame,
                               std::uint8_t hand, const Scales& scales, float extra, bool add_extra);
+// The bone hand_point reads for that script, frame and hand.
+[[nodiscard]] Bones hand_bone(std::uint32_t script, std::int32_t frame, std::uint8_t hand);
 
 // The hand a clip's state word says holds the ball: bone 15 (the left hand) for 0x4 in its bits
 // 0xC, bone 19 (the right) for 0x8, midway between both for any other word.

@@ -96,6 +96,29 @@ TEST(DribbleInHand, BallCentreOneRadiusOffTheHand) {
   expect_near(in_hand(body, 0, 0, fx::kHand1 | fx::kHand2, kUnit, kRadius), {0.9f, 2.625f, 0.0f});
 }
 
+TEST(DribbleInHand, ReadsOnlyTheBonesItNames) {
+  const body::pose::Poses poses = fx::standard();
+  const body::pose::Scales scales{1.25f, 1.5f, 1.0f};
+  const body::pose::Placement at{1.0f, 0.5f, 2.0f, 700};
+  const auto local = poses.local(body::pose::clip_arg(fx::kRamp, 6.5f, false));
+  ASSERT_TRUE(local);
+  const body::pose::WorldPose whole = poses.place(*local, scales, at);
+  // Scripts and frames of the palm, the elbow, a toe, the hip and a knee, in each hand and both.
+  struct Case {
+    std::uint16_t script;
+    std::int32_t frame;
+  };
+  for (const Case c : {Case{0, 0}, Case{132, 8}, Case{222, 21}, Case{204, 20}, Case{214, 24}}) {
+    for (const std::uint32_t state : {fx::kHand1, fx::kHand2, fx::kHand1 | fx::kHand2, 0u}) {
+      const body::pose::Bones bones = in_hand_bones(c.script, c.frame, state);
+      const body::pose::WorldPose part = poses.place(*local, scales, at, bones);
+      EXPECT_EQ(in_hand(part, c.script, c.frame, state, scales, kRadius),
+                in_hand(whole, c.script, c.frame, state, scales, kRadius))
+          << "script " << c.script << ", frame " << c.frame << ", state " << state;
+    }
+  }
+}
+
 TEST(DribbleBallPlace, HeldBallIsInTheHand) {
   const body::pose::Poses poses = fx::standard();
   const body::pose::Placement at{1.0f, 0.0f, 2.0f, 0};

@@ -90,11 +90,13 @@ bool World::place_held(std::size_t i,
       placed = b->point;
     } else {
       const auto to = body::pose::clip_arg(c, f, false);
+      const std::int32_t frame = kovo_base::sat_cast<std::int32_t>(f);
+      const body::pose::Bones hands = body::dribble::in_hand_bones(c, frame, s);
       const auto pose = ch->from ? poses->blend(body::pose::clip_arg(ch->from->clip, ch->from->frame, true),
-                                                to, scales, at, ch->weight)
-                                 : poses->pose(to, scales, at);
+                                                to, scales, at, ch->weight, hands)
+                                 : poses->pose(to, scales, at, hands);
       if (!pose) return false;
-      placed = body::dribble::in_hand(*pose, c, kovo_base::sat_cast<std::int32_t>(f), s, scales, ball.radius);
+      placed = body::dribble::in_hand(*pose, c, frame, s, scales, ball.radius);
     }
   }
 
