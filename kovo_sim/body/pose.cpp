@@ -278,11 +278,16 @@ WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Place
   return out;
 }
 
-std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at,
+std::optional<WorldPose> Poses::pose(const Recipe& recipe, const Scales& scales, const Placement& at,
                                      Bones bones) const {
-  const auto l = local(arg, bones);
+  const auto l = local(recipe, bones);
   if (!l) return std::nullopt;
   return place(*l, scales, at, bones);
+}
+
+std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at,
+                                     Bones bones) const {
+  return pose(Recipe::clip(arg), scales, at, bones);
 }
 
 std::optional<LocalPose> Poses::local(const Recipe& recipe, Bones bones) const {
@@ -329,17 +334,13 @@ std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weig
 
 std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
                                       float weight, Bones bones) const {
-  const auto mixed = blend_local(from, to, weight, bones);
-  if (!mixed) return std::nullopt;
-  return place(*mixed, scales, at, bones);
+  return pose(Recipe::blend(from, to, weight), scales, at, bones);
 }
 
 std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
                                         const std::optional<std::pair<ClipArg, float>>& mix,
                                         std::size_t split, const Scales& scales, const Placement& at) const {
-  const auto composed = overlay_local(first, second, mix, split);
-  if (!composed) return std::nullopt;
-  return place(*composed, scales, at);
+  return pose(Recipe::overlay(first, second, mix, split), scales, at);
 }
 
 std::optional<LocalPose> Poses::overlay_local(ClipArg first, ClipArg second,

@@ -199,7 +199,9 @@ class Poses {
   // The bones of `bones` (see Bones), the whole pose by default.
   [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at,
                                 Bones bones = kAllBones) const;
-  // `local` then `place`.
+  // `local` then `place`, of the same bones.
+  [[nodiscard]] std::optional<WorldPose> pose(const Recipe& recipe, const Scales& scales, const Placement& at,
+                                              Bones bones = kAllBones) const;
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at,
                                               Bones bones = kAllBones) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`

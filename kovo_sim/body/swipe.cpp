@@ -41,13 +41,6 @@ pose::Recipe Swipe::recipe() const {
   return pose::Recipe::blend(pose::clip_arg(from->clip, from->frame, false), start, weight);
 }
 
-std::optional<pose::WorldPose> Swipe::pose(const pose::Poses& poses, const pose::Scales& scales,
-                                           const pose::Placement& at) const {
-  const auto l = poses.local(recipe());
-  if (!l) return std::nullopt;
-  return poses.place(*l, scales, at);
-}
-
 std::uint8_t by_height(rng::Rng& generator, float a, float b) {
   if (b <= a + 1.5f && b >= a - 1.5f) return 3;
   if (b >= a) return 2;

@@ -59,12 +59,9 @@ struct Swipe {
   // The record and whole frame shown: `from` (its frame truncated, saturating) during ticks 0..4,
   // none then without `from`; afterwards the swipe's record at its clip frame truncated.
   [[nodiscard]] std::optional<std::pair<std::uint16_t, std::int32_t>> shown() const;
-  // The body pose: after tick 4 the record at its clip frame; until then a blend from `from` into
-  // frame 0 with weight (tick + 1) / 5, or frame 0 alone without `from`. None for a record the
-  // poses do not hold.
-  [[nodiscard]] std::optional<pose::WorldPose> pose(const pose::Poses& poses, const pose::Scales& scales,
-                                                    const pose::Placement& at) const;
-  // How that pose is sampled.
+  // How the body pose is sampled: after tick 4 the record at its clip frame; until then a blend
+  // from `from` into frame 0 with weight (tick + 1) / 5, or frame 0 alone without `from`. A record
+  // the poses do not hold does not sample.
   [[nodiscard]] pose::Recipe recipe() const;
 };
 

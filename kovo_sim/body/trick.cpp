@@ -418,9 +418,7 @@ std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown
                                     const pose::Scales& scales, const pose::Placement& at) {
   const auto r = recipe(shown, from);
   if (!r) return std::nullopt;
-  const auto l = poses.local(*r);
-  if (!l) return std::nullopt;
-  return poses.place(*l, scales, at);
+  return poses.pose(*r, scales, at);
 }
 
 // --- Contacts and odds -------------------------------------------------------------------------

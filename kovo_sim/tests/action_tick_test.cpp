@@ -481,7 +481,7 @@ TEST(ActionTurn, ASwipeWithinReachLandsAndIsDoneExceptTheTwoHandedSwipesTwentiet
     was.tick = 7;
     const auto& p = w.players[1];
     const auto scales = World::scales_of(p);
-    const auto pose = was.pose(*w.poses, scales, World::placement_of(p));
+    const auto pose = w.poses->pose(was.recipe(), scales, World::placement_of(p));
     ASSERT_TRUE(pose.has_value());
     const auto shown = was.shown();
     ASSERT_TRUE(shown.has_value());

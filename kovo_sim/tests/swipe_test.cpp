@@ -76,17 +76,17 @@ TEST(SwipePose, BlendsIntoFrameZeroThenPlaysTheClip) {
   const auto from = pose::clip_arg(pose_fixture::kDribble, 3.0f, false);
   const auto start = pose::clip_arg(pose_fixture::kRamp, 0.0f, false);
   s.tick = 0;
-  EXPECT_EQ(s.pose(poses, scales, at), poses.blend(from, start, scales, at, 0.2f));
+  EXPECT_EQ(poses.pose(s.recipe(), scales, at), poses.blend(from, start, scales, at, 0.2f));
   s.tick = 4;
-  EXPECT_EQ(s.pose(poses, scales, at), poses.blend(from, start, scales, at, 1.0f));
+  EXPECT_EQ(poses.pose(s.recipe(), scales, at), poses.blend(from, start, scales, at, 1.0f));
   s.tick = 9;
-  EXPECT_EQ(s.pose(poses, scales, at),
+  EXPECT_EQ(poses.pose(s.recipe(), scales, at),
             poses.pose(pose::clip_arg(pose_fixture::kRamp, s.clip_frame(), false), scales, at));
   s.from.reset();
   s.tick = 2;
-  EXPECT_EQ(s.pose(poses, scales, at), poses.pose(start, scales, at));
+  EXPECT_EQ(poses.pose(s.recipe(), scales, at), poses.pose(start, scales, at));
   s.record = pose_fixture::kNoEntry;
-  EXPECT_FALSE(s.pose(poses, scales, at).has_value());
+  EXPECT_FALSE(poses.pose(s.recipe(), scales, at).has_value());
 }
 
 TEST(SwipeDistance, MeasuresFromTheHandOfTheShownRecord) {

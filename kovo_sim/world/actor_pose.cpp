@@ -45,9 +45,7 @@ body::pose::Placement World::placement_of(const body::player::Player& p) {
 std::optional<WorldPose> World::actor_pose(std::size_t i) const {
   const auto sampled = actor_sampled(i);
   if (!sampled) return std::nullopt;
-  const auto local = poses->local(sampled->recipe);
-  if (!local) return std::nullopt;
-  return poses->place(*local, sampled->scales, sampled->at);
+  return poses->pose(sampled->recipe, sampled->scales, sampled->at);
 }
 
 std::optional<body::pose::Sampled> World::actor_sampled(std::size_t i) const {

@@ -133,7 +133,7 @@ float facing_of(std::uint32_t f) {
 // Every player's pose in a contacts step, taken once, on first use, as it stands then. Most
 // questions are reaches, which read the root and the head: a pose is sampled and placed only as
 // far as the bones asked for so far, the rest from the same recipe when a later question reads
-// them. A slot is left unset until used (not zero-filled: 64 of them are 44 KB, and a match poses
+// them. A slot is left unset until used (not zero-filled: 64 of them are 45 KB, and a match poses
 // six).
 class PoseCache {
  public:
@@ -160,9 +160,9 @@ class PoseCache {
       // every set, and a recipe that samples once samples again.
       const body::pose::Poses& poses = *world_.poses;
       placed_[i] = poses.with_parents(placed_[i] | bones);
-      const auto local = poses.local(slot.sample.recipe, placed_[i]);
-      if (!local) throw kovo_base::Panic("a sampled recipe no longer samples");
-      std::construct_at(&slot.pose, poses.place(*local, slot.sample.scales, slot.sample.at, placed_[i]));
+      auto pose = poses.pose(slot.sample.recipe, slot.sample.scales, slot.sample.at, placed_[i]);
+      if (!pose) throw kovo_base::Panic("a sampled recipe no longer samples");
+      std::construct_at(&slot.pose, *pose);
     }
     return &slot.pose;
   }

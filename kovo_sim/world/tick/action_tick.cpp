@@ -317,7 +317,8 @@ void swipe_reach(World& w, std::size_t i) {
   body::swipe::Swipe was = *swipe;
   was.tick = static_cast<std::uint16_t>(was.tick - 1);
   const body::pose::Scales scales = World::scales_of(p);
-  const std::optional<body::pose::WorldPose> pose = was.pose(*w.poses, scales, World::placement_of(p));
+  const std::optional<body::pose::WorldPose> pose =
+      w.poses->pose(was.recipe(), scales, World::placement_of(p));
   if (!pose) return;
   const auto shown = was.shown();
   const std::uint32_t flags = shown ? w.poses->state(shown->first, shown->second) : 0;
