@@ -66,7 +66,7 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   // The started threads whose work is not done, and whether the calling thread is to be awake.
   std::atomic<std::size_t> running{0};
   std::atomic<bool> awake{false};
-  std::atomic<std::size_t> able{0};  // the started workers that opened the disc or are opening it
+  std::atomic<std::size_t> able{0};  // the workers that opened the disc, are opening it or are to start
 
   const auto work = [&] {
     EndOfThread end{running, awake, true};
@@ -134,12 +134,16 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
         });
         beside = true;
       }
+      // Every worker counts as able from the start: one that fails to open the disc before the
+      // next is started must not take itself for the last.
+      able.store(out.workers);
       for (std::size_t i = 0; i < out.workers; ++i) {
-        able.fetch_add(1);
         try {
           start(work);
         } catch (...) {
-          if (able.fetch_sub(1) == 1) awake.store(true);  // the started ones all failed to open
+          // The started ones all failed to open when no able one is left without the unstarted.
+          const std::size_t unstarted = out.workers - i;
+          if (able.fetch_sub(unstarted) == unstarted) awake.store(true);
           throw;
         }
       }
