@@ -321,7 +321,10 @@ struct PostPlayer {
 };
 // The shape of a cut, one word 0..3.
 enum class Cut : std::uint32_t { Straight = 0, Basket = 1, Curl = 2, Arc = 3 };
-inline void put(Cut v, words::Words& out) { out.push_back(static_cast<std::uint32_t>(v)); }
+template <class Out>
+void put(Cut v, Out& out) {
+  out.push_back(static_cast<std::uint32_t>(v));
+}
 // A word above 3: "bad AI cut {}".
 void take(words::Reader& r, Cut& v);
 struct CutMove {

@@ -78,7 +78,9 @@ struct Brain {
   // Reads one Brain into this (new) one, in place: its nodes with their kinds, then its own fields.
   [[nodiscard]] words::Result<void> get_into(words::Reader& r);
   // Appends the Brain's words.
-  void put(words::Words& out) const;
+  // (To any sink of words: a Words list, or the snapshot blob's writer.)
+  template <class Out>
+  void put(Out& out) const;
 
   // Appends {act, age 0, not started} at the back.
   void push(Act act);

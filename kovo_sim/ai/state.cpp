@@ -1,6 +1,7 @@
 #include "kovo_sim/ai/state.hpp"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "base/varint.hpp"
@@ -133,7 +134,8 @@ void Brain::push(Act act) {
 
 std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
 
-void Brain::put(Words& out) const {
+template <class Out>
+void Brain::put(Out& out) const {
   out.push_back(static_cast<std::uint32_t>(nodes.size()));
   for (const Node& node : nodes) {
     words::put(node.started, out);
@@ -232,8 +234,19 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 // --- The blob ----------------------------------------------------------------------------------------
 
-void State::put(Words& out) const {
-  out.reserve(1024);  // a match's six Brains and coaches take about 700 words
+namespace {
+
+// The words of the AI blob, each written as its varint into the snapshot as it comes.
+struct BlobWords {
+  snapshot::Writer& w;
+  void push_back(std::uint32_t word) { w.uv(words::zigzag(word)); }
+};
+
+}  // namespace
+
+template <class Out>
+void State::put(Out& out) const {
+  if constexpr (std::is_same_v<Out, Words>) out.reserve(1024);  // six Brains and coaches: ~700 words
   words::put(game, out);
   words::put(coaches[0], out);
   words::put(coaches[1], out);
@@ -256,18 +269,15 @@ void State::put(Words& out) const {
     w.uv(0);
     return;
   }
-  Words out;
-  put(out);
-  // One pass over the words: their bytes go in after room for the longest count, and then move up
-  // behind the count once it is known.
-  constexpr std::size_t kCountRoom = 10;
-  w.write_up_to(kCountRoom + 5 * out.size(), [&](std::uint8_t* p) {
-    const std::size_t size = words::to_bytes(out, p + kCountRoom);
-    const std::size_t n = kovo_base::varint::put_uv(p, size);
-    std::memmove(p + n, p + kCountRoom, size);
-    return n + size;
+  // The words go straight in as varints, with no list of them made first.
+  w.blob_of([this](snapshot::Writer& bytes) {
+    BlobWords out{bytes};
+    put(out);
   });
 }
+
+template void Brain::put(Words&) const;
+template void State::put(Words&) const;
 
 namespace {
 

@@ -67,8 +67,10 @@ struct State {
   [[nodiscard]] static words::Result<State> decode(std::span<const std::uint8_t> bytes);
   // Consistency with a world of `players` players: "invalid world field: AI {part}".
   [[nodiscard]] words::Result<void> validate(std::size_t players) const;
-  // Appends the words of a state that is not the default (encode's words before the byte layer).
-  void put(words::Words& out) const;
+  // Appends the words of a state that is not the default (encode's words before the byte layer) to
+  // a Words list or the snapshot blob's writer.
+  template <class Out>
+  void put(Out& out) const;
 
   // The front kind code of a player's Brain, 0 without one.
   [[nodiscard]] std::int32_t front_kind(std::size_t player) const {

@@ -26,9 +26,6 @@ void not_finite(Reader& r) { r.fail(Error::text("AI float not finite")); }
 
 namespace {
 
-// Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
-std::uint32_t zigzag(std::uint32_t w) { return (w << 1) ^ (0u - (w >> 31)); }
-
 // The bytes to_bytes writes for `words`.
 std::size_t byte_count(std::span<const std::uint32_t> words) noexcept {
   std::size_t count = 0;

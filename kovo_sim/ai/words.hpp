@@ -126,12 +126,30 @@ concept Listed = requires {
 
 // --- Primitives ----------------------------------------------------------------------------------
 
-inline void put(std::int32_t v, Words& out) { out.push_back(static_cast<std::uint32_t>(v)); }
-inline void put(std::uint32_t v, Words& out) { out.push_back(v); }
-inline void put(std::uint8_t v, Words& out) { out.push_back(v); }
-inline void put(bool v, Words& out) { out.push_back(v ? 1 : 0); }
-inline void put(float v, Words& out) { out.push_back(std::bit_cast<std::uint32_t>(v)); }
-inline void put(std::int64_t v, Words& out) {
+// `put` writes to any sink of words: a type with push_back(std::uint32_t), a Words list or the
+// blob's writer that turns each word into its varint as it comes.
+template <class Out>
+void put(std::int32_t v, Out& out) {
+  out.push_back(static_cast<std::uint32_t>(v));
+}
+template <class Out>
+void put(std::uint32_t v, Out& out) {
+  out.push_back(v);
+}
+template <class Out>
+void put(std::uint8_t v, Out& out) {
+  out.push_back(v);
+}
+template <class Out>
+void put(bool v, Out& out) {
+  out.push_back(v ? 1 : 0);
+}
+template <class Out>
+void put(float v, Out& out) {
+  out.push_back(std::bit_cast<std::uint32_t>(v));
+}
+template <class Out>
+void put(std::int64_t v, Out& out) {
   const auto u = static_cast<std::uint64_t>(v);
   out.push_back(static_cast<std::uint32_t>(u));
   out.push_back(static_cast<std::uint32_t>(u >> 32));
@@ -175,18 +193,18 @@ void take(Reader& r, std::array<T, N>& a);
 template <Listed T>
 void take(Reader& r, T& record);
 
-template <class T, std::size_t N>
-void put(const std::array<T, N>& a, Words& out);
-template <Listed T>
-void put(const T& record, Words& out);
+template <class T, std::size_t N, class Out>
+void put(const std::array<T, N>& a, Out& out);
+template <Listed T, class Out>
+void put(const T& record, Out& out);
 
-template <class T, std::size_t N>
-void put(const std::array<T, N>& a, Words& out) {
+template <class T, std::size_t N, class Out>
+void put(const std::array<T, N>& a, Out& out) {
   for (const T& e : a) put(e, out);
 }
 
-template <Listed T>
-void put(const T& record, Words& out) {
+template <Listed T, class Out>
+void put(const T& record, Out& out) {
   std::apply([&](auto... member) { (put(record.*member, out), ...); }, T::words());
 }
 
@@ -210,6 +228,9 @@ template <class T>
 }
 
 // --- The byte layer -------------------------------------------------------------------------------
+
+// The value a word's varint carries: its zig-zag form, (w << 1) ^ (w >> 31, arithmetic).
+[[nodiscard]] constexpr std::uint32_t zigzag(std::uint32_t w) noexcept { return (w << 1) ^ (0u - (w >> 31)); }
 
 // Appends each word's zig-zag LEB128 varint (the shortest form).
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out);

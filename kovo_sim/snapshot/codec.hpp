@@ -24,10 +24,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,9 +66,9 @@ template <class T>
 }
 
 // --- Writing -----------------------------------------------------------------------------------
-// An append-only buffer. Nothing written is patched later. The primitives write straight into room
-// made ahead (a snapshot holds thousands of them, each one a room test and a few stores); the
-// room doubles when it runs out, from `room` bytes at the start.
+// An append-only buffer. Nothing written is patched later but an open blob's count. The primitives write
+// straight into room made ahead (a snapshot holds thousands of them, each one a room test and a few stores);
+// the room doubles when it runs out, from `room` bytes at the start.
 class Writer {
  public:
   static constexpr std::size_t kStartRoom = 1024;
@@ -97,12 +99,36 @@ class Writer {
   [[nodiscard]] std::uint64_t hash();
 
   [[gnu::always_inline]] void byte(std::uint8_t b) {
-    *at(1) = b;
+    put(at(1), b);
     ++at_;
   }
   void flag(bool b) { byte(b ? 1 : 0); }
-  [[gnu::always_inline]] void uv(std::uint64_t v) { at_ += kovo_base::varint::put_uv(at(10), v); }
+  // The shortest uv, as kovo_base::varint::put_uv writes it.
+  [[gnu::always_inline]] void uv(std::uint64_t v) {
+    std::uint8_t* p = at(10);
+    std::size_t n = 0;
+    while (v >= 0x80) {
+      put(p + n++, static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    put(p + n++, static_cast<std::uint8_t>(v));
+    at_ += n;
+  }
   void zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
+  // A run of zz values with one room test (an i32's zz is at most 5 bytes), written through a
+  // pointer of its own: a room test in the loop would keep the writer's place in memory.
+  void zzs(std::span<const std::int32_t> values) {
+    std::uint8_t* p = at(5 * values.size());
+    for (const std::int32_t v : values) {
+      std::uint64_t z = kovo_base::varint::zigzag(v);
+      while (z >= 0x80) {
+        put(p++, static_cast<std::uint8_t>(z | 0x80));
+        z >>= 7;
+      }
+      put(p++, static_cast<std::uint8_t>(z));
+    }
+    at_ = p;
+  }
   void f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
   void f2(const std::array<float, 2>& v) {
     f(v[0]);
@@ -140,6 +166,16 @@ class Writer {
     uv(bytes.size());
     raw(bytes);
   }
+  // A blob whose bytes `fill(*this)` writes, its length unknown until they are all there: they go
+  // in after room for the longest count, which is put in at the end with the bytes moved up
+  // behind it (a hashing writer holds its hash back before the count meanwhile). Blobs do not
+  // nest.
+  template <class Fill>
+  void blob_of(Fill&& fill) {
+    const std::size_t start = open_blob();
+    fill(*this);
+    close_blob(start);
+  }
 
   // The bytes written so far (the room ahead is let go; writing on makes it again).
   [[nodiscard]] const std::vector<std::uint8_t>& bytes() const {
@@ -158,6 +194,16 @@ class Writer {
   // The bytes hashed between two catch-ups of a hashing writer.
   static constexpr std::size_t kHashStretch = 32;
 
+  // One byte of the room, stored as an object of a type of its own. A store through an unsigned
+  // char may change any object, so the compiler would load the writer's own pointers (and the
+  // record being written) again after every byte; a store of this type changes only bytes of the
+  // room, and the pointers stay in registers from one field to the next. The bytes are read as
+  // unsigned chars, which may read any object.
+  enum class Octet : std::uint8_t {};
+  [[gnu::always_inline]] static void put(std::uint8_t* p, std::uint8_t b) noexcept {
+    ::new (static_cast<void*>(p)) Octet{b};
+  }
+
   // Where the next `n` bytes go. `limit_` is the end of the room, or for a hashing writer the
   // next point where its hash catches up, whichever comes first.
   [[gnu::always_inline]] std::uint8_t* at(std::size_t n) {
@@ -166,9 +212,15 @@ class Writer {
   }
   // Hashes what is new (a hashing writer), makes room for `n` more bytes and sets the limit.
   void grow(std::size_t n);
+  // The limit after a room test asking for `n` bytes: the room's end, or the next catch-up of a
+  // hashing writer whose hash is not held.
+  void set_limit(std::size_t n) noexcept;
+  // Where an open blob's count goes; then the count put in and the hash let go.
+  std::size_t open_blob();
+  void close_blob(std::size_t start);
   [[gnu::always_inline]] void le(std::uint64_t v, int bytes) {
     std::uint8_t* p = at(8);
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i) put(p + i, static_cast<std::uint8_t>(v >> (8 * i)));
     at_ += bytes;
   }
 
@@ -178,7 +230,8 @@ class Writer {
   mutable std::uint8_t* at_ = nullptr;
   mutable std::uint8_t* limit_ = nullptr;
   bool hashing_ = false;
-  std::size_t hashed_ = 0;  // the bytes the hash has taken in
+  std::size_t hashed_ = 0;           // the bytes the hash has taken in
+  std::optional<std::size_t> hold_;  // while a blob is open: its start, where the hash waits
   std::uint64_t hash_ = 0;
 };
 
@@ -688,7 +741,11 @@ struct Each {
   C element{};
   template <class T, std::size_t N>
   void write(Writer& w, const std::array<T, N>& v) const {
-    for (const T& e : v) element.write(w, e);
+    if constexpr (std::is_same_v<C, Zz>) {
+      w.zzs(v);
+    } else {
+      for (const T& e : v) element.write(w, e);
+    }
   }
   template <class T, std::size_t N>
   Result<void> read(Reader& r, std::array<T, N>& v) const {

@@ -19,18 +19,42 @@ using kovo_base::error::Error;
 
 // --- The ring ------------------------------------------------------------------------------------
 
+namespace {
+
+// An index byte: 255 for none, the value saturated at 254.
+std::uint8_t index_byte(const std::optional<std::size_t>& i) {
+  return i ? static_cast<std::uint8_t>(std::min<std::size_t>(*i, 254)) : 255;
+}
+
+}  // namespace
+
 void Ring::push(const Slot& s) {
-  if (slots_.size() < kRingSlots) {
+  std::size_t at = slots_.size();
+  if (at < kRingSlots) {
     slots_.push_back(s);
-    return;
+    encoded_.resize(encoded_.size() + kSlotBytes);
+  } else {
+    at = head_;
+    slots_[head_] = s;
+    head_ = (head_ + 1) % slots_.size();
   }
-  slots_[head_] = s;
-  head_ = (head_ + 1) % slots_.size();
+  std::uint8_t* p = encoded_.data() + at * kSlotBytes;
+  std::uint64_t tick = s.tick;
+  if constexpr (std::endian::native == std::endian::big) tick = __builtin_bswap64(tick);
+  std::memcpy(p, &tick, 8);
+  p[8] = index_byte(s.focus);
+  p[9] = static_cast<std::uint8_t>((s.shot ? 1 : 0) | (s.leap ? 2 : 0) | (s.takeoff ? 4 : 0));
+  p[10] = s.staged ? 1 : 0;
 }
 
 std::pair<std::span<const Slot>, std::span<const Slot>> Ring::runs() const noexcept {
   const std::span<const Slot> all(slots_);
   return {all.subspan(head_), all.first(head_)};
+}
+
+std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> Ring::encoded_runs() const noexcept {
+  const std::span<const std::uint8_t> all(encoded_);
+  return {all.subspan(head_ * kSlotBytes), all.first(head_ * kSlotBytes)};
 }
 
 bool Ring::operator==(const Ring& o) const {
@@ -283,10 +307,6 @@ Result<float> In::finite() {
 
 namespace {
 
-// An index byte: 255 for none, the value saturated at 254.
-std::uint8_t index_byte(const std::optional<std::size_t>& i) {
-  return i ? static_cast<std::uint8_t>(std::min<std::size_t>(*i, 254)) : 255;
-}
 void put_index(snapshot::Writer& o, const std::optional<std::size_t>& i) { o.byte(index_byte(i)); }
 
 std::uint8_t one_hot(std::uint8_t ordinal) { return static_cast<std::uint8_t>(1u << ordinal); }
@@ -312,20 +332,10 @@ bool within_speed(float v) { return v >= 0.0f && v <= 4.0f; }
 void Replays::write(snapshot::Writer& o) const {
   const Manager& m = manager;
   o.u32_le(static_cast<std::uint32_t>(m.ring.size()));
-  // The ring is most of a match's snapshot: its slots are written in one run.
-  constexpr std::size_t kSlotBytes = 11;
-  std::uint8_t* p = o.extend(m.ring.size() * kSlotBytes);
-  for (const std::span<const Slot> run : {m.slots().first, m.slots().second}) {
-    for (const Slot& s : run) {
-      std::uint64_t tick = s.tick;
-      if constexpr (std::endian::native == std::endian::big) tick = __builtin_bswap64(tick);
-      std::memcpy(p, &tick, 8);
-      p[8] = index_byte(s.focus);
-      p[9] = static_cast<std::uint8_t>((s.shot ? 1 : 0) | (s.leap ? 2 : 0) | (s.takeoff ? 4 : 0));
-      p[10] = s.staged ? 1 : 0;
-      p += kSlotBytes;
-    }
-  }
+  // The ring is most of the encoding: the ring keeps its slots encoded.
+  const auto [older, newer] = m.ring.encoded_runs();
+  o.raw(older);
+  o.raw(newer);
   o.flag(m.objects.has_value());
   if (m.objects) {
     o.byte(static_cast<std::uint8_t>(m.objects->players.size()));

@@ -110,10 +110,19 @@ class Ring {
   void push(const Slot& s);
   // The slots as two runs, oldest first.
   [[nodiscard]] std::pair<std::span<const Slot>, std::span<const Slot>> runs() const noexcept;
+  // The slots' encodings (kSlotBytes each, as Replays::encode writes them) as two runs, oldest
+  // first.
+  [[nodiscard]] std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> encoded_runs()
+      const noexcept;
   bool operator==(const Ring& o) const;
+
+  static constexpr std::size_t kSlotBytes = 11;
 
  private:
   std::vector<Slot> slots_;
+  // Each slot's encoding at the same place: the ring is most of the replays' encoding, which is
+  // hashed every tick, and is written in two copies from here.
+  std::vector<std::uint8_t> encoded_;
   std::size_t head_ = 0;  // the oldest slot once the ring is full
 };
 

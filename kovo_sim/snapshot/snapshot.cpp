@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -59,13 +60,43 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 void Writer::grow(std::size_t n) {
   const std::size_t size = this->size();
   if (hashing_) {
-    hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size - hashed_));
-    hashed_ = size;
+    const std::size_t upto = hold_.value_or(size);
+    hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, upto - hashed_));
+    hashed_ = upto;
   }
   if (bytes_.size() - size < n) bytes_.resize(std::max({bytes_.size() * 2, size + n, kStartRoom}));
   at_ = bytes_.data() + size;
-  limit_ =
-      bytes_.data() + (hashing_ ? std::min(bytes_.size(), size + std::max(n, kHashStretch)) : bytes_.size());
+  set_limit(n);
+}
+
+void Writer::set_limit(std::size_t n) noexcept {
+  const std::size_t size = this->size();
+  limit_ = bytes_.data() +
+           (hashing_ && !hold_ ? std::min(bytes_.size(), size + std::max(n, kHashStretch)) : bytes_.size());
+}
+
+namespace {
+constexpr std::size_t kCountRoom = 10;  // the longest uv
+}  // namespace
+
+std::size_t Writer::open_blob() {
+  const std::size_t start = size();
+  if (hashing_) hold_ = start;
+  (void)extend(kCountRoom);
+  set_limit(0);
+  return start;
+}
+
+void Writer::close_blob(std::size_t start) {
+  const std::size_t bytes = size() - start - kCountRoom;
+  std::uint8_t count[kCountRoom];
+  const std::size_t n = kovo_base::varint::put_uv(count, bytes);
+  std::uint8_t* const at = bytes_.data() + start;
+  std::memmove(at + n, at + kCountRoom, bytes);
+  std::memcpy(at, count, n);
+  at_ -= kCountRoom - n;
+  hold_.reset();
+  set_limit(0);
 }
 
 Writer Writer::hashing(std::size_t room) {
@@ -544,15 +575,9 @@ Result<ball::rim::Rim> rim_in(Reader& r) {
 
 void stats_out(Writer& w, const rules::stats::Stats& s) {
   w.uv(s.rows.size());
-  for (const rules::stats::Row& row : s.rows) {
-    for (const std::int32_t c : row) w.zz(c);
-  }
-  for (const rules::stats::Row& row : s.team_rows) {
-    for (const std::int32_t c : row) w.zz(c);
-  }
-  for (const auto& extra : s.team_extra) {
-    for (const std::int32_t c : extra) w.zz(c);
-  }
+  for (const rules::stats::Row& row : s.rows) w.zzs(row);
+  for (const rules::stats::Row& row : s.team_rows) w.zzs(row);
+  for (const auto& extra : s.team_extra) w.zzs(extra);
   w.uv(s.ticks.size());
   for (const std::uint32_t t : s.ticks) w.uv(t);
   w.flag(s.shot_up);

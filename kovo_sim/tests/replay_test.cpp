@@ -592,6 +592,7 @@ TEST(ReplaysEncodingTest, TickedStatesReadBackEqual) {
     const auto back = Replays::decode(bytes);
     ASSERT_TRUE(back) << "tick " << t << ": " << back.error();
     ASSERT_EQ(*back, r) << "tick " << t;
+    ASSERT_EQ(back->encode(), bytes) << "tick " << t;
     ASSERT_TRUE(r.validate(6)) << "tick " << t;
   }
   EXPECT_NE(r.task.phase, BrevantoTask::Phase::Idle);

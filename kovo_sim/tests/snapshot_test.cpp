@@ -217,6 +217,9 @@ TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
       return std::size_t{5};
     });
     w.raw(std::span(long_run).first(31));
+    w.blob_of([](Writer& b) {
+      for (std::uint64_t v = 0; v < 100; ++v) b.uv(v * 1000003);
+    });
     w.zz(-123456789);
   };
   for (const std::size_t room : {std::size_t{1}, std::size_t{33}, std::size_t{8192}}) {
@@ -230,6 +233,51 @@ TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
     }
   }
   EXPECT_EQ(Writer::hashing(16).hash(), snapshot::fnv1a64({}));
+}
+
+// A run of zz values is written as each value's zz, across the widths of a varint and the ends
+// of the i32 range, whatever room the writer has left.
+TEST(SnapshotWriterTest, ARunOfZzValuesIsEachValuesZz) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  const std::vector<std::int32_t> values{
+      0, -1, 1, 63, -64, 64, -65, 8191, -8192, 8192, 1 << 20, -(1 << 27), 1 << 30, kMost, kLeast, kLeast + 1};
+  for (const std::size_t room : {std::size_t{1}, std::size_t{20}, std::size_t{4096}}) {
+    Writer each(room), run(room);
+    each.byte(9);
+    run.byte(9);
+    for (const std::int32_t v : values) each.zz(v);
+    run.zzs(values);
+    run.zzs({});
+    EXPECT_EQ(run.bytes(), each.bytes()) << "room " << room;
+  }
+}
+
+// A blob written in place is the blob of the same bytes written apart: empty, with a one-byte
+// count, with a two-byte count, and one that makes the writer grow while it is open.
+TEST(SnapshotWriterTest, ABlobWrittenInPlaceIsTheBlobOfItsBytes) {
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128}, std::size_t{5000}}) {
+    const auto fill = [length](Writer& b) {
+      for (std::size_t k = 0; k < length; ++k) b.byte(static_cast<std::uint8_t>(k * 13 + 1));
+    };
+    Writer apart;
+    fill(apart);
+    Writer expected(1);
+    expected.byte(0xAB);
+    expected.blob(apart.bytes());
+    expected.byte(0xCD);
+    for (const bool hashing : {false, true}) {
+      Writer w = hashing ? Writer::hashing(1) : Writer(1);
+      w.byte(0xAB);
+      w.blob_of(fill);
+      w.byte(0xCD);
+      if (hashing) {
+        EXPECT_EQ(w.hash(), snapshot::fnv1a64(expected.bytes())) << "length " << length;
+      }
+      EXPECT_EQ(w.bytes(), expected.bytes()) << "length " << length << ", hashing " << hashing;
+    }
+  }
 }
 
 // --- Header ------------------------------------------------------------------------------------
