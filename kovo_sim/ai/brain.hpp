@@ -77,8 +77,7 @@ struct Brain {
 
   // Reads one Brain into this (new) one, in place: its nodes with their kinds, then its own fields.
   [[nodiscard]] words::Result<void> get_into(words::Reader& r);
-  // Appends the Brain's words.
-  // (To any sink of words: a Words list, or the snapshot blob's writer.)
+  // Appends the Brain's words to a Words list or the snapshot blob's writer.
   template <class Out>
   void put(Out& out) const;
 

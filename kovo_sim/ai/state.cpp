@@ -1,10 +1,7 @@
 #include "kovo_sim/ai/state.hpp"
 
-#include <cstring>
 #include <type_traits>
 #include <utility>
-
-#include "base/varint.hpp"
 
 #include <fmt/format.h>
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/varint.hpp"
+
 #include <fmt/format.h>
 
 namespace kovo_sim::ai::words {
@@ -77,24 +79,12 @@ Result<void> check_varints(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept {
-  std::uint8_t* p = out;
-  for (const std::uint32_t w : words) {
-    std::uint32_t z = zigzag(w);
-    while (z >= 0x80) {
-      *p++ = static_cast<std::uint8_t>(z | 0x80);
-      z >>= 7;
-    }
-    *p++ = static_cast<std::uint8_t>(z);
-  }
-  return static_cast<std::size_t>(p - out);
-}
-
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out) {
   // The bytes are counted first, so that they are written into room made once.
   const std::size_t start = out.size();
   out.resize(start + byte_count(words));
-  (void)to_bytes(words, out.data() + start);
+  std::uint8_t* p = out.data() + start;
+  for (const std::uint32_t w : words) p += kovo_base::varint::put_uv(p, zigzag(w));
 }
 
 }  // namespace kovo_sim::ai::words

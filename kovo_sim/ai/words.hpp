@@ -234,8 +234,5 @@ template <class T>
 
 // Appends each word's zig-zag LEB128 varint (the shortest form).
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out);
-// The same bytes written into room of at least their size (5 bytes a word always do), giving
-// their count.
-std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept;
 
 }  // namespace kovo_sim::ai::words

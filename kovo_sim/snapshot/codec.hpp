@@ -103,30 +103,13 @@ class Writer {
     ++at_;
   }
   void flag(bool b) { byte(b ? 1 : 0); }
-  // The shortest uv, as kovo_base::varint::put_uv writes it.
-  [[gnu::always_inline]] void uv(std::uint64_t v) {
-    std::uint8_t* p = at(10);
-    std::size_t n = 0;
-    while (v >= 0x80) {
-      put(p + n++, static_cast<std::uint8_t>(v | 0x80));
-      v >>= 7;
-    }
-    put(p + n++, static_cast<std::uint8_t>(v));
-    at_ += n;
-  }
+  [[gnu::always_inline]] void uv(std::uint64_t v) { at_ = put_uv(at(10), v); }
   void zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
   // A run of zz values with one room test (an i32's zz is at most 5 bytes), written through a
   // pointer of its own: a room test in the loop would keep the writer's place in memory.
   void zzs(std::span<const std::int32_t> values) {
     std::uint8_t* p = at(5 * values.size());
-    for (const std::int32_t v : values) {
-      std::uint64_t z = kovo_base::varint::zigzag(v);
-      while (z >= 0x80) {
-        put(p++, static_cast<std::uint8_t>(z | 0x80));
-        z >>= 7;
-      }
-      put(p++, static_cast<std::uint8_t>(z));
-    }
+    for (const std::int32_t v : values) p = put_uv(p, kovo_base::varint::zigzag(v));
     at_ = p;
   }
   void f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
@@ -153,13 +136,6 @@ class Writer {
     std::uint8_t* p = at(n);
     at_ += n;
     return p;
-  }
-  // At most `most` bytes written in place by `fill(p)`, which returns how many it wrote: for a
-  // run whose length is known only once it is made.
-  template <class Fill>
-  void write_up_to(std::size_t most, Fill&& fill) {
-    std::uint8_t* p = at(most);
-    at_ += fill(p);
   }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
@@ -202,6 +178,16 @@ class Writer {
   enum class Octet : std::uint8_t {};
   [[gnu::always_inline]] static void put(std::uint8_t* p, std::uint8_t b) noexcept {
     ::new (static_cast<void*>(p)) Octet{b};
+  }
+  // The shortest uv of `v` (as kovo_base::varint::put_uv writes it) at `p`, which has room for 10
+  // bytes; where the next byte goes.
+  [[gnu::always_inline]] static std::uint8_t* put_uv(std::uint8_t* p, std::uint64_t v) noexcept {
+    while (v >= 0x80) {
+      put(p++, static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    put(p++, static_cast<std::uint8_t>(v));
+    return p;
   }
 
   // Where the next `n` bytes go. `limit_` is the end of the room, or for a hashing writer the

@@ -212,10 +212,6 @@ TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
     std::uint8_t* p = w.extend(40);
     for (std::uint8_t k = 0; k < 40; ++k) p[k] = k;
     if (look) (void)w.bytes();
-    w.write_up_to(64, [](std::uint8_t* q) {
-      for (std::uint8_t k = 0; k < 5; ++k) q[k] = static_cast<std::uint8_t>(200 + k);
-      return std::size_t{5};
-    });
     w.raw(std::span(long_run).first(31));
     w.blob_of([](Writer& b) {
       for (std::uint64_t v = 0; v < 100; ++v) b.uv(v * 1000003);
