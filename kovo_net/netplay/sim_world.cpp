@@ -46,8 +46,10 @@ bool SimWorld::read_replays(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> SimWorld::validate_world() const {
-  if (auto checked = world_.validate(passed_config_.get()); !checked) return checked.error().to_string();
+  if (auto checked = world_.validate({passed_config_.get(), passed_gait_.get()}); !checked)
+    return checked.error().to_string();
   passed_config_ = world_.staged_config;
+  passed_gait_ = world_.gait;
   return std::nullopt;
 }
 

@@ -67,10 +67,11 @@ class SimWorld final : public MatchWorld {
  private:
   kovo_sim::World world_;
   kovo_sim::replay::Replays replays_;
-  // The staged configuration of the last world that passed validate_world: the configuration is
-  // shared and const, so while the world holds the same one its own check is not run again. Held,
-  // not only pointed at, so that its address cannot name another configuration later.
+  // The staged configuration and the gait table of the last world that passed validate_world:
+  // both are shared and const, so while the world holds the same ones their own checks are not run
+  // again. Held, not only pointed at, so that their addresses cannot name other tables later.
   mutable std::shared_ptr<const kovo_sim::brevanto::Config> passed_config_;
+  mutable std::shared_ptr<const kovo_sim::body::gait_select::GaitConfig> passed_gait_;
   // The presses as the replays take them, the room kept from tick to tick.
   std::vector<kovo_sim::replay::Press> seen_;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@
 #include "base/panic.hpp"
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/protocol.hpp"
+#include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
@@ -328,6 +330,24 @@ TEST_F(Sim, AReplacedStagedConfigurationIsCheckedAgain) {
   spoiled->scales = std::vector<float>(6, 50.0f);
   sim(m).world().staged_config = spoiled;
   EXPECT_EQ(m.world().validate_world(), "staged plans");
+}
+
+// So is the gait table, while each player's own gait fields are checked on every call.
+TEST_F(Sim, AReplacedGaitTableIsCheckedAgainAndThePlayersGaitEveryTime) {
+  Match m = match();
+  kovo_sim::World& w = sim(m).world();
+  ASSERT_TRUE(w.gait);
+  ASSERT_FALSE(w.gait->records.empty());
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  const auto record = w.players[0].gait.record;
+  w.players[0].gait.record = static_cast<std::uint16_t>(w.gait->records.size());
+  EXPECT_EQ(m.world().validate_world(), "invalid world field: gait record index");
+  w.players[0].gait.record = record;
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  auto spoiled = std::make_shared<kovo_sim::body::gait_select::GaitConfig>(*w.gait);
+  spoiled->records[0].stride = std::numeric_limits<float>::quiet_NaN();
+  w.gait = spoiled;
+  EXPECT_EQ(m.world().validate_world(), "invalid world field: gait record values");
 }
 
 TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {

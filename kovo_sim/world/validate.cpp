@@ -90,8 +90,7 @@ constexpr std::size_t kScoopSteps = 9;
 
 class Checker {
  public:
-  Checker(const World& w, const brevanto::Config* passed_config)
-      : w_(w), p_(w.players.size()), passed_config_(passed_config) {}
+  Checker(const World& w, const World::Passed& passed) : w_(w), p_(w.players.size()), passed_(passed) {}
 
   Result<void> run() const {
     KOVO_TRY_VOID(scenario());
@@ -251,6 +250,17 @@ class Checker {
 
   Result<void> gait() const {
     const body::gait_select::GaitConfig& g = *w_.gait;
+    if (w_.gait.get() != passed_.gait) KOVO_TRY_VOID(gait_table(g));
+    for (const body::player::Player& p : w_.players) {
+      if ((p.gait.side != 1 && p.gait.side != 2) || p.gait.mark > 1) return invalid("live ball hand");
+      if (!g.records.empty() && p.gait.record && *p.gait.record >= g.records.size())
+        return invalid("gait record index");
+    }
+    return {};
+  }
+
+  // The gait table's own checks: a few hundred records and their hand lists.
+  static Result<void> gait_table(const body::gait_select::GaitConfig& g) {
     if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
     if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
     const auto hands_ok = [](const std::vector<std::uint8_t>& hands) {
@@ -267,11 +277,6 @@ class Checker {
       if (!std::isfinite(r.low) || !std::isfinite(r.high) || !std::isfinite(r.stride) ||
           r.clips[0] >= kStagedAnimations || r.clips[1] >= kStagedAnimations)
         return invalid("gait record values");
-    }
-    for (const body::player::Player& p : w_.players) {
-      if ((p.gait.side != 1 && p.gait.side != 2) || p.gait.mark > 1) return invalid("live ball hand");
-      if (!g.records.empty() && p.gait.record && *p.gait.record >= g.records.size())
-        return invalid("gait record index");
     }
     return {};
   }
@@ -465,7 +470,7 @@ class Checker {
 
   // The staged configuration, the variant memory and a running staged sequence.
   Result<void> staged() const {
-    if (w_.staged_config && w_.staged_config.get() != passed_config_ && !w_.staged_config->validate())
+    if (w_.staged_config && w_.staged_config.get() != passed_.staged_config && !w_.staged_config->validate())
       return fail(Error::text("staged plans"));
     for (const std::uint8_t mask : w_.staged.variety.masks) {
       if (mask > 15) return invalid("staged variant flags");
@@ -756,15 +761,13 @@ class Checker {
 
   const World& w_;
   std::size_t p_;
-  const brevanto::Config* passed_config_;  // a staged configuration that passed its check, or none
+  World::Passed passed_;  // the shared tables that passed their own checks before
 };
 
 }  // namespace
 
-Result<void> World::validate() const { return Checker(*this, nullptr).run(); }
+Result<void> World::validate() const { return Checker(*this, Passed{}).run(); }
 
-Result<void> World::validate(const brevanto::Config* passed_config) const {
-  return Checker(*this, passed_config).run();
-}
+Result<void> World::validate(const Passed& passed) const { return Checker(*this, passed).run(); }
 
 }  // namespace kovo_sim

@@ -1148,10 +1148,16 @@ class World {
   // and the ball's holder ("... player reference"). Changes nothing. `from_snapshot` runs it last
   // on every world it decodes and returns its message unchanged.
   [[nodiscard]] Result<void> validate() const;
-  // The same check, where the staged configuration at `passed_config` is known to pass its own
-  // check: a match's configuration is shared and const and never changes, so a caller that checks
-  // the world every tick (the server's referee) checks it once.
-  [[nodiscard]] Result<void> validate(const brevanto::Config* passed_config) const;
+  // The shared tables of a world known to pass their own checks: a match's staged configuration
+  // and gait table are shared and const and never change, so a caller that checks the world every
+  // tick (the server's referee) checks each once. The gait table's per-player checks (each
+  // player's hand and record index) are run every time.
+  struct Passed {
+    const brevanto::Config* staged_config = nullptr;
+    const body::gait_select::GaitConfig* gait = nullptr;
+  };
+  // The same check, skipping the own checks of the tables `passed` names.
+  [[nodiscard]] Result<void> validate(const Passed& passed) const;
 
   // ===== Control switching (world/control.cpp) ======================================================
   // The player a side's only person steers: the person flags of the side's players (team 0 or 1)
