@@ -189,6 +189,25 @@ TEST(WorldTurbo, SpendAndDrainChangeThePoolAndEveryPlayersCopy) {
   EXPECT_TRUE(w.events.empty());
 }
 
+// The players' copies after a sync are the pools pool_index names: sides interleaved, persons
+// past a side's third pool, a flag above 1 (counted, as pool_index counts it, but no person) and
+// flag lists shorter than the players.
+TEST(WorldTurbo, SyncGivesEveryPlayerThePoolItsIndexNames) {
+  const std::vector<std::uint8_t> teams = {1, 0, 1, 1, 0, 1, 1};
+  const std::vector<std::vector<std::uint8_t>> flags = {
+      {}, {1}, {0, 1, 0, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 2, 1, 0, 1, 1}, {0, 0, 3, 0, 1, 1, 1}};
+  for (const auto& person : flags) {
+    std::vector<kovo_sim::body::player::Player> ps;
+    for (const std::uint8_t t : teams) ps.emplace_back(t, std::array<float, 2>{}, 0.0f);
+    kovo_sim::World w(kovo_sim::Hoop::native(), std::move(ps), kovo_sim::rules::Rules{}, 1);
+    w.person = person;
+    w.turbo_pools = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
+    w.sync_turbo();
+    for (std::size_t i = 0; i < teams.size(); ++i)
+      EXPECT_EQ(w.players[i].turbo, w.turbo_pools[pool_index(i, teams, person)]) << person.size() << " " << i;
+  }
+}
+
 TEST(WorldTurbo, NoTurboOnlyPushesItsEvent) {
   kovo_sim::World w = turbo_world({0, 0, 0, 0, 0, 0});
   const kovo_sim::World before = w;

@@ -22,10 +22,14 @@ struct Sides {
   [[nodiscard]] std::span<const std::uint8_t> view() const { return std::span(side).first(count); }
 };
 
-Sides sides_of(const World& w) {
+void check_count(const World& w) {
   if (w.players.size() > snapshot::kMaxPlayers) {
     throw kovo_base::Panic(fmt::format("{} players, more than a world holds", w.players.size()));
   }
+}
+
+Sides sides_of(const World& w) {
+  check_count(w);
   Sides s;
   s.count = w.players.size();
   for (std::size_t k = 0; k < s.count; ++k) s.side[k] = w.players[k].team == 0 ? 0 : 1;
@@ -39,10 +43,17 @@ std::size_t pool_of(const World& w, std::size_t player) {
 
 }  // namespace
 
+// Every player's pool in one pass (the turbo ticks sync after each player's tick): a person's pool
+// counts the person flags of the players before him on his side, as pool_index counts them.
 void World::sync_turbo() {
-  const Sides sides = sides_of(*this);
-  for (std::size_t k = 0; k < players.size(); ++k)
-    players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides.view(), person)];
+  check_count(*this);
+  std::array<std::size_t, 2> persons{};
+  for (std::size_t k = 0; k < players.size(); ++k) {
+    const std::uint32_t side = players[k].team == 0 ? 0 : 1;
+    const std::size_t flag = k < person.size() ? person[k] : 0;
+    players[k].turbo = turbo_pools[rules::turbo::pool_for(side, flag == 1, persons[side])];
+    persons[side] += flag;
+  }
 }
 
 rules::turbo::PoolValue World::turbo_of(std::size_t player) const {
