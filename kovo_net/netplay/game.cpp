@@ -154,13 +154,12 @@ std::uint64_t Match::checksum() const {
   return fnv1a64(h, tick_bytes());
 }
 
-void Match::checksum_bytes(std::vector<std::uint8_t>& out) const {
-  out.clear();
-  world_->append_world_bytes(out);
-  write_seats(out);
-  world_->append_replay_bytes(out);
-  const auto tail = tick_bytes();
-  out.insert(out.end(), tail.begin(), tail.end());
+std::span<const std::uint8_t> Match::checksum_bytes(std::vector<std::uint8_t>& room) const {
+  std::size_t end = world_->put_world_bytes(room, 0);
+  end = put_bytes(room, end, seat_bytes());
+  end = world_->put_replay_bytes(room, end);
+  end = put_bytes(room, end, tick_bytes());
+  return std::span<const std::uint8_t>(room).first(end);
 }
 
 std::optional<DecodeError> Match::validate() const {

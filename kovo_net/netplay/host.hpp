@@ -103,10 +103,14 @@ struct Host {
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;
   // The last `sums_pending` sums stepped in this update wait for their hash (the server hashes
-  // every match's at the end of the update, several at a time) over the bytes in `sum_bytes`
-  // (buffers kept between updates).
+  // every match's at the end of the update, several at a time) over the bytes in `sum_bytes`:
+  // rooms kept between updates at their largest size, each with the length of the bytes in it.
+  struct SumBytes {
+    std::vector<std::uint8_t> room;
+    std::size_t size = 0;
+  };
   std::size_t sums_pending = 0;
-  std::vector<std::vector<std::uint8_t>> sum_bytes;
+  std::vector<SumBytes> sum_bytes;
   game::Frame last_inputs;
   std::uint64_t stepped = 0;
   std::optional<Time> started_at;

@@ -61,7 +61,8 @@ void Server::step_tick(Host& host) {
   host.frames.push_back(frame);
   // The checksum's bytes now, their hash with every other match's at the end of the update.
   if (host.sum_bytes.size() <= host.sums_pending) host.sum_bytes.resize(host.sums_pending + 1);
-  host.game.checksum_bytes(host.sum_bytes[host.sums_pending++]);
+  Host::SumBytes& sum = host.sum_bytes[host.sums_pending++];
+  sum.size = host.game.checksum_bytes(sum.room).size();
   host.sums.push_back(0);
   while (host.frames.size() > keep) {
     host.frames.pop_front();
@@ -94,7 +95,8 @@ void Server::finish_sums() {
     const std::size_t kept = std::min(pending, host.sums.size());
     host.sums_pending = 0;
     for (std::size_t k = 0; k < kept; ++k) {
-      sum_inputs_.emplace_back(host.sum_bytes[pending - kept + k]);
+      const Host::SumBytes& sum = host.sum_bytes[pending - kept + k];
+      sum_inputs_.emplace_back(sum.room.data(), sum.size);
       sum_targets_.push_back(&host.sums[host.sums.size() - kept + k]);
     }
   }

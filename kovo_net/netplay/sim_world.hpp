@@ -57,8 +57,12 @@ class SimWorld final : public MatchWorld {
   std::vector<std::uint8_t> world_bytes() const override { return world_.to_snapshot(); }
   std::uint64_t world_checksum() const override { return world_.checksum(); }
   std::vector<std::uint8_t> replay_bytes() const override { return replays_.encode(); }
-  void append_world_bytes(std::vector<std::uint8_t>& out) const override { world_.append_snapshot(out); }
-  void append_replay_bytes(std::vector<std::uint8_t>& out) const override { replays_.append_encoding(out); }
+  std::size_t put_world_bytes(std::vector<std::uint8_t>& room, std::size_t at) const override {
+    return world_.put_snapshot(room, at);
+  }
+  std::size_t put_replay_bytes(std::vector<std::uint8_t>& room, std::size_t at) const override {
+    return replays_.put_encoding(room, at);
+  }
   bool read_replays(std::span<const std::uint8_t> bytes) override;
 
   std::optional<std::string> validate_world() const override;

@@ -8,6 +8,7 @@
 //   fingerprint, and the readers that rebuild a world from bytes received from a peer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,16 @@ struct Press {
   friend bool operator==(const Press&, const Press&) = default;
 };
 
+// `bytes` written into `room` from `at` on (`at` past the end is its end), the room grown to hold
+// them and never shrunk; the end of what was written.
+inline std::size_t put_bytes(std::vector<std::uint8_t>& room, std::size_t at,
+                             std::span<const std::uint8_t> bytes) {
+  at = std::min(at, room.size());
+  if (room.size() - at < bytes.size()) room.resize(at + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), room.begin() + static_cast<std::ptrdiff_t>(at));
+  return at + bytes.size();
+}
+
 class MatchWorld {
  public:
   virtual ~MatchWorld() = default;
@@ -85,15 +96,14 @@ class MatchWorld {
   [[nodiscard]] virtual std::vector<std::uint8_t> world_bytes() const = 0;
   [[nodiscard]] virtual std::uint64_t world_checksum() const = 0;
   [[nodiscard]] virtual std::vector<std::uint8_t> replay_bytes() const = 0;
-  // The world's and the replays' bytes appended to `out`, a buffer the caller keeps between calls
-  // (a world that writes in place allocates nothing once it has grown).
-  virtual void append_world_bytes(std::vector<std::uint8_t>& out) const {
-    const auto bytes = world_bytes();
-    out.insert(out.end(), bytes.begin(), bytes.end());
+  // The world's and the replays' bytes written into `room` from `at` on (put_bytes); the end of
+  // what was written. `room` is a buffer the caller keeps between calls at its largest size: a
+  // world that writes in place neither allocates nor clears once it has grown.
+  virtual std::size_t put_world_bytes(std::vector<std::uint8_t>& room, std::size_t at) const {
+    return put_bytes(room, at, world_bytes());
   }
-  virtual void append_replay_bytes(std::vector<std::uint8_t>& out) const {
-    const auto bytes = replay_bytes();
-    out.insert(out.end(), bytes.begin(), bytes.end());
+  virtual std::size_t put_replay_bytes(std::vector<std::uint8_t>& room, std::size_t at) const {
+    return put_bytes(room, at, replay_bytes());
   }
   // Replaces the replays with ones read from their bytes; false when they do not read.
   [[nodiscard]] virtual bool read_replays(std::span<const std::uint8_t> bytes) = 0;

@@ -143,10 +143,12 @@ TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
       for (int i = 0; i < 8; ++i) expect.push_back(static_cast<std::uint8_t>(m.tick() >> (8 * i)));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold()));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold() >> 8));
-      m.checksum_bytes(kept);
-      ASSERT_EQ(kept, expect) << "at tick " << m.tick();
-      EXPECT_EQ(kovo_sim::snapshot::fnv1a64(kept), m.checksum()) << "at tick " << m.tick();
-      all.push_back(kept);
+      // One room for both matches: what the longer bytes left in it stays behind the shorter.
+      const auto bytes = m.checksum_bytes(kept);
+      ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expect) << "at tick " << m.tick();
+      EXPECT_EQ(bytes.data(), kept.data());
+      EXPECT_EQ(kovo_sim::snapshot::fnv1a64(bytes), m.checksum()) << "at tick " << m.tick();
+      all.emplace_back(bytes.begin(), bytes.end());
     }
     const std::vector<std::span<const std::uint8_t>> spans(all.begin(), all.end());
     std::vector<std::uint64_t> sums(all.size());

@@ -84,6 +84,14 @@ class Writer {
     at_ = bytes_.data() + size;
     limit_ = bytes_.data() + bytes_.size();
   }
+  // Writes from `at` on in `room`, whose bytes from there to its end are the room as they stand
+  // (not cleared first; `at` past the end is its end): a buffer kept at its largest size between
+  // calls, its used length held apart (take_room), makes a writer that neither allocates nor
+  // clears once it has grown. Only growing past the room's end opens (and zeroes) more.
+  Writer(std::vector<std::uint8_t>&& room, std::size_t at) : bytes_(std::move(room)) {
+    at_ = bytes_.data() + std::min(at, bytes_.size());
+    limit_ = bytes_.data() + bytes_.size();
+  }
   // A moved writer writes on where it was (its room moves with it).
   Writer(Writer&&) noexcept = default;
   Writer& operator=(Writer&&) = delete;
@@ -165,6 +173,9 @@ class Writer {
     bytes_.resize(size());
     return std::move(bytes_);
   }
+  // The buffer with its room, as large as it has grown: the bytes written are its first size()
+  // (read size() before), and what follows them is left over.
+  [[nodiscard]] std::vector<std::uint8_t> take_room() && { return std::move(bytes_); }
 
  private:
   // The bytes hashed between two catch-ups of a hashing writer.

@@ -414,11 +414,12 @@ std::vector<std::uint8_t> Replays::encode() const {
   return std::move(o).take();
 }
 
-void Replays::append_encoding(std::vector<std::uint8_t>& out) const {
-  if (out.capacity() - out.size() < 4096) out.reserve(out.size() + 4096);
-  snapshot::Writer o(std::move(out));
+std::size_t Replays::put_encoding(std::vector<std::uint8_t>& room, std::size_t at) const {
+  snapshot::Writer o(std::move(room), at);
   write(o);
-  out = std::move(o).take();
+  const std::size_t end = o.size();
+  room = std::move(o).take_room();
+  return end;
 }
 
 namespace {

@@ -273,8 +273,10 @@ struct Replays {
 
   // The byte form (the layout at the top of this file). Never fails.
   [[nodiscard]] std::vector<std::uint8_t> encode() const;
-  // The same bytes appended to `out` (a buffer kept between calls allocates nothing once grown).
-  void append_encoding(std::vector<std::uint8_t>& out) const;
+  // The same bytes written into `room` from `at` on; the end of what was written. The room's bytes
+  // past it are left as they were and its size only grows (a kept buffer neither allocates nor
+  // clears once it has grown).
+  [[nodiscard]] std::size_t put_encoding(std::vector<std::uint8_t>& room, std::size_t at) const;
   // Reads exactly the given bytes; the first fault's text ("replays: ...").
   [[nodiscard]] static Result<Replays> decode(std::span<const std::uint8_t> bytes);
   // Every player index held is below `players`, else "replays: player {} of {}".

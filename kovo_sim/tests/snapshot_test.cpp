@@ -307,11 +307,21 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(back->to_snapshot(), first);
   EXPECT_EQ(back->checksum(), w.checksum());
   EXPECT_EQ(w.checksum(), snapshot::fnv1a64(first));
-  // Written after bytes a kept buffer already holds, the same bytes follow them.
-  Bytes kept{1, 2, 3};
-  w.append_snapshot(kept);
-  ASSERT_EQ(kept.size(), first.size() + 3);
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), kept.begin() + 3));
+  // Put into a kept room from a place in it: the same bytes from there, the bytes before them and
+  // the room's leftovers after them as they were; a room too short grows to hold them.
+  Bytes kept(3 + first.size() + 100, 0xEE);
+  kept[0] = 1;
+  EXPECT_EQ(w.put_snapshot(kept, 1), 1 + first.size());
+  EXPECT_EQ(kept.size(), 3 + first.size() + 100);
+  EXPECT_EQ(kept[0], 1);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), kept.begin() + 1));
+  EXPECT_TRUE(std::all_of(kept.begin() + 1 + static_cast<std::ptrdiff_t>(first.size()), kept.end(),
+                          [](std::uint8_t b) { return b == 0xEE; }));
+  Bytes short_room{1, 2, 3};
+  EXPECT_EQ(w.put_snapshot(short_room, 3), 3 + first.size());
+  ASSERT_GE(short_room.size(), first.size() + 3);  // grown with room to spare
+  EXPECT_EQ(short_room[2], 3);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), short_room.begin() + 3));
   EXPECT_EQ(back->players.size(), GetParam());
   EXPECT_EQ(back->generator, w.generator);
   EXPECT_EQ(back->poses, nullptr);

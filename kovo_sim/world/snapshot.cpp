@@ -401,11 +401,12 @@ std::vector<std::uint8_t> World::to_snapshot() const {
   return std::move(w).take();
 }
 
-void World::append_snapshot(std::vector<std::uint8_t>& out) const {
-  if (out.capacity() - out.size() < 8192) out.reserve(out.size() + 8192);
-  snapshot::Writer w(std::move(out));
+std::size_t World::put_snapshot(std::vector<std::uint8_t>& room, std::size_t at) const {
+  snapshot::Writer w(std::move(room), at);
   write_world(w, *this);
-  out = std::move(w).take();
+  const std::size_t end = w.size();
+  room = std::move(w).take_room();
+  return end;
 }
 
 std::uint64_t World::checksum() const {

@@ -1567,8 +1567,10 @@ class World {
   // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
-  // The same bytes appended to `out` (a buffer kept between calls allocates nothing once grown).
-  void append_snapshot(std::vector<std::uint8_t>& out) const;
+  // The same bytes written into `room` from `at` on; the end of what was written. The room's bytes
+  // past it are left as they were and its size only grows, so a buffer kept between calls neither
+  // allocates nor clears once it has grown.
+  [[nodiscard]] std::size_t put_snapshot(std::vector<std::uint8_t>& room, std::size_t at) const;
   // A new world from snapshot bytes, or the text of the first failure. The world has no disc
   // data: `poses` and `steps` are absent and `gait` and `staged_config` hold only the match's own
   // values.
