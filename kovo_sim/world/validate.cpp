@@ -259,7 +259,7 @@ class Checker {
     return {};
   }
 
-  // The gait table's own checks: a few hundred records and their hand lists.
+  // The gait table's own checks: up to 256 records and the hand lists of its records and rows.
   static Result<void> gait_table(const body::gait_select::GaitConfig& g) {
     if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
     if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
