@@ -75,22 +75,18 @@ class Writer {
 
   Writer() : Writer(kStartRoom) {}
   explicit Writer(std::size_t room) : bytes_(room), at_(bytes_.data()), limit_(at_ + room) {}
-  // Writes on after the bytes `kept` holds, in the room its capacity already has: a buffer handed
-  // back by take and kept between calls makes a writer that allocates nothing once grown. The room
-  // is opened (and zeroed) as it is needed, not all at once.
-  explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)) {
-    const std::size_t size = bytes_.size();
-    bytes_.resize(size + kStartRoom);
-    at_ = bytes_.data() + size;
-    limit_ = bytes_.data() + bytes_.size();
-  }
-  // Writes from `at` on in `room`, whose bytes from there to its end are the room as they stand
-  // (not cleared first; `at` past the end is its end): a buffer kept at its largest size between
-  // calls, its used length held apart (take_room), makes a writer that neither allocates nor
-  // clears once it has grown. Only growing past the room's end opens (and zeroes) more.
-  Writer(std::vector<std::uint8_t>&& room, std::size_t at) : bytes_(std::move(room)) {
-    at_ = bytes_.data() + std::min(at, bytes_.size());
-    limit_ = bytes_.data() + bytes_.size();
+  // What `fill(writer)` writes, written into `room` from `at` on (`at` past the end is its end)
+  // over the bytes the room holds there, which are not cleared first; the end of what was written.
+  // The room's bytes past it are left as they were and its size only grows (growing past its end
+  // opens and zeroes more), so a buffer kept between calls at its largest size, its used length
+  // held apart, neither allocates nor clears once it has grown.
+  template <class Fill>
+  static std::size_t put_into(std::vector<std::uint8_t>& room, std::size_t at, Fill&& fill) {
+    Writer w(std::move(room), at);
+    fill(w);
+    const std::size_t end = w.size();
+    room = std::move(w.bytes_);
+    return end;
   }
   // A moved writer writes on where it was (its room moves with it).
   Writer(Writer&&) noexcept = default;
@@ -173,11 +169,14 @@ class Writer {
     bytes_.resize(size());
     return std::move(bytes_);
   }
-  // The buffer with its room, as large as it has grown: the bytes written are its first size()
-  // (read size() before), and what follows them is left over.
-  [[nodiscard]] std::vector<std::uint8_t> take_room() && { return std::move(bytes_); }
 
  private:
+  // Writes from `at` on in `room`, its bytes from there to its end taken as the room as they stand.
+  Writer(std::vector<std::uint8_t>&& room, std::size_t at) : bytes_(std::move(room)) {
+    at_ = bytes_.data() + std::min(at, bytes_.size());
+    limit_ = bytes_.data() + bytes_.size();
+  }
+
   // The bytes hashed between two catch-ups of a hashing writer.
   static constexpr std::size_t kHashStretch = 32;
 

@@ -415,11 +415,7 @@ std::vector<std::uint8_t> Replays::encode() const {
 }
 
 std::size_t Replays::put_encoding(std::vector<std::uint8_t>& room, std::size_t at) const {
-  snapshot::Writer o(std::move(room), at);
-  write(o);
-  const std::size_t end = o.size();
-  room = std::move(o).take_room();
-  return end;
+  return snapshot::Writer::put_into(room, at, [this](snapshot::Writer& o) { write(o); });
 }
 
 namespace {

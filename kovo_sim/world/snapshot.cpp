@@ -402,11 +402,7 @@ std::vector<std::uint8_t> World::to_snapshot() const {
 }
 
 std::size_t World::put_snapshot(std::vector<std::uint8_t>& room, std::size_t at) const {
-  snapshot::Writer w(std::move(room), at);
-  write_world(w, *this);
-  const std::size_t end = w.size();
-  room = std::move(w).take_room();
-  return end;
+  return snapshot::Writer::put_into(room, at, [this](snapshot::Writer& w) { write_world(w, *this); });
 }
 
 std::uint64_t World::checksum() const {
