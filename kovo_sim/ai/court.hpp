@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -61,6 +62,39 @@ struct BrainView {
   std::int32_t pick_partner = -1;
 };
 
+// The Brains as a view sees them, one a player from 0 and at most one a world's player. A view is
+// built several times a tick for a handful of players, so the room for the most players is never
+// cleared: only the views pushed are written, and only they can be read.
+class BrainViews {
+ public:
+  BrainViews() noexcept {}
+  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  // Past kMaxPlayers views is a broken invariant of the caller.
+  void push_back(const BrainView& view) {
+    if (count_ == kMaxPlayers) [[unlikely]]
+      full();
+    std::construct_at(room_ + count_, view);
+    ++count_;
+  }
+  // p below size(); past it is a broken invariant of the caller.
+  [[nodiscard]] BrainView& operator[](std::size_t p) { return room_[checked(p)]; }
+  [[nodiscard]] const BrainView& operator[](std::size_t p) const { return room_[checked(p)]; }
+
+ private:
+  [[nodiscard]] std::size_t checked(std::size_t p) const {
+    if (p >= count_) [[unlikely]]
+      past(p);
+    return p;
+  }
+  [[noreturn]] static void full();
+  [[noreturn]] void past(std::size_t p) const;
+
+  union {
+    BrainView room_[kMaxPlayers];
+  };
+  std::size_t count_ = 0;
+};
+
 // The coach words a team's acts read this tick.
 struct CoachView {
   std::array<std::int32_t, 3> open_ticks{};
@@ -72,11 +106,15 @@ struct CoachView {
 };
 
 struct Ctx {
+  // A view with no Brains and no seats. A constructor, not an aggregate's braces, so that the
+  // Brains' room is left as it is instead of being zeroed with the whole view.
+  Ctx(const World& world, rng::Rng& generator, const Game& game)
+      : world(world), generator(generator), game(game) {}
+
   const World& world;
   rng::Rng& generator;
   Game game;
-  std::array<BrainView, kMaxPlayers> brains{};
-  std::size_t brain_count = 0;
+  BrainViews brains;
   std::span<const std::uint8_t> computer{};   // per player: 1 for a computer seat
   std::span<const input::Input> inputs{};     // this tick's inputs
   std::array<std::uint8_t, 2> person_team{};  // per team: a person plays it

@@ -35,7 +35,7 @@ struct PassOut {
 [[nodiscard]] inline std::int32_t ticks_of(float v) { return kovo_base::sat_cast<std::int32_t>(60.0f * v); }
 // The last pad buttons of player p as the view took them, 0 for a player without a Brain.
 [[nodiscard]] inline std::uint32_t last_pad(const Ctx& ctx, std::size_t p) {
-  return p < ctx.brain_count ? ctx.brains[p].buttons : 0;
+  return p < ctx.brains.size() ? ctx.brains[p].buttons : 0;
 }
 // A roll against p: one draw, its remainder by 100 below p (the draw is made whatever p is).
 bool roll(Ctx& ctx, std::int64_t p);

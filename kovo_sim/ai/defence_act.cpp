@@ -487,7 +487,7 @@ Point Defense::spot(const Ctx& ctx, std::size_t me, std::size_t guarded) {
     const Players theirs = ctx.squad(ctx.team(guarded));
     for (std::size_t k = 0; k < theirs.size() && k < 3; ++k) {
       const std::size_t q = theirs[k];
-      if (q == guarded || !ctx.computer_seat(q) || q >= ctx.brain_count || ctx.brains[q].front_kind != 1)
+      if (q == guarded || !ctx.computer_seat(q) || q >= ctx.brains.size() || ctx.brains[q].front_kind != 1)
         continue;
       if (ctx.between(q, me) < 10.0f) {
         d -= 5.0f;

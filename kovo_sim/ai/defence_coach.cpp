@@ -152,7 +152,7 @@ void DefenseCoach::update(Ctx& ctx, std::size_t team) {
     for (std::size_t i = 0; i < 3; ++i) {
       const auto v = player_at(ctx, men[i]);
       if (!v || *v == t || seconds[i] != -1 || !ctx.computer_seat(*v)) continue;
-      if (*v >= ctx.brain_count || ctx.brains[*v].front_kind != 1) continue;
+      if (*v >= ctx.brains.size() || ctx.brains[*v].front_kind != 1) continue;
       if (ctx.between(*v, *g) < 7.0f) seconds[i] = index_of(t);
     }
   };

@@ -71,7 +71,7 @@ bool rebound_jumping(const Ctx& ctx, std::size_t q) {
 
 // A computer player who pressed jump in his last run.
 bool pressed_jump(const Ctx& ctx, std::size_t q) {
-  return ctx.computer_seat(q) && q < ctx.brain_count && (ctx.brains[q].buttons & kJumpHeld) != 0;
+  return ctx.computer_seat(q) && q < ctx.brains.size() && (ctx.brains[q].buttons & kJumpHeld) != 0;
 }
 
 // The jump press, skipped on the tick after one, so that a held jump presses every other tick.

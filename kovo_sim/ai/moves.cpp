@@ -113,7 +113,7 @@ void moves::Follower::update(Ctx& ctx, Brain& brain, std::size_t p) {
 bool moves::Follower::done(Ctx& ctx, Brain&, std::size_t, std::uint16_t) const {
   if (leader < 0 || fired) return true;
   const auto l = valid(ctx, leader);
-  if (!l || *l >= ctx.brain_count) return true;
+  if (!l || *l >= ctx.brains.size()) return true;
   // 4: the leader still runs a leap play.
   if (ctx.brains[*l].front_kind != 4) return true;
   return ctx.player(*l).rise < 0.0f && ctx.height(*l) >= 7.5f;

@@ -528,7 +528,7 @@ std::int32_t offence::openness(const Ctx& ctx, std::size_t p) {
     const std::int32_t d = court::wrap(from_ball - court::heading_of(at[0] - there[0], at[1] - there[1]));
     if (std::abs(d) < (cap / 2.0f > ap ? 114 : 71)) a -= 1;
   }
-  if (p < ctx.brain_count && ctx.brains[p].front_kind == 1) a -= 1;
+  if (p < ctx.brains.size() && ctx.brains[p].front_kind == 1) a -= 1;
   if (hoop_d >= 19.0f && ctx.game.phase == 5 && points(ctx.player(p), 1) < 50) a -= 1;
   return std::clamp(a, 0, 7);
 }

@@ -287,7 +287,7 @@ void picks::RunPick::update(Ctx& ctx, Brain& brain, std::size_t p) {
     to_spot = distance(at, spot) > 1.4f;
     return;
   }
-  const bool picking = s < ctx.brain_count && ctx.brains[s].front_kind == 1;
+  const bool picking = s < ctx.brains.size() && ctx.brains[s].front_kind == 1;
   if (wait) {
     if (!pause_entered) {
       pause_entered = true;

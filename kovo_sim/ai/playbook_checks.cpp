@@ -229,7 +229,7 @@ void playbook::post_cut_check(Ctx& ctx, Playbook& book, std::span<Brain> brains,
         brains[q].replace(ctx, q,
                           spots::PostCut::make(ctx, q, static_cast<std::uint32_t>(side), true, false));
         // The next cutter sees where this one is heading.
-        if (q < ctx.brain_count) ctx.brains[q].front_target = brains[q].front_target();
+        if (q < ctx.brains.size()) ctx.brains[q].front_target = brains[q].front_target();
       }
       continue;
     }

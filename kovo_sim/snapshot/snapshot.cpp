@@ -60,7 +60,10 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 void Writer::grow(std::size_t n) {
   const std::size_t size = this->size();
   if (hashing_) {
-    const std::size_t upto = hold_.value_or(size);
+    // A lag of more than a stretch (a blob's bytes, held back until its count was in) is taken up
+    // one stretch more than is written at each catch-up, so that its chain of multiplications
+    // runs beside the writing that follows instead of all at once; hash() takes what is left.
+    const std::size_t upto = std::min(hold_.value_or(size), hashed_ + 2 * kHashStretch);
     hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, upto - hashed_));
     hashed_ = upto;
   }

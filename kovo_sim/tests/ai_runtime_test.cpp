@@ -180,6 +180,34 @@ TEST(Run, FrontKindsAndPassTargets) {
 
 // --- The court view --------------------------------------------------------------------------------------
 
+TEST(Court, TheViewTakesEachBrainAsBuiltAndNoPlayerPastThem) {
+  World w = spread();
+  w.ai.brains[1].push(offball::Goto{{3, 4}});
+  w.ai.brains[2].pad.buttons = 0x100000;
+  w.ai.brains[4].pick_side = -1;
+  w.ai.brains[4].pick_partner = 5;
+  View v(w);
+  Ctx ctx = v.ctx();
+  ASSERT_EQ(ctx.brains.size(), 6u);
+  EXPECT_EQ(ctx.brains[1].front_kind, 24);
+  EXPECT_EQ(ctx.brains[1].front_target, (Point{3, 4}));
+  EXPECT_EQ(ctx.brains[2].buttons, 0x100000u);
+  EXPECT_EQ(ctx.brains[4].pick_side, -1);
+  EXPECT_EQ(ctx.brains[4].pick_partner, 5);
+  EXPECT_EQ(ctx.brains[0].front_kind, 0);
+  EXPECT_FALSE(ctx.brains[0].front_target.has_value());
+  EXPECT_EQ(ctx.brains[0].pick_partner, -1);
+  // What the AI does later leaves the view as it was taken.
+  w.ai.brains[1].nodes.clear();
+  EXPECT_EQ(ctx.brains[1].front_kind, 24);
+  EXPECT_THROW((void)ctx.brains[6], kovo_base::Panic);
+
+  BrainViews full;
+  for (std::size_t i = 0; i < kMaxPlayers; ++i) full.push_back(BrainView{});
+  EXPECT_THROW(full.push_back(BrainView{}), kovo_base::Panic);
+  EXPECT_EQ(full.size(), kMaxPlayers);
+}
+
 TEST(Court, NativeOrderKeepsIndexOrderWithinAFoot) {
   // Player 0 at the origin; 2 is 0.6 ft nearer than 1, yet keeps its place after 1.
   World w = world_at({{0, 0}, {5.6f, 0}, {5.0f, 0}, {20, 0}, {-9, 0}, {30, 0}});

@@ -197,8 +197,9 @@ TEST(SnapshotChecksumTest, HashesTakenTogetherAreTheHashesOneByOne) {
 }
 
 // A hashing writer's hash is the hash of the bytes a plain writer writes for the same calls, for
-// runs of small values, runs longer than the stretch it hashes at a time, room made in place and a
-// look at the bytes part-way, whatever room it starts with.
+// runs of small values, runs longer than the stretch it hashes at a time, room made in place, a
+// look at the bytes part-way, a blob opened while the hash still lags behind the one before and
+// the writing that takes up the lag, whatever room it starts with.
 TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
   Bytes long_run(300);
   for (std::size_t k = 0; k < long_run.size(); ++k) long_run[k] = static_cast<std::uint8_t>(k * 7 + 3);
@@ -215,6 +216,13 @@ TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
     w.raw(std::span(long_run).first(31));
     w.blob_of([](Writer& b) {
       for (std::uint64_t v = 0; v < 100; ++v) b.uv(v * 1000003);
+    });
+    w.blob_of([](Writer& b) {
+      for (std::uint64_t v = 0; v < 60; ++v) b.zz(-static_cast<std::int64_t>(v * v));
+    });
+    for (std::uint64_t v = 0; v < 150; ++v) w.uv(v * 31);
+    w.blob_of([](Writer& b) {
+      for (std::uint64_t v = 0; v < 200; ++v) b.uv(v << 9);
     });
     w.zz(-123456789);
   };

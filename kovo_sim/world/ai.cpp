@@ -36,10 +36,11 @@ std::size_t team_of(const body::player::Player& p) { return p.team == 0 ? 0 : 1;
 
 ai::Ctx ai::Frame::ctx(const World& world, rng::Rng& generator, const State& state) const {
   Ctx ctx{world, generator, state.game};
-  ctx.brain_count = std::min(state.brains.size(), kMaxPlayers);
-  for (std::size_t i = 0; i < ctx.brain_count; ++i) {
+  const std::size_t count = std::min(state.brains.size(), kMaxPlayers);
+  for (std::size_t i = 0; i < count; ++i) {
     const Brain& b = state.brains[i];
-    ctx.brains[i] = BrainView{b.pad.buttons, b.front_kind(), b.front_target(), b.pick_side, b.pick_partner};
+    ctx.brains.push_back(
+        BrainView{b.pad.buttons, b.front_kind(), b.front_target(), b.pick_side, b.pick_partner});
   }
   ctx.computer = computer;
   ctx.inputs = inputs;
@@ -54,6 +55,11 @@ ai::Ctx ai::Frame::ctx(const World& world, rng::Rng& generator, const State& sta
 }
 
 namespace ai {
+
+void BrainViews::full() { throw kovo_base::Panic("more AI views than players"); }
+void BrainViews::past(std::size_t p) const {
+  throw kovo_base::Panic(fmt::format("AI view {} past the {} taken", p, count_));
+}
 
 const body::player::Player& Ctx::player(std::size_t p) const { return world.player_at(p); }
 std::size_t Ctx::players() const { return world.players.size(); }
@@ -199,7 +205,7 @@ float Ctx::up_court(std::size_t p) const {
 }
 
 Point Ctx::heading_for(std::size_t p) const {
-  if (p < brain_count && brains[p].front_target && p < computer.size() && computer[p] != 0) {
+  if (p < brains.size() && brains[p].front_target && p < computer.size() && computer[p] != 0) {
     return *brains[p].front_target;
   }
   return position(p);
@@ -207,7 +213,7 @@ Point Ctx::heading_for(std::size_t p) const {
 namespace {
 float side_of(const Ctx& ctx, std::size_t p) { return ctx.hoop(ctx.team(p))[0] >= 0.0f ? 1.0f : -1.0f; }
 Point ahead_of(const Ctx& ctx, std::size_t p) {
-  if (p < ctx.brain_count && ctx.brains[p].front_target && ctx.computer_seat(p))
+  if (p < ctx.brains.size() && ctx.brains[p].front_target && ctx.computer_seat(p))
     return *ctx.brains[p].front_target;
   return ctx.position(p);
 }
@@ -398,7 +404,7 @@ bool Ctx::closing_on_ball(std::size_t p) const {
 std::size_t Ctx::rebounders(std::span<const std::size_t> list) const {
   std::size_t n = 0;
   for (const std::size_t q : list) {
-    const bool pressing = computer_seat(q) && q < brain_count && (brains[q].buttons & 0x100000) != 0;
+    const bool pressing = computer_seat(q) && q < brains.size() && (brains[q].buttons & 0x100000) != 0;
     if (action(q).get_if<body::player::ReboundJump>() || pressing) ++n;
   }
   return n;
@@ -476,9 +482,10 @@ bool lane_open(const World& world, std::size_t p) {
   }();
   static const std::array<input::Input, kMaxPlayers> kInputs{};
   Ctx ctx{world, draws, Game{}};
-  ctx.brain_count = std::min(world.players.size(), kMaxPlayers);
-  ctx.computer = std::span<const std::uint8_t>(kSeats).first(ctx.brain_count);
-  ctx.inputs = std::span<const input::Input>(kInputs).first(ctx.brain_count);
+  const std::size_t count = std::min(world.players.size(), kMaxPlayers);
+  for (std::size_t i = 0; i < count; ++i) ctx.brains.push_back(BrainView{});
+  ctx.computer = std::span<const std::uint8_t>(kSeats).first(count);
+  ctx.inputs = std::span<const input::Input>(kInputs).first(count);
   ctx.tick = world.tick;
   // An all-zero memory, as the neutral view has it.
   ctx.game.holder = 0;

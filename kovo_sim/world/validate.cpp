@@ -63,6 +63,12 @@ constexpr std::size_t kPassRows = 93;
 constexpr std::uint32_t kMeterHoldTicks = 1800;
 
 bool unit(float v) { return v >= 0.0f && v <= 1.0f; }
+// Every value in [0, 1] (a NaN never is), checked in one pass to the end: a sound world has them all.
+bool units(std::span<const float> values) {
+  bool all = true;
+  for (const float v : values) all &= unit(v);
+  return all;
+}
 bool finite(std::span<const float> values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -173,7 +179,7 @@ class Checker {
 
   // Turbo, control and trick memory.
   Result<void> control() const {
-    if (!std::all_of(w_.turbo_pools.begin(), w_.turbo_pools.end(), unit)) return invalid("turbo bar range");
+    if (!units(w_.turbo_pools)) return invalid("turbo bar range");
     if (w_.turbo_owner.size() != p_ || w_.person.size() != p_) return invalid("turbo owners and people");
     if (w_.frozen_receiver && !player(w_.frozen_receiver->player)) return invalid("frozen receiver");
     if (const auto& c = w_.control_tables) {
@@ -644,7 +650,7 @@ class Checker {
           return invalid("native trick equipped row");
       }
     }
-    if (!std::all_of(p.ratings.begin(), p.ratings.end(), unit)) return invalid("ratings");
+    if (!units(p.ratings)) return invalid("ratings");
     KOVO_TRY_VOID(floats(std::span<const float>(&p.reach, 1), "reach"));
     if (!(p.reach > 0.0f)) return invalid("positive reach");
     KOVO_TRY_VOID(floats(p.position, "player position"));
