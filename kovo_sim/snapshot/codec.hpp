@@ -318,14 +318,10 @@ class Reader {
     return static_cast<std::size_t>(read.value);
   }
   // A run of i32 values, one after the other, stopping at the first failure with its text. Most
-  // are one byte, read here without a call; the others go through i32.
+  // are one or two bytes, read here without a call; the others go through i32.
   [[nodiscard]] Result<void> i32s(std::span<std::int32_t> out) {
     for (std::int32_t& v : out) {
-      if (at_ != end_ && *at_ < 0x80) {
-        const std::uint32_t z = *at_++;
-        v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
-        continue;
-      }
+      if (quick_i32(v)) continue;
       KOVO_TRY(v, i32());
     }
     return {};
@@ -369,6 +365,50 @@ class Reader {
     const std::span<const std::uint8_t> out(at_, n);
     at_ += n;
     return out;
+  }
+
+  // The common case of a field's read, or nothing at all: each takes its bytes and returns true
+  // only where the whole read is that plain (the bytes are there, the value is a uv of one or two
+  // bytes or a byte in range), and otherwise leaves the reader as it was, for the full read to
+  // give the value or its failure. A field list reads most of its fields this way, with no result
+  // made.
+  [[nodiscard, gnu::always_inline]] bool quick_byte(std::uint8_t& v) noexcept {
+    if (at_ == end_) return false;
+    v = *at_++;
+    return true;
+  }
+  // A byte of at most `most`: a flag's, or a uv's of one byte.
+  [[nodiscard, gnu::always_inline]] bool quick_byte_to(std::uint8_t most, std::uint8_t& v) noexcept {
+    if (at_ == end_ || *at_ > most) return false;
+    v = *at_++;
+    return true;
+  }
+  // A uv of one or two bytes whose value is at most `most`.
+  [[nodiscard, gnu::always_inline]] bool quick_uv(std::uint64_t most, std::uint64_t& v) noexcept {
+    if (at_ == end_) return false;
+    std::uint64_t u = *at_;
+    std::size_t n = 1;
+    if (u >= 0x80) {
+      if (end_ - at_ < 2 || at_[1] >= 0x80) return false;
+      u = (u & 0x7F) | std::uint64_t{at_[1]} << 7;
+      n = 2;
+    }
+    if (u > most) return false;
+    v = u;
+    at_ += n;
+    return true;
+  }
+  // An i32's zz of one or two bytes (every such value is in range).
+  [[nodiscard, gnu::always_inline]] bool quick_i32(std::int32_t& v) noexcept {
+    std::uint64_t z = 0;
+    if (!quick_uv(0x3FFF, z)) return false;
+    v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+    return true;
+  }
+  [[nodiscard, gnu::always_inline]] bool quick_f(float& v) noexcept {
+    if (remaining() < 4) return false;
+    v = std::bit_cast<float>(le32());
+    return true;
   }
 
   [[nodiscard]] std::size_t position() const noexcept { return static_cast<std::size_t>(at_ - begin_); }
@@ -475,7 +515,13 @@ struct ReadFields {
   template <class F, class C>
   void operator()(const F& f, const C& c) {
     if constexpr (kWalked<P, C>) {
-      if (!error) keep(codec_of<P>(c).read(r, f.of(record)));
+      if (error) return;
+      const auto& codec = codec_of<P>(c);
+      // A codec's quick read takes the plain case in place, or nothing (see Reader::quick_byte).
+      if constexpr (requires { codec.quick(r, f.of(record)); }) {
+        if (codec.quick(r, f.of(record))) return;
+      }
+      keep(codec.read(r, f.of(record)));
     }
   }
   template <class C, class... F>
@@ -554,6 +600,13 @@ struct UvAtMost {
     w.uv(v);
   }
   template <std::unsigned_integral T>
+  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+    std::uint64_t u = 0;
+    if (!r.quick_uv(max, u)) return false;
+    v = static_cast<T>(u);
+    return true;
+  }
+  template <std::unsigned_integral T>
   Result<void> read(Reader& r, T& v) const {
     KOVO_TRY(const std::uint64_t u, r.uv());
     if (u > max) return refuse(message);
@@ -565,6 +618,7 @@ struct UvAtMost {
 // zz of a signed 32-bit field; "value out of range" beyond it.
 struct Zz {
   void write(Writer& w, std::int32_t v) const { w.zz(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::int32_t& v) const { return r.quick_i32(v); }
   Result<void> read(Reader& r, std::int32_t& v) const {
     KOVO_TRY(v, r.i32());
     return {};
@@ -584,6 +638,13 @@ struct Iv {
 // as none).
 struct OptByte {
   void write(Writer& w, const std::optional<std::uint8_t>& v) const { w.byte(v.value_or(0xFF)); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::optional<std::uint8_t>& v) const {
+    std::uint8_t b = 0;
+    if (!r.quick_byte(b)) return false;
+    v.reset();
+    if (b != 0xFF) v = b;
+    return true;
+  }
   Result<void> read(Reader& r, std::optional<std::uint8_t>& v) const {
     KOVO_TRY(const std::uint8_t b, r.u8());
     v.reset();
@@ -637,6 +698,7 @@ struct WordUv {
 // f32 of a float, or of each float of an array.
 struct F32 {
   void write(Writer& w, float v) const { w.f(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, float& v) const { return r.quick_f(v); }
   template <std::size_t N>
   void write(Writer& w, const std::array<float, N>& v) const {
     for (const float c : v) w.f(c);
@@ -667,6 +729,7 @@ struct F32Of {
 // One raw byte.
 struct Byte {
   void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte(v); }
   Result<void> read(Reader& r, std::uint8_t& v) const {
     KOVO_TRY(v, r.u8());
     return {};
@@ -691,6 +754,13 @@ struct ByteIn {
 struct Flag {
   void write(Writer& w, bool v) const { w.flag(v); }
   void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, bool& v) const {
+    std::uint8_t b = 0;
+    if (!r.quick_byte_to(1, b)) return false;
+    v = b == 1;
+    return true;
+  }
+  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte_to(1, v); }
   Result<void> read(Reader& r, bool& v) const {
     KOVO_TRY(v, r.flag());
     return {};

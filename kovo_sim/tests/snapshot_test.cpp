@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -282,6 +284,95 @@ TEST(SnapshotWriterTest, ABlobWrittenInPlaceIsTheBlobOfItsBytes) {
       EXPECT_EQ(w.bytes(), expected.bytes()) << "length " << length << ", hashing " << hashing;
     }
   }
+}
+
+// A codec's quick read is its full read wherever it takes anything: over every input of up to two
+// bytes and a few longer ones, it either leaves the reader where it was or ends where the full read
+// ends with the same value, and it takes nothing the full read refuses.
+template <class T, class Codec>
+void expect_quick_reads_as_read(const Codec& codec, const std::string& name) {
+  std::vector<Bytes> inputs{{}, {0x80, 0x80, 0x01}, {0xFF, 0xFF, 0x03}, {0x81, 0x01, 0x00}, {1, 2, 3, 4, 5}};
+  for (unsigned a = 0; a < 256; ++a) {
+    inputs.push_back({static_cast<std::uint8_t>(a)});
+    for (unsigned b = 0; b < 256; ++b)
+      inputs.push_back({static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)});
+  }
+  std::size_t taken = 0;
+  for (const Bytes& in : inputs) {
+    Reader quick(in);
+    T quick_value{};
+    const bool took = codec.quick(quick, quick_value);
+    Reader full(in);
+    T full_value{};
+    const auto read = codec.read(full, full_value);
+    if (!took) {
+      ASSERT_EQ(quick.position(), 0u) << name << ": a quick read that takes nothing moved";
+      continue;
+    }
+    ++taken;
+    ASSERT_TRUE(read.has_value()) << name << ": quick took what the read refuses";
+    ASSERT_EQ(quick.position(), full.position()) << name;
+    if constexpr (std::is_same_v<T, float>) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(quick_value), std::bit_cast<std::uint32_t>(full_value)) << name;
+    } else {
+      ASSERT_EQ(quick_value, full_value) << name;
+    }
+  }
+  EXPECT_GT(taken, 0u) << name;
+}
+
+TEST(SnapshotCodecTest, QuickReadsAreTheFullReadsWhereTheyTakeAnything) {
+  using namespace snapshot::code;
+  for (const std::uint64_t max : {0u, 5u, 127u, 128u, 200u, 0x3FFFu, 0x4000u, 0xFFFFu}) {
+    const UvAtMost codec{max, "too big"};
+    expect_quick_reads_as_read<std::uint16_t>(codec, "uv at most " + std::to_string(max));
+    expect_quick_reads_as_read<std::uint32_t>(codec, "uv at most " + std::to_string(max) + " (u32)");
+  }
+  expect_quick_reads_as_read<std::int32_t>(Zz{}, "zz");
+  expect_quick_reads_as_read<bool>(Flag{}, "flag");
+  expect_quick_reads_as_read<std::uint8_t>(Flag{}, "flag byte");
+  expect_quick_reads_as_read<std::uint8_t>(Byte{}, "byte");
+  expect_quick_reads_as_read<std::optional<std::uint8_t>>(OptByte{}, "optional byte");
+  expect_quick_reads_as_read<float>(F32{}, "f32");
+}
+
+// A run of i32 values reads each value as i32 does, one and two bytes long and longer, and stops
+// at the first that fails with its text.
+TEST(SnapshotReaderTest, ARunOfI32ValuesReadsEachAsI32Does) {
+  const std::vector<std::int32_t> values{0,
+                                         -1,
+                                         63,
+                                         -64,
+                                         64,
+                                         -65,
+                                         8191,
+                                         -8192,
+                                         8192,
+                                         -8193,
+                                         1 << 20,
+                                         std::numeric_limits<std::int32_t>::max(),
+                                         std::numeric_limits<std::int32_t>::min()};
+  Writer w;
+  for (const std::int32_t v : values) w.zz(v);
+  std::vector<std::int32_t> back(values.size());
+  Reader r(w.bytes());
+  ASSERT_TRUE(r.i32s(back).has_value());
+  EXPECT_EQ(back, values);
+  EXPECT_EQ(r.remaining(), 0u);
+
+  Writer wide;
+  wide.zz(5);
+  wide.zz(std::int64_t{1} << 40);
+  std::vector<std::int32_t> two(2);
+  Reader too_wide(wide.bytes());
+  const auto failed = too_wide.i32s(two);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().to_string(), "value out of range");
+  EXPECT_EQ(two[0], 5);
+
+  const Bytes cut{0x02, 0x80};
+  Reader short_run(cut);
+  ASSERT_FALSE(short_run.i32s(two).has_value());
 }
 
 // --- Header ------------------------------------------------------------------------------------
