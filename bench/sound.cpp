@@ -5,6 +5,7 @@
 // effects mixer's block of 256 frames with 16, 64 and 256 voices (items are output frames, so
 // the time per item is the cost of one frame; allocations per block: 0 once every voice plays),
 // and one fixed step's match events turned into sound events.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -223,12 +224,20 @@ void BM_SfxRefill(benchmark::State& state) {
     return;
   }
   const kovo_testkit::Meter meter;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) source.refill();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   float sample = 0.0f;
   source.read({&sample, 1});
   benchmark::DoNotOptimize(sample);
   state.counters["allocs/block"] =
       static_cast<double>(meter.count()) / static_cast<double>(state.iterations());
+  // The share of one core the mixer takes to keep up with the device: a block every 256 / 48000 s.
+  // The goal is under 1 % with 64 voices (`vs_goal`, below 1 meets it).
+  const double block_seconds = static_cast<double>(SfxSource::kBlockFrames) / 48000.0;
+  const double core_share = spent.count() / static_cast<double>(state.iterations()) / block_seconds;
+  state.counters["core_share"] = core_share;
+  state.counters["vs_goal"] = core_share / 0.01;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SfxSource::kBlockFrames));
 }
 BENCHMARK(BM_SfxRefill)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
