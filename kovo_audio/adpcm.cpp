@@ -68,6 +68,42 @@ std::optional<std::size_t> QwXa::frame(Bytes bytes, std::span<std::int16_t, kFra
   return kXaFrameBytes;
 }
 
+std::array<std::optional<std::size_t>, 2> QwXa::frames(
+    std::array<QwXa*, 2> states, std::array<Bytes, 2> bytes,
+    std::array<std::span<std::int16_t, kFrameSamples>, 2> out) {
+  const auto coded = [](Bytes b) { return b.size() >= kXaFrameBytes && b[0] != 0xEE; };
+  if (!coded(bytes[0]) || !coded(bytes[1])) {
+    return {states[0]->frame(bytes[0], out[0]), states[1]->frame(bytes[1], out[1])};
+  }
+  std::array<std::int32_t, 2> c1{}, c2{}, h1{}, h2{};
+  std::array<unsigned, 2> shift{};
+  for (std::size_t c = 0; c < 2; ++c) {
+    const unsigned p = bytes[c][0] >> 4;
+    shift[c] = (bytes[c][0] & 0x0F) + 8;
+    c1[c] = kXaTable[p];
+    c2[c] = kXaTable[p + 4];
+    h1[c] = states[c]->hist1;
+    h2[c] = states[c]->hist2;
+  }
+  for (std::size_t k = 0; k < kFrameSamples / 2; ++k) {
+    for (std::size_t c = 0; c < 2; ++c) {
+      const unsigned b = bytes[c][1 + k];
+      const std::int16_t x0 =
+          clamp16((c1[c] * h1[c] + c2[c] * h2[c] + (top_nibble(b >> 4) >> shift[c])) >> 8);
+      const std::int16_t x1 = clamp16((c1[c] * x0 + c2[c] * h1[c] + (top_nibble(b) >> shift[c])) >> 8);
+      out[c][2 * k] = x0;
+      out[c][2 * k + 1] = x1;
+      h2[c] = x0;
+      h1[c] = x1;
+    }
+  }
+  for (std::size_t c = 0; c < 2; ++c) {
+    states[c]->hist1 = h1[c];
+    states[c]->hist2 = h2[c];
+  }
+  return {kXaFrameBytes, kXaFrameBytes};
+}
+
 std::vector<std::int16_t> qw_xa_frames(std::int32_t hist1, std::int32_t hist2, Bytes bytes, std::size_t start,
                                        std::size_t count) {
   std::vector<std::int16_t> out;

@@ -33,6 +33,12 @@ struct QwXa {
   // Decodes the frame at the start of `bytes` into `out` and gives the bytes it took (15 or 61),
   // or none when `bytes` holds no whole frame (the state is then unchanged).
   std::optional<std::size_t> frame(Bytes bytes, std::span<std::int16_t, kFrameSamples> out);
+  // The frames of two channels, each exactly as `frame` decodes it, side by side: a channel's
+  // samples are one serial chain of multiplications, and two chains at once go about twice as
+  // fast as one after the other.
+  static std::array<std::optional<std::size_t>, 2> frames(
+      std::array<QwXa*, 2> states, std::array<Bytes, 2> bytes,
+      std::array<std::span<std::int16_t, kFrameSamples>, 2> out);
 };
 
 // Up to `count` mono samples from consecutive XA frames starting at byte `start`, with the given

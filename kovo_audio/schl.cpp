@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "kovo_assets/bytes.hpp"
 #include "kovo_audio/adpcm.hpp"
@@ -187,20 +188,53 @@ Reader::Fill Reader::fill_chunk() {
     if (n == 0) continue;
 
     buffer_.assign(n * channels, 0);
-    std::array<std::int16_t, adpcm::kFrameSamples> frame{};
-    for (std::size_t c = 0; c < channels; ++c) {
+    // A channel's frames start at its offset in the table, after its two history words; one whose
+    // start lies outside the chunk is silent, and one cut short by the chunk's end is silent
+    // from there on.
+    const auto channel_at = [&](std::size_t c, adpcm::QwXa& state) -> std::optional<std::size_t> {
       const std::size_t start = frames_at + load_u32_le(&bytes_[table + 4 * c]);
-      if (start > chunk_end || chunk_end - start < 4) continue;  // a silent channel
-      adpcm::QwXa state{static_cast<std::int16_t>(load_u16_le(&bytes_[start])),
-                        static_cast<std::int16_t>(load_u16_le(&bytes_[start + 2]))};
-      std::size_t at = start + 4;
-      std::size_t j = 0;
-      while (j < n) {
-        const auto used = state.frame(bytes_.subspan(at, chunk_end - at), frame);
-        if (!used) break;  // cut short by the chunk's end: the rest stays silent
-        for (std::size_t i = 0; i < adpcm::kFrameSamples && j < n; ++i, ++j)
-          buffer_[j * channels + c] = frame[i];
-        at += *used;
+      if (start > chunk_end || chunk_end - start < 4) return std::nullopt;
+      state = {static_cast<std::int16_t>(load_u16_le(&bytes_[start])),
+               static_cast<std::int16_t>(load_u16_le(&bytes_[start + 2]))};
+      return start + 4;
+    };
+    const auto put = [&](std::size_t c, std::size_t j, std::span<const std::int16_t> frame) {
+      for (std::size_t i = 0; i < frame.size() && j + i < n; ++i) buffer_[(j + i) * channels + c] = frame[i];
+    };
+    std::array<std::array<std::int16_t, adpcm::kFrameSamples>, 2> frame{};
+    if (channels == 2) {
+      // A stereo chunk's two channels frame by frame, side by side.
+      std::array<adpcm::QwXa, 2> state{};
+      std::array<std::optional<std::size_t>, 2> at{channel_at(0, state[0]), channel_at(1, state[1])};
+      for (std::size_t j = 0; j < n && (at[0] || at[1]); j += adpcm::kFrameSamples) {
+        const auto rest = [&](std::size_t c) { return bytes_.subspan(*at[c], chunk_end - *at[c]); };
+        std::array<std::optional<std::size_t>, 2> used{};
+        if (at[0] && at[1]) {
+          used = adpcm::QwXa::frames({&state[0], &state[1]}, {rest(0), rest(1)}, {frame[0], frame[1]});
+        } else {
+          const std::size_t c = at[0] ? 0 : 1;
+          used[c] = state[c].frame(rest(c), frame[c]);
+        }
+        for (std::size_t c = 0; c < 2; ++c) {
+          if (!at[c]) continue;
+          if (!used[c]) {
+            at[c].reset();
+            continue;
+          }
+          put(c, j, frame[c]);
+          *at[c] += *used[c];
+        }
+      }
+    } else {
+      for (std::size_t c = 0; c < channels; ++c) {
+        adpcm::QwXa state;
+        auto at = channel_at(c, state);
+        for (std::size_t j = 0; at && j < n; j += adpcm::kFrameSamples) {
+          const auto used = state.frame(bytes_.subspan(*at, chunk_end - *at), frame[0]);
+          if (!used) break;
+          put(c, j, frame[0]);
+          *at += *used;
+        }
       }
     }
     pos_ = 0;

@@ -1,5 +1,10 @@
 #include "kovo_audio/adpcm.hpp"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "testkit/sound_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -66,6 +71,51 @@ TEST(XaFrame, WholeFramesOnlyAndUnchangedStateOtherwise) {
   EXPECT_FALSE(s.frame(std::span(raw).first(60), out));
   EXPECT_EQ(s.hist1, 12);
   EXPECT_EQ(s.hist2, 34);
+}
+
+// Two channels' frames decoded side by side are each what `frame` decodes alone, state and
+// samples: over every predictor and shift with codes and histories that saturate both ways, and
+// with a raw frame, a cut frame or no bytes on either side.
+TEST(XaFrame, TwoChannelsSideBySideDecodeAsEachAlone) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (unsigned p = 0; p < 16; ++p) {
+    for (unsigned shift = 0; shift < 16; ++shift) {
+      std::array<std::int8_t, 28> codes{};
+      for (auto& c : codes) c = static_cast<std::int8_t>(static_cast<int>(next() % 16) - 8);
+      frames.push_back(xa_frame(p, shift, codes));
+    }
+  }
+  std::array<std::int16_t, 28> raw{};
+  raw.fill(-1234);
+  frames.push_back(xa_raw_frame(-30000, 30000, raw));
+  auto cut = xa_frame(2, 3, codes_of({7, -8}));
+  cut.resize(14);
+  frames.push_back(cut);
+  frames.push_back({});
+  const std::array<std::array<std::int32_t, 2>, 3> histories{{{0, 0}, {32767, 32767}, {-32768, 1000}}};
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const auto& a_bytes = frames[k];
+    const auto& b_bytes = frames[(k * 7 + 3) % frames.size()];
+    const auto& h = histories[k % histories.size()];
+    QwXa a_alone{h[0], h[1]}, b_alone{h[1], h[0]};
+    std::array<std::int16_t, 28> a_out{}, b_out{};
+    const auto a_used = a_alone.frame(a_bytes, a_out);
+    const auto b_used = b_alone.frame(b_bytes, b_out);
+    QwXa a{h[0], h[1]}, b{h[1], h[0]};
+    std::array<std::int16_t, 28> a_side{}, b_side{};
+    const auto used = QwXa::frames({&a, &b}, {a_bytes, b_bytes}, {a_side, b_side});
+    ASSERT_EQ(used[0], a_used) << k;
+    ASSERT_EQ(used[1], b_used) << k;
+    EXPECT_EQ(a_side, a_out) << k;
+    EXPECT_EQ(b_side, b_out) << k;
+    EXPECT_EQ(std::pair(a.hist1, a.hist2), std::pair(a_alone.hist1, a_alone.hist2)) << k;
+    EXPECT_EQ(std::pair(b.hist1, b.hist2), std::pair(b_alone.hist1, b_alone.hist2)) << k;
+  }
 }
 
 TEST(XaRuns, StopAtCountAndAtACutFrame) {
