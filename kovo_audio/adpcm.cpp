@@ -19,8 +19,12 @@ constexpr std::int32_t top_nibble(unsigned code) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(code & 0x0F) << 28);
 }
 
+// Sound rarely saturates: the test is a branch the processor guesses right, which keeps the
+// clamp off the chain from one sample to the next.
 constexpr std::int16_t clamp16(std::int32_t x) {
-  return static_cast<std::int16_t>(std::clamp(x, -32768, 32767));
+  if (static_cast<std::uint32_t>(x) + 32768u > 65535u) [[unlikely]]
+    x = x < 0 ? -32768 : 32767;
+  return static_cast<std::int16_t>(x);
 }
 
 std::int16_t load_i16_be(const std::uint8_t* p) {

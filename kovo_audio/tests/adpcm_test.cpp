@@ -41,6 +41,30 @@ TEST(XaFrame, SaturatesAtBothEnds) {
   EXPECT_EQ(out[0], 32767);
 }
 
+// A sample is clamped exactly past the ends of 16 bits, and the clamped sample is the history of
+// the next. Predictor 1 (240, 0) at shift code 12: a sample is (240 * hist1) >> 8 plus its code.
+TEST(XaFrame, SamplesClampJustPastSixteenBits) {
+  struct Case {
+    std::int32_t hist1;
+    std::int8_t code;
+    std::int16_t sample;
+  };
+  const Case cases[] = {
+      {34952, 0, 32767},    // (240 * 34952) >> 8 is 32767
+      {34952, 1, 32767},    // 32768
+      {-34953, 1, -32768},  // (240 * -34953) >> 8 is -32769
+      {-34953, 0, -32768},  // -32769
+      {-34953, 2, -32767},
+  };
+  for (const Case& c : cases) {
+    QwXa s{c.hist1, 0};
+    std::array<std::int16_t, 28> out{};
+    ASSERT_TRUE(s.frame(xa_frame(1, 12, codes_of({c.code})), out));
+    EXPECT_EQ(out[0], c.sample) << c.hist1 << " " << int{c.code};
+    EXPECT_EQ(out[1], static_cast<std::int16_t>((240 * c.sample) >> 8)) << c.hist1 << " " << int{c.code};
+  }
+}
+
 TEST(XaFrame, RawFrameTakesItsHistoryFromItsHeader) {
   std::array<std::int16_t, 28> samples{};
   samples.fill(-5);
