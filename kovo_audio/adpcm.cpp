@@ -27,6 +27,19 @@ constexpr std::int16_t clamp16(std::int32_t x) {
   return static_cast<std::int16_t>(x);
 }
 
+// A coded XA frame's filter, from its header byte: the predictor's two weights and the shift.
+struct XaFilter {
+  explicit XaFilter(std::uint8_t header)
+      : c1(kXaTable[header >> 4]), c2(kXaTable[(header >> 4) + 4]), shift((header & 0x0F) + 8u) {}
+  // The sample after the last two, h1 the later, for the four-bit code in the low bits of `code`.
+  [[nodiscard]] std::int16_t sample(std::int32_t h1, std::int32_t h2, unsigned code) const {
+    return clamp16((c1 * h1 + c2 * h2 + (top_nibble(code) >> shift)) >> 8);
+  }
+  std::int32_t c1;
+  std::int32_t c2;
+  unsigned shift;
+};
+
 std::int16_t load_i16_be(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
 }
@@ -49,10 +62,7 @@ std::optional<std::size_t> QwXa::frame(Bytes bytes, std::span<std::int16_t, kFra
     return kXaRawFrameBytes;
   }
   if (bytes.size() < kXaFrameBytes) return std::nullopt;
-  const unsigned p = bytes[0] >> 4;
-  const unsigned shift = (bytes[0] & 0x0F) + 8;
-  const std::int32_t c1 = kXaTable[p];
-  const std::int32_t c2 = kXaTable[p + 4];
+  const XaFilter filter(bytes[0]);
   // Two samples a byte, high nibble first; the history stays in locals (this loop is the
   // stream decoder's whole cost).
   std::int32_t h1 = hist1;
@@ -60,8 +70,8 @@ std::optional<std::size_t> QwXa::frame(Bytes bytes, std::span<std::int16_t, kFra
   const std::uint8_t* codes = bytes.data() + 1;
   for (std::size_t k = 0; k < kFrameSamples / 2; ++k) {
     const unsigned b = codes[k];
-    const std::int16_t x0 = clamp16((c1 * h1 + c2 * h2 + (top_nibble(b >> 4) >> shift)) >> 8);
-    const std::int16_t x1 = clamp16((c1 * x0 + c2 * h1 + (top_nibble(b) >> shift)) >> 8);
+    const std::int16_t x0 = filter.sample(h1, h2, b >> 4);
+    const std::int16_t x1 = filter.sample(x0, h1, b);
     out[2 * k] = x0;
     out[2 * k + 1] = x1;
     h2 = x0;
@@ -79,22 +89,14 @@ std::array<std::optional<std::size_t>, 2> QwXa::frames(
   if (!coded(bytes[0]) || !coded(bytes[1])) {
     return {states[0]->frame(bytes[0], out[0]), states[1]->frame(bytes[1], out[1])};
   }
-  std::array<std::int32_t, 2> c1{}, c2{}, h1{}, h2{};
-  std::array<unsigned, 2> shift{};
-  for (std::size_t c = 0; c < 2; ++c) {
-    const unsigned p = bytes[c][0] >> 4;
-    shift[c] = (bytes[c][0] & 0x0F) + 8;
-    c1[c] = kXaTable[p];
-    c2[c] = kXaTable[p + 4];
-    h1[c] = states[c]->hist1;
-    h2[c] = states[c]->hist2;
-  }
+  const std::array<XaFilter, 2> filter{XaFilter(bytes[0][0]), XaFilter(bytes[1][0])};
+  std::array<std::int32_t, 2> h1{states[0]->hist1, states[1]->hist1};
+  std::array<std::int32_t, 2> h2{states[0]->hist2, states[1]->hist2};
   for (std::size_t k = 0; k < kFrameSamples / 2; ++k) {
     for (std::size_t c = 0; c < 2; ++c) {
       const unsigned b = bytes[c][1 + k];
-      const std::int16_t x0 =
-          clamp16((c1[c] * h1[c] + c2[c] * h2[c] + (top_nibble(b >> 4) >> shift[c])) >> 8);
-      const std::int16_t x1 = clamp16((c1[c] * x0 + c2[c] * h1[c] + (top_nibble(b) >> shift[c])) >> 8);
+      const std::int16_t x0 = filter[c].sample(h1[c], h2[c], b >> 4);
+      const std::int16_t x1 = filter[c].sample(x0, h1[c], b);
       out[c][2 * k] = x0;
       out[c][2 * k + 1] = x1;
       h2[c] = x0;

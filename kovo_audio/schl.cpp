@@ -206,8 +206,8 @@ Reader::Fill Reader::fill_chunk() {
       // A stereo chunk's two channels frame by frame, side by side.
       std::array<adpcm::QwXa, 2> state{};
       std::array<std::optional<std::size_t>, 2> at{channel_at(0, state[0]), channel_at(1, state[1])};
+      const auto rest = [&](std::size_t c) { return bytes_.subspan(*at[c], chunk_end - *at[c]); };
       for (std::size_t j = 0; j < n && (at[0] || at[1]); j += adpcm::kFrameSamples) {
-        const auto rest = [&](std::size_t c) { return bytes_.subspan(*at[c], chunk_end - *at[c]); };
         std::array<std::optional<std::size_t>, 2> used{};
         if (at[0] && at[1]) {
           used = adpcm::QwXa::frames({&state[0], &state[1]}, {rest(0), rest(1)}, {frame[0], frame[1]});

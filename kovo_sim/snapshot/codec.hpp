@@ -377,7 +377,7 @@ class Reader {
     v = *at_++;
     return true;
   }
-  // A byte of at most `most`: a flag's, or a uv's of one byte.
+  // A byte of at most `most` (a flag's).
   [[nodiscard, gnu::always_inline]] bool quick_byte_to(std::uint8_t most, std::uint8_t& v) noexcept {
     if (at_ == end_ || *at_ > most) return false;
     v = *at_++;
