@@ -89,24 +89,36 @@ std::array<std::optional<std::size_t>, 2> QwXa::frames(
   if (!coded(bytes[0]) || !coded(bytes[1])) {
     return {states[0]->frame(bytes[0], out[0]), states[1]->frame(bytes[1], out[1])};
   }
-  const std::array<XaFilter, 2> filter{XaFilter(bytes[0][0]), XaFilter(bytes[1][0])};
-  std::array<std::int32_t, 2> h1{states[0]->hist1, states[1]->hist1};
-  std::array<std::int32_t, 2> h2{states[0]->hist2, states[1]->hist2};
+  // The two channels' histories and filters stay in named locals: held in arrays indexed by the
+  // channel they went through memory, whose store and reload lengthened each chain.
+  const XaFilter fa(bytes[0][0]);
+  const XaFilter fb(bytes[1][0]);
+  std::int32_t a1 = states[0]->hist1;
+  std::int32_t a2 = states[0]->hist2;
+  std::int32_t b1 = states[1]->hist1;
+  std::int32_t b2 = states[1]->hist2;
+  const std::uint8_t* ca = bytes[0].data() + 1;
+  const std::uint8_t* cb = bytes[1].data() + 1;
   for (std::size_t k = 0; k < kFrameSamples / 2; ++k) {
-    for (std::size_t c = 0; c < 2; ++c) {
-      const unsigned b = bytes[c][1 + k];
-      const std::int16_t x0 = filter[c].sample(h1[c], h2[c], b >> 4);
-      const std::int16_t x1 = filter[c].sample(x0, h1[c], b);
-      out[c][2 * k] = x0;
-      out[c][2 * k + 1] = x1;
-      h2[c] = x0;
-      h1[c] = x1;
-    }
+    const unsigned ka = ca[k];
+    const unsigned kb = cb[k];
+    const std::int16_t xa0 = fa.sample(a1, a2, ka >> 4);
+    const std::int16_t xb0 = fb.sample(b1, b2, kb >> 4);
+    const std::int16_t xa1 = fa.sample(xa0, a1, ka);
+    const std::int16_t xb1 = fb.sample(xb0, b1, kb);
+    out[0][2 * k] = xa0;
+    out[0][2 * k + 1] = xa1;
+    out[1][2 * k] = xb0;
+    out[1][2 * k + 1] = xb1;
+    a2 = xa0;
+    a1 = xa1;
+    b2 = xb0;
+    b1 = xb1;
   }
-  for (std::size_t c = 0; c < 2; ++c) {
-    states[c]->hist1 = h1[c];
-    states[c]->hist2 = h2[c];
-  }
+  states[0]->hist1 = a1;
+  states[0]->hist2 = a2;
+  states[1]->hist1 = b1;
+  states[1]->hist2 = b2;
   return {kXaFrameBytes, kXaFrameBytes};
 }
 
