@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/num.hpp"
 #include "engine/log.hpp"
 #include "engine/transform.hpp"
@@ -139,6 +143,8 @@ void SfxSource::set_params(Voice& v, const VoiceParams& p) {
 // stream feeds both sides. The frames are read a read-ahead at a time, which ends where the
 // stream does, so a voice still ends at the frame where its reader runs out.
 bool SfxSource::read_ahead(Voice& v, StreamSrc& s) {
+  std::copy_n(v.ahead.begin() + 2 * std::ptrdiff_t{v.ahead_at}, 4, v.ahead.begin());
+  float* const ahead = v.ahead.data() + 4;
   const std::size_t channels = std::max<std::size_t>(s.channels, 1);
   samples_.resize(kAheadFrames * channels);
   const std::size_t got = s.reader.read(samples_);
@@ -146,30 +152,90 @@ bool SfxSource::read_ahead(Voice& v, StreamSrc& s) {
   std::size_t frames = got / channels;
   for (std::size_t f = 0; f < frames; ++f) {
     const float left = static_cast<float>(samples_[f * channels]) * kScale;
-    v.ahead[2 * f] = left;
-    v.ahead[2 * f + 1] = channels >= 2 ? static_cast<float>(samples_[f * channels + 1]) * kScale : left;
+    ahead[2 * f] = left;
+    ahead[2 * f + 1] = channels >= 2 ? static_cast<float>(samples_[f * channels + 1]) * kScale : left;
   }
   if (const std::size_t part = got % channels; part != 0) {
     const float left = static_cast<float>(samples_[frames * channels]) * kScale;
-    v.ahead[2 * frames] = left;
-    v.ahead[2 * frames + 1] = part >= 2 ? static_cast<float>(samples_[frames * channels + 1]) * kScale : left;
+    ahead[2 * frames] = left;
+    ahead[2 * frames + 1] = part >= 2 ? static_cast<float>(samples_[frames * channels + 1]) * kScale : left;
     ++frames;
   }
   v.ahead_at = 0;
-  v.ahead_count = static_cast<std::uint16_t>(frames);
+  v.ahead_count = static_cast<std::uint16_t>(2 + frames);
   return frames != 0;
 }
 
-// Reads the next stream frame into `cur` (after moving it to `prev`); false at the stream's end.
+// Passes a stream frame: the current frame becomes the previous one and the next frame read the
+// current one; false at the stream's end.
 bool SfxSource::stream_frame(Voice& v, StreamSrc& s) {
-  if (v.ahead_at == v.ahead_count && !read_ahead(v, s)) return false;
-  v.prev = v.cur;
-  v.cur = {v.ahead[2 * v.ahead_at], v.ahead[2 * v.ahead_at + 1]};
+  if (v.ahead_at + 2 == v.ahead_count && !read_ahead(v, s)) return false;
   ++v.ahead_at;
   return true;
 }
 
 namespace {
+
+#if defined(__SSE2__)
+// The frames of a mono or a stereo clip voice four at a time while the four lie within the clip
+// (the frame after each is there) and none lies below its first frame, with the frame loop's
+// arithmetic lane by lane, so the sound is the same to the bit; the whole frames fit in 32 bits.
+// Gives the frames mixed, a multiple of four; the frame loop goes on from there.
+template <std::size_t kStride>
+std::size_t clip_quads(double& pos, double step, float gain_l, float gain_r, const float* x, double limit,
+                       float* out, std::size_t count) {
+  static_assert(kStride == 1 || kStride == 2);
+  const __m128 gl = _mm_set1_ps(gain_l);
+  const __m128 gr = _mm_set1_ps(gain_r);
+  const __m128 glr = _mm_setr_ps(gain_l, gain_r, gain_l, gain_r);
+  std::size_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const double p0 = pos;
+    const double p1 = p0 + step;
+    const double p2 = p1 + step;
+    const double p3 = p2 + step;
+    if (!(p0 >= 0.0 && p3 < limit)) break;
+    const __m128d p01 = _mm_setr_pd(p0, p1);
+    const __m128d p23 = _mm_setr_pd(p2, p3);
+    const __m128 f01 = _mm_cvtpd_ps(_mm_sub_pd(p01, _mm_cvtepi32_pd(_mm_cvttpd_epi32(p01))));
+    const __m128 f23 = _mm_cvtpd_ps(_mm_sub_pd(p23, _mm_cvtepi32_pd(_mm_cvttpd_epi32(p23))));
+    const float* x0 = x + kStride * static_cast<std::size_t>(static_cast<std::int32_t>(p0));
+    const float* x1 = x + kStride * static_cast<std::size_t>(static_cast<std::int32_t>(p1));
+    const float* x2 = x + kStride * static_cast<std::size_t>(static_cast<std::int32_t>(p2));
+    const float* x3 = x + kStride * static_cast<std::size_t>(static_cast<std::int32_t>(p3));
+    float* o = out + 2 * j;
+    if constexpr (kStride == 1) {
+      // Each frame's sample and the next one's, then the four frames' first samples and seconds.
+      const auto pair = [](const float* p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+      };
+      const __m128 q01 = _mm_movelh_ps(pair(x0), pair(x1));
+      const __m128 q23 = _mm_movelh_ps(pair(x2), pair(x3));
+      const __m128 xa = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 xb = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 side = _mm_add_ps(xa, _mm_mul_ps(_mm_sub_ps(xb, xa), _mm_movelh_ps(f01, f23)));
+      const __m128 l = _mm_mul_ps(side, gl);
+      const __m128 r = _mm_mul_ps(side, gr);
+      _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+      _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
+    } else {
+      // Each frame's two sides and the next frame's, two frames to a vector.
+      const auto two = [&](const float* a, const float* b, __m128 f, float* to) {
+        const __m128 qa = _mm_loadu_ps(a);
+        const __m128 qb = _mm_loadu_ps(b);
+        const __m128 xa = _mm_movelh_ps(qa, qb);
+        const __m128 xb = _mm_movehl_ps(qb, qa);
+        const __m128 sides = _mm_add_ps(xa, _mm_mul_ps(_mm_sub_ps(xb, xa), _mm_unpacklo_ps(f, f)));
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_mul_ps(sides, glr)));
+      };
+      two(x0, x1, f01, o);
+      two(x2, x3, f23, o + 4);
+    }
+    pos = p3 + step;
+  }
+  return j;
+}
+#endif
 
 // The frames of a clip voice until the block is full or the voice ends, with the clip's samples
 // `stride` apart per frame (`kStride` when it is not 0), the left side first and the right after
@@ -184,11 +250,19 @@ std::pair<std::size_t, bool> clip_frames(double& pos, double step, float gain_l,
   const auto last = static_cast<std::int64_t>(frames - 1);
   const auto limit = static_cast<double>(last);
   const float* x = clip.samples->data();
-  for (std::size_t j = 0; j < count; ++j) {
+  std::size_t j = 0;
+#if defined(__SSE2__)
+  if constexpr (kStride == 1 || kStride == 2) {
+    if (limit <= 2147483647.0) j = clip_quads<kStride>(pos, step, gain_l, gain_r, x, limit, out, count);
+  }
+#endif
+  for (; j < count; ++j) {
     std::int64_t a = 0;
     std::int64_t b = 0;
     float f = 0.0f;
-    if (pos < limit) [[likely]] {
+    // The whole frame is tested, not the position: below 0 it is frame 0, whose next frame a clip
+    // of one frame does not have.
+    if (pos < limit && (pos >= 0.0 || last > 0)) [[likely]] {
       const std::int64_t whole = pos > 0.0 ? static_cast<std::int64_t>(pos) : 0;
       a = whole;
       b = whole + 1;
@@ -239,47 +313,59 @@ void SfxSource::mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t 
   v.finished = ended;
 }
 
-// A stream frame moves the read position on by the step, reading the next stream frames as it
-// passes them, and interpolates between the previous and the current one; the voice ends when
-// the reader has no more samples.
+// A stream frame moves the read position on by the step, passing the next stream frames as it
+// passes whole frames, and interpolates between the previous and the current one; the voice ends
+// when the reader has no more samples.
 void SfxSource::mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t count) {
-  // The position and both frames stay in locals while the block is mixed: the output could
-  // otherwise alias them and force a reload at every frame.
-  const float gain_l = v.gain_l;
-  const float gain_r = v.gain_r;
+  // The position and the read-ahead's place stay in locals while the block is mixed: the output
+  // could otherwise alias them and force a reload at every frame.
   const double step = v.step;
   double pos = v.pos;
-  float prev_l = v.prev[0];
-  float prev_r = v.prev[1];
-  float cur_l = v.cur[0];
-  float cur_r = v.cur[1];
+  std::size_t at = v.ahead_at;
+  std::size_t held = v.ahead_count;
+  const float* ahead = v.ahead.data();
   bool ended = false;
   std::size_t j = 0;
+#if defined(__SSE2__)
+  const __m128 gains = _mm_setr_ps(v.gain_l, v.gain_r, 0.0f, 0.0f);
+#endif
   for (; j < count; ++j) {
     pos += step;
     while (pos >= 1.0) {
       pos -= 1.0;
-      if (v.ahead_at == v.ahead_count && !read_ahead(v, stream)) {
-        ended = true;
-        break;
+      if (at + 2 == held) {
+        v.ahead_at = static_cast<std::uint16_t>(at);
+        if (!read_ahead(v, stream)) {
+          ended = true;
+          break;
+        }
+        at = 0;
+        held = v.ahead_count;
       }
-      prev_l = cur_l;
-      prev_r = cur_r;
-      cur_l = v.ahead[2 * v.ahead_at];
-      cur_r = v.ahead[2 * v.ahead_at + 1];
-      ++v.ahead_at;
+      ++at;
     }
     if (ended) {
       ++j;  // the frame it ends at counts as played
       break;
     }
-    const auto t = static_cast<float>(pos);
-    out[2 * j] += (prev_l + (cur_l - prev_l) * t) * gain_l;
-    out[2 * j + 1] += (prev_r + (cur_r - prev_r) * t) * gain_r;
+    const float t = static_cast<float>(pos);
+    const float* frame = ahead + 2 * at;
+#if defined(__SSE2__)
+    // The previous frame's two sides and the current one's, in one vector: the low half is the
+    // interpolated frame.
+    const __m128 q = _mm_loadu_ps(frame);
+    const __m128 sides = _mm_add_ps(q, _mm_mul_ps(_mm_sub_ps(_mm_movehl_ps(q, q), q), _mm_set1_ps(t)));
+    float* o = out + 2 * j;
+    const __m128 mixed = _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(o))),
+                                    _mm_mul_ps(sides, gains));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_castps_si128(mixed));
+#else
+    out[2 * j] += (frame[0] + (frame[2] - frame[0]) * t) * v.gain_l;
+    out[2 * j + 1] += (frame[1] + (frame[3] - frame[1]) * t) * v.gain_r;
+#endif
   }
   v.pos = pos;
-  v.prev = {prev_l, prev_r};
-  v.cur = {cur_l, cur_r};
+  v.ahead_at = static_cast<std::uint16_t>(at);
   v.frames += j;
   v.finished = ended;
 }

@@ -164,14 +164,15 @@ class SfxSource final : public engine::AudioSource {
     double pos = 0.0;
     float gain_l = 0.0f;
     float gain_r = 0.0f;
-    std::array<float, 2> prev{};
-    std::array<float, 2> cur{};
     std::uint64_t frames = 0;
     bool finished = false;
-    // A stream's frames read ahead of the position, left and right, `ahead_at` the next one.
-    std::array<float, 2 * kAheadFrames> ahead{};
+    // A stream's frames, left and right: the previous frame at `ahead_at`, the current one after
+    // it and the frames read ahead of them up to `ahead_count`. A read-ahead moves the previous
+    // and the current frame to the front and reads behind them, so a frame and the next one always
+    // lie side by side. Both start silent.
+    std::array<float, 2 * (2 + kAheadFrames)> ahead{};
     std::uint16_t ahead_at = 0;
-    std::uint16_t ahead_count = 0;
+    std::uint16_t ahead_count = 2;
   };
   static void set_params(Voice& v, const VoiceParams& p);
   // Refills the voice's read-ahead from its stream; false when the stream has no more frames.

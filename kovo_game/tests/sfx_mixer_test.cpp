@@ -1,7 +1,12 @@
 // The effects mixer rendered offline: commands posted on the bus by hand (or by the mixer link),
 // blocks pulled as the audio thread pulls them.
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kovo_audio/schl.hpp"
@@ -76,7 +81,7 @@ TEST_F(Mixer, PitchStepsThroughTheClipAtItsRate) {
                        Case{4096, 22050, 0.459375}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.push_back(cmd::Start{ramp(4000, c.rate), 1, c.rate, params(c.pitch)});
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, ramp(4000, c.rate), 1u, c.rate, params(c.pitch));
     for (int j = 0; j < 4; ++j) {
       const float left = next(s);
       (void)next(s);
@@ -94,7 +99,8 @@ TEST_F(Mixer, PanSharesTheGainBetweenTheSides) {
   for (const Case c : {Case{0, 0.5f, 0.5f}, Case{0x4000, 0.5f, 0.0f}, Case{0xC000, 0.0f, 0.5f}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.push_back(cmd::Start{constant(1000, 0.5f), 1, 48000, params(4096, c.pan)});
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, constant(1000, 0.5f), 1u, 48000u,
+                             params(4096, c.pan));
     const float l = next(s);
     const float r = next(s);
     EXPECT_NEAR(l, c.left, 1e-6) << c.pan;
@@ -107,7 +113,8 @@ TEST_F(Mixer, LoopsJumpBackByTheLoopLengthAtTheClipsEnd) {
   for (const auto& [end, back] : {std::pair{100u, 19}, std::pair{60u, 59}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.push_back(cmd::Start{ramp(100, 48000, std::pair{20u, end}), 1, 48000, params()});
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, ramp(100, 48000, std::pair{20u, end}), 1u,
+                             48000u, params());
     std::vector<int> positions;
     for (int j = 0; j < 102; ++j) {
       positions.push_back(static_cast<int>(std::lround(next(s) * 1024.0f)));
@@ -227,6 +234,160 @@ TEST_F(Mixer, AStreamOfThreeChannelsPlaysItsFirstTwoFrameByFrameToItsEnd) {
   EXPECT_EQ(out[223], (std::pair{0.0f, 0.0f}));  // it would need a 225th frame
   std::lock_guard lock(bus->mutex);
   EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{4}));
+}
+
+// The mixer's blocks against a plain mix of the same voices, frame by frame as the mixer's rules
+// read: every sample must be the same float. The voices cover the mixer's paths: mono, stereo and
+// three-channel clips, looped (from the first frame too, and with a loop end past the clip) and
+// ending mid-block, pitches from a 20th of a frame to eight frames a step, and streams of one, two
+// and three channels that pass several frames a step or end mid-block.
+namespace plain {
+
+struct Voice {
+  std::vector<float> x;         // a clip's samples
+  std::vector<std::int16_t> s;  // a stream's samples
+  bool stream = false;
+  std::size_t channels = 1;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> loop;
+  double step = 0.0;
+  float gain_l = 0.0f;
+  float gain_r = 0.0f;
+  double pos = 0.0;
+  std::array<float, 2> prev{};
+  std::array<float, 2> cur{};
+  std::size_t next = 0;
+  bool finished = false;
+
+  Voice(std::uint32_t rate, const VoiceParams& p) {
+    const float pitch = std::clamp(static_cast<float>(p[0]) * (1.0f / 4096.0f), 0.05f, 8.0f);
+    step = static_cast<double>(pitch) * static_cast<double>(std::max<std::uint32_t>(rate, 1)) / 48000.0;
+    const float gain = (static_cast<float>(p[5]) * (static_cast<float>(p[1]) / 32767.0f)) / 32767.0f;
+    const float sn =
+        std::clamp(std::sin(static_cast<float>(p[2]) * (-1.0f / 65536.0f) * 6.2831855f), -1.0f, 1.0f);
+    const float a = (sn + 1.0f) * 0.7853982f;
+    gain_l = gain * std::min(std::cos(a) * 1.4142135f, 1.0f);
+    gain_r = gain * std::min(std::sin(a) * 1.4142135f, 1.0f);
+  }
+
+  // The next stream frame into `cur`; false when the stream has no more samples.
+  bool stream_frame() {
+    if (next >= s.size()) return false;
+    prev = cur;
+    const float left = static_cast<float>(s[next++]) * (1.0f / 32768.0f);
+    float right = left;
+    if (channels >= 2 && next < s.size()) right = static_cast<float>(s[next++]) * (1.0f / 32768.0f);
+    next = std::min(s.size(), next + (channels > 2 ? channels - 2 : 0));
+    cur = {left, right};
+    return true;
+  }
+
+  // One output frame, or none when the voice ends there.
+  std::optional<std::pair<float, float>> frame() {
+    if (stream) {
+      pos += step;
+      while (pos >= 1.0) {
+        pos -= 1.0;
+        if (!stream_frame()) return std::nullopt;
+      }
+      const auto t = static_cast<float>(pos);
+      return std::pair{prev[0] + (cur[0] - prev[0]) * t, prev[1] + (cur[1] - prev[1]) * t};
+    }
+    const std::size_t n = channels;
+    const auto frames = static_cast<std::int64_t>(x.size() / n);
+    const auto whole = [](double p) { return p > 0.0 ? static_cast<std::int64_t>(std::floor(p)) : 0; };
+    std::int64_t i = whole(pos);
+    if (i + 1 >= frames) {
+      if (!loop || loop->first >= loop->second) return std::nullopt;
+      pos -= static_cast<double>(std::min<std::int64_t>(frames, loop->second)) - loop->first;
+      i = whole(pos);
+    }
+    const auto f = static_cast<float>(pos - static_cast<double>(i));
+    const auto a = static_cast<std::size_t>(std::min(i, frames - 1));
+    const auto b = static_cast<std::size_t>(std::min(i + 1, frames - 1));
+    const std::size_t c1 = n > 1 ? 1 : 0;
+    pos += step;
+    return std::pair{x[n * a] + (x[n * b] - x[n * a]) * f,
+                     x[n * a + c1] + (x[n * b + c1] - x[n * a + c1]) * f};
+  }
+};
+
+}  // namespace plain
+
+TEST_F(Mixer, BlocksMatchAPlainMixOfTheirVoicesToTheBit) {
+  std::uint32_t seed = 12345;
+  const auto noise = [&](std::size_t count) {
+    std::vector<float> x(count);
+    for (float& v : x) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    return x;
+  };
+  std::vector<plain::Voice> voices;
+  std::uint32_t id = 0;
+  const auto clip = [&](std::size_t frames, std::size_t channels, std::uint32_t rate, std::uint16_t pitch,
+                        std::optional<std::pair<std::uint32_t, std::uint32_t>> loop, std::uint16_t pan) {
+    const VoiceParams p{pitch, 6000, pan, 0, 0, 32767};
+    plain::Voice v(rate, p);
+    v.x = noise(frames * channels);
+    v.channels = channels;
+    v.loop = loop;
+    const auto samples = std::make_shared<std::vector<float>>(v.x);
+    start(ClipSrc{samples, samples->size(), channels, rate, loop}, ++id, rate, p);
+    voices.push_back(std::move(v));
+  };
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> files;
+  const auto stream = [&](std::uint32_t rate, std::uint16_t channels, std::size_t frames, std::uint16_t pitch,
+                          std::uint16_t pan) {
+    const VoiceParams p{pitch, 6000, pan, 0, 0, 32767};
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        kovo_testkit::schl_stream(rate, channels, frames, 3, static_cast<std::uint32_t>(files.size() + 7)));
+    files.push_back(bytes);
+    auto at = kovo_audio::schl::Stream::at(*bytes, 0);
+    ASSERT_TRUE(at) << at.error();
+    plain::Voice v(rate, p);
+    v.stream = true;
+    v.channels = channels;
+    v.s = at->decode(*bytes).samples;
+    if (!v.stream_frame()) v.finished = true;
+    start(StreamSrc{kovo_audio::schl::Reader(*at, bytes, false), channels}, ++id, rate, p);
+    voices.push_back(std::move(v));
+  };
+  clip(300, 1, 22050, 3000, std::pair{100u, 300u}, 0x1000);
+  clip(60, 1, 22050, 20000, std::pair{0u, 50u}, 0);
+  clip(500, 1, 48000, 200, std::nullopt, 0xC000);             // a 20th of a frame a step
+  clip(400, 1, 48000, 65535, std::pair{3u, 10000u}, 0x2000);  // eight frames a step
+  clip(400, 2, 44100, 4096, std::pair{10u, 400u}, 0x3000);
+  clip(150, 2, 22050, 5000, std::nullopt, 0);     // ends in the second block
+  clip(1, 2, 22050, 4096, std::pair{0u, 1u}, 0);  // turns its loop at every frame
+  clip(200, 3, 32000, 4500, std::pair{5u, 180u}, 0xE000);
+  // Stream lengths in coded frames of 28 samples, three to a chunk.
+  stream(22050, 2, 100, 3000, 0x0800);
+  stream(22050, 1, 40, 65535, 0);  // several frames a step, ends in the second block
+  stream(48000, 3, 60, 2000, 0x9000);
+  stream(24000, 2, 50, 4096, 0x4000);
+  for (std::size_t block = 0; block < 8; ++block) {
+    std::array<float, 2 * SfxSource::kBlockFrames> want{};
+    for (plain::Voice& v : voices) {
+      for (std::size_t j = 0; j < SfxSource::kBlockFrames && !v.finished; ++j) {
+        const auto f = v.frame();
+        if (!f) {
+          v.finished = true;
+          break;
+        }
+        want[2 * j] += f->first * v.gain_l;
+        want[2 * j + 1] += f->second * v.gain_r;
+      }
+    }
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const float got = next(source);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got),
+                std::bit_cast<std::uint32_t>(std::clamp(want[i], -1.0f, 1.0f)))
+          << "block " << block << " sample " << i << ": " << got << " against " << want[i];
+    }
+  }
+  std::lock_guard lock(bus->mutex);
+  EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{6, 10}));
 }
 
 }  // namespace
