@@ -150,10 +150,27 @@ bool SfxSource::read_ahead(Voice& v, StreamSrc& s) {
   const std::size_t got = s.reader.read(samples_);
   constexpr float kScale = 1.0f / 32768.0f;
   std::size_t frames = got / channels;
-  for (std::size_t f = 0; f < frames; ++f) {
-    const float left = static_cast<float>(samples_[f * channels]) * kScale;
-    ahead[2 * f] = left;
-    ahead[2 * f + 1] = channels >= 2 ? static_cast<float>(samples_[f * channels + 1]) * kScale : left;
+  if (channels == 2) {
+    // A stereo stream's samples already lie as the frames do, left and right.
+    const std::int16_t* from = samples_.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(kScale);
+    for (; i + 8 <= 2 * frames; i += 8) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+      const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+      _mm_storeu_ps(ahead + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+      _mm_storeu_ps(ahead + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+    }
+#endif
+    for (; i < 2 * frames; ++i) ahead[i] = static_cast<float>(from[i]) * kScale;
+  } else {
+    for (std::size_t f = 0; f < frames; ++f) {
+      const float left = static_cast<float>(samples_[f * channels]) * kScale;
+      ahead[2 * f] = left;
+      ahead[2 * f + 1] = channels >= 2 ? static_cast<float>(samples_[f * channels + 1]) * kScale : left;
+    }
   }
   if (const std::size_t part = got % channels; part != 0) {
     const float left = static_cast<float>(samples_[frames * channels]) * kScale;

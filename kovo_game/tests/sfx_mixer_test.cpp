@@ -365,7 +365,7 @@ TEST_F(Mixer, BlocksMatchAPlainMixOfTheirVoicesToTheBit) {
   stream(22050, 2, 100, 3000, 0x0800);
   stream(22050, 1, 40, 65535, 0);  // several frames a step, ends in the second block
   stream(48000, 3, 60, 2000, 0x9000);
-  stream(24000, 2, 50, 4096, 0x4000);
+  stream(24000, 2, 30, 4096, 0x4000);  // ends in the seventh block
   for (std::size_t block = 0; block < 8; ++block) {
     std::array<float, 2 * SfxSource::kBlockFrames> want{};
     for (plain::Voice& v : voices) {
@@ -387,7 +387,7 @@ TEST_F(Mixer, BlocksMatchAPlainMixOfTheirVoicesToTheBit) {
     }
   }
   std::lock_guard lock(bus->mutex);
-  EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{6, 10}));
+  EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{6, 10, 12}));
 }
 
 }  // namespace
