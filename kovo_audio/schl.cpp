@@ -4,6 +4,11 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kovo_assets/bytes.hpp"
 #include "kovo_audio/adpcm.hpp"
@@ -23,6 +28,24 @@ bool tag_is(Bytes bytes, std::size_t at, const char (&tag)[5]) {
 
 // Whether the 8-byte chunk header at `at` fits before `limit`.
 bool header_fits(std::size_t at, std::size_t limit) { return at <= limit && limit - at >= 8; }
+
+// A frame of each channel as stereo pairs, left first, into `to`.
+void interleave(std::span<const std::int16_t, adpcm::kFrameSamples> left,
+                std::span<const std::int16_t, adpcm::kFrameSamples> right, std::int16_t* to) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= adpcm::kFrameSamples; i += 8) {
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.data() + i));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right.data() + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+  }
+#endif
+  for (; i < adpcm::kFrameSamples; ++i) {
+    to[2 * i] = left[i];
+    to[2 * i + 1] = right[i];
+  }
+}
 
 }  // namespace
 
@@ -214,6 +237,13 @@ Reader::Fill Reader::fill_chunk() {
         } else {
           const std::size_t c = at[0] ? 0 : 1;
           used[c] = state[c].frame(rest(c), frame[c]);
+        }
+        if (used[0] && used[1] && n - j >= adpcm::kFrameSamples) {
+          // Both frames whole inside the chunk: laid side by side, left and right.
+          interleave(frame[0], frame[1], buffer_.data() + 2 * j);
+          *at[0] += *used[0];
+          *at[1] += *used[1];
+          continue;
         }
         for (std::size_t c = 0; c < 2; ++c) {
           if (!at[c]) continue;
