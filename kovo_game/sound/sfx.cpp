@@ -141,7 +141,8 @@ void SfxSource::set_params(Voice& v, const VoiceParams& p) {
 // A stream frame's first sample is the left side; with two or more channels the next one is the
 // right side (the left again when the stream has none) and any further ones are dropped; a mono
 // stream feeds both sides. The frames are read a read-ahead at a time, which ends where the
-// stream does, so a voice still ends at the frame where its reader runs out.
+// stream does, so a voice still ends at the frame where its reader runs out. The previous and the
+// current frame move to the front first, and the frames read go behind them.
 bool SfxSource::read_ahead(Voice& v, StreamSrc& s) {
   std::copy_n(v.ahead.begin() + 2 * std::ptrdiff_t{v.ahead_at}, 4, v.ahead.begin());
   float* const ahead = v.ahead.data() + 4;

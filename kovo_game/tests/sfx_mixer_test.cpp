@@ -81,7 +81,8 @@ TEST_F(Mixer, PitchStepsThroughTheClipAtItsRate) {
                        Case{4096, 22050, 0.459375}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, ramp(4000, c.rate), 1u, c.rate, params(c.pitch));
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>,
+                             cmd::Start{ramp(4000, c.rate), 1, c.rate, params(c.pitch)});
     for (int j = 0; j < 4; ++j) {
       const float left = next(s);
       (void)next(s);
@@ -99,8 +100,8 @@ TEST_F(Mixer, PanSharesTheGainBetweenTheSides) {
   for (const Case c : {Case{0, 0.5f, 0.5f}, Case{0x4000, 0.5f, 0.0f}, Case{0xC000, 0.0f, 0.5f}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, constant(1000, 0.5f), 1u, 48000u,
-                             params(4096, c.pan));
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>,
+                             cmd::Start{constant(1000, 0.5f), 1, 48000, params(4096, c.pan)});
     const float l = next(s);
     const float r = next(s);
     EXPECT_NEAR(l, c.left, 1e-6) << c.pan;
@@ -113,8 +114,8 @@ TEST_F(Mixer, LoopsJumpBackByTheLoopLengthAtTheClipsEnd) {
   for (const auto& [end, back] : {std::pair{100u, 19}, std::pair{60u, 59}}) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
-    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>, ramp(100, 48000, std::pair{20u, end}), 1u,
-                             48000u, params());
+    b->bus.cmds.emplace_back(std::in_place_type<cmd::Start>,
+                             cmd::Start{ramp(100, 48000, std::pair{20u, end}), 1, 48000, params()});
     std::vector<int> positions;
     for (int j = 0; j < 102; ++j) {
       positions.push_back(static_cast<int>(std::lround(next(s) * 1024.0f)));
