@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -159,31 +160,41 @@ Result<bool> name_nameless(PendingFile& pending, const std::filesystem::path& pa
   }
 }
 
+// The permissions of the file standing at `path`, which a file replacing it keeps: none when
+// nothing stands there, or something other than a file.
+std::optional<mode_t> mode_to_keep(const std::filesystem::path& path) {
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
+  return old.st_mode & 07777;
+}
+
 // Writes the pieces to a new file beside `path`, flushes it and renames it over `path`.
 Result<void> replace_file(const std::filesystem::path& path, Pieces bytes) {
   if (path.filename().empty()) return fail(std::make_error_code(std::errc::is_a_directory));
-
-  // Keep the permissions the user gave the file being replaced.
-  struct stat old {};
-  const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
   PendingFile pending;
   bool named = false;
   pending.fd = open_nameless(path);
   if (pending.fd >= 0) {
-    if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
     KOVO_TRY_VOID(write_all(pending.fd, bytes));
     if (::fsync(pending.fd) != 0) return fail(last_error());
-    // A new file (nothing stands at its path) is given its own name at once: it is whole and
-    // flushed, so it appears complete or not at all, and the folder is changed once, not twice
-    // (a temporary name, then the rename). Where the link cannot be made (the path was taken
-    // meanwhile, no /proc), the file is renamed into place as a replacement is.
-    if (!replacing && link_nameless(pending.fd, path)) {
+    // The file is whole and flushed, so it may take its name at once: it appears complete or not
+    // at all. Where nothing stands at its path that is all, and the folder is changed once, not
+    // twice (a temporary name, then the rename). The link is tried before anything is asked of
+    // the path: asking after a name the folder does not hold takes the folder's lock, which
+    // writers of other files into it then wait on.
+    if (link_nameless(pending.fd, path)) {
       const int fd = pending.fd;
       pending.fd = -1;
       if (::close(fd) != 0) return fail(last_error());
       return {};
     }
+    // The path is taken (or there is no /proc): renamed into place, keeping the permissions the
+    // user gave the file it replaces. The change of mode comes before the rename, so the file
+    // never stands at its path with other permissions; a journalling file system keeps it no
+    // later than the rename.
+    if (const auto mode = mode_to_keep(path); mode && ::fchmod(pending.fd, *mode) != 0)
+      return fail(last_error());
     KOVO_TRY(named, name_nameless(pending, path));
     if (!named) {
       ::close(pending.fd);
@@ -191,6 +202,7 @@ Result<void> replace_file(const std::filesystem::path& path, Pieces bytes) {
     }
   }
   if (!named) {
+    const auto mode = mode_to_keep(path);
     for (unsigned attempt = 0; pending.fd < 0; ++attempt) {
       auto candidate = temporary_name(path, attempt);
       pending.fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -200,7 +212,7 @@ Result<void> replace_file(const std::filesystem::path& path, Pieces bytes) {
         return fail(last_error());
       }
     }
-    if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
+    if (mode && ::fchmod(pending.fd, *mode) != 0) return fail(last_error());
     KOVO_TRY_VOID(write_all(pending.fd, bytes));
     if (::fsync(pending.fd) != 0) return fail(last_error());
   }
