@@ -156,28 +156,43 @@ void BM_JsonPrettyCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonPrettyCatalogue)->Unit(benchmark::kMillisecond);
 
-// A 64-player sample disc, written once.
-const std::filesystem::path& sample_disc() {
+// A sample disc of 64 players, their characters as `detail` says.
+std::filesystem::path disc_of_64(const std::filesystem::path& image,
+                                 const kovo_testkit::PlayerArchiveDetail& detail) {
+  auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  while (disc.database.players.records() < 64) {
+    disc.add_stock_player("Stock", fmt::format("Player{}", disc.database.players.records()), 0);
+  }
+  disc.player_archive = kovo_testkit::sample_player_archive(64, disc.skeleton, detail);
+  return disc.write(image);
+}
+
+kovo_testkit::TempDir& disc_folder() {
   static kovo_testkit::TempDir dir;
-  static const std::filesystem::path image = [] {
-    auto disc = kovo_testkit::SamplePrimaryDisc::make();
-    while (disc.database.players.records() < 64) {
-      disc.add_stock_player("Stock", fmt::format("Player{}", disc.database.players.records()), 0);
-    }
-    disc.player_archive = kovo_testkit::sample_player_archive(64, disc.skeleton);
-    return disc.write(dir.path() / "sample64.iso");
-  }();
+  return dir;
+}
+
+// The plain sample's characters, a few vertices and 4 x 4 pictures each; written once.
+const std::filesystem::path& sample_disc() {
+  static const std::filesystem::path image = disc_of_64(disc_folder().path() / "sample64.iso", {});
+  return image;
+}
+
+// Characters of about a console character's size; written once.
+const std::filesystem::path& console_sized_disc() {
+  static const std::filesystem::path image =
+      disc_of_64(disc_folder().path() / "console64.iso", kovo_testkit::PlayerArchiveDetail::console_sized());
   return image;
 }
 
 // One whole character run with `threads` workers into `folder`; its time, or none with the
 // benchmark skipped.
-std::optional<std::chrono::duration<double>> characters_run(benchmark::State& state,
-                                                            const std::filesystem::path& folder,
-                                                            std::size_t threads, std::size_t& characters) {
+std::optional<std::chrono::duration<double>> characters_run(
+    benchmark::State& state, const std::filesystem::path& folder, std::size_t threads,
+    std::size_t& characters, const std::filesystem::path& image = sample_disc()) {
   hires::None_ hires;
   Options o;
-  o.iso = sample_disc().string();
+  o.iso = image.string();
   o.out = folder.string();
   o.no_ui = true;
   o.threads = threads;
@@ -210,7 +225,8 @@ BENCHMARK(BM_CharactersRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMi
 // Every run writes into a folder of its own ("one0", "many0", "one1", ...) under `root`, and
 // nothing is removed before the benchmark ends: a run into a folder just emptied would mostly
 // measure the file system's handling of the thousands of files the last run replaced.
-void characters_speed_up(benchmark::State& state, const std::filesystem::path& root) {
+void characters_speed_up(benchmark::State& state, const std::filesystem::path& root,
+                         const std::filesystem::path& image = sample_disc()) {
   const auto workers = static_cast<std::size_t>(state.range(0));
   kovo_testkit::TempDir out(root);
   std::size_t characters = 0;
@@ -221,7 +237,7 @@ void characters_speed_up(benchmark::State& state, const std::filesystem::path& r
     for (int k = 0; k < 2; ++k) {
       const bool alone = (k == 0) == one_first;
       const auto folder = out.path() / fmt::format("{}{}", alone ? "one" : "many", run);
-      const auto took = characters_run(state, folder, alone ? 1 : workers, characters);
+      const auto took = characters_run(state, folder, alone ? 1 : workers, characters, image);
       if (!took) return;
       (alone ? one : many) += *took;
     }
@@ -247,16 +263,32 @@ void BM_CharactersSpeedUp(benchmark::State& state) {
 }
 BENCHMARK(BM_CharactersSpeedUp)->Apply(speed_up_cases);
 
-// The output in memory (/dev/shm): the program's own scaling, without the disk's.
-void BM_CharactersSpeedUpInMemory(benchmark::State& state) {
+// The memory-backed folder (/dev/shm), or none with the benchmark skipped.
+std::optional<std::filesystem::path> memory_folder(benchmark::State& state) {
   const std::filesystem::path shm = "/dev/shm";
   std::error_code code;
-  if (!std::filesystem::is_directory(shm, code)) {
-    state.SkipWithError("no memory-backed folder: /dev/shm is not a directory");
-    return;
-  }
-  characters_speed_up(state, shm);
+  if (std::filesystem::is_directory(shm, code)) return shm;
+  state.SkipWithError("no memory-backed folder: /dev/shm is not a directory");
+  return std::nullopt;
+}
+
+// The output in memory (/dev/shm): the program's own scaling, without the disk's.
+void BM_CharactersSpeedUpInMemory(benchmark::State& state) {
+  if (const auto shm = memory_folder(state)) characters_speed_up(state, *shm);
 }
 BENCHMARK(BM_CharactersSpeedUpInMemory)->Apply(speed_up_cases);
+
+// Characters of a console character's size, each a few milliseconds' work, most of it their
+// pictures' compression: the run's start and end, which no worker shares, weigh far less than
+// with the plain sample's characters of a fifth of a millisecond. On the disk, then in memory.
+void BM_CharactersSpeedUpConsoleSized(benchmark::State& state) {
+  characters_speed_up(state, std::filesystem::temp_directory_path(), console_sized_disc());
+}
+BENCHMARK(BM_CharactersSpeedUpConsoleSized)->Apply(speed_up_cases);
+
+void BM_CharactersSpeedUpConsoleSizedInMemory(benchmark::State& state) {
+  if (const auto shm = memory_folder(state)) characters_speed_up(state, *shm, console_sized_disc());
+}
+BENCHMARK(BM_CharactersSpeedUpConsoleSizedInMemory)->Apply(speed_up_cases);
 
 }  // namespace

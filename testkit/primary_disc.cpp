@@ -496,23 +496,68 @@ SkinnedBatch skinned_torso() {
   return b;
 }
 
-Bytes body_model() {
+// A skinned strip of `n` vertices, all on blend row 0, each shown once.
+SkinnedBatch skinned_strip(std::size_t n, std::uint16_t x) {
+  SkinnedBatch b;
+  for (std::size_t i = 0; i < n; ++i) {
+    SkinnedVertex v;
+    const auto k = static_cast<std::uint16_t>(i);
+    v.position = {static_cast<std::uint16_t>(x + 256 * k), static_cast<std::uint16_t>(32768 + 4096 * (k % 2)),
+                  static_cast<std::uint16_t>(32768 + 64 * (k % 7))};
+    v.uv = {static_cast<std::int16_t>(4096 * k / n), static_cast<std::int16_t>(4096 * (k % 2))};
+    b.inputs.push_back(v);
+    b.outputs.push_back(k);
+  }
+  return b;
+}
+
+Bytes body_model(const PlayerArchiveDetail& detail) {
   static const std::vector<BlendRowLayout> rows = {
       {BlendPairLayout{0, 0.75f}, BlendPairLayout{1, 0.25f}, BlendPairLayout{2, 0.0f}},
   };
+  std::vector<Bytes> torso{blend_table_stream(rows), skinned_batch_stream(skinned_torso())};
+  std::vector<Bytes> body{static_batch_stream(strip(4, 1))};
+  std::vector<Bytes> shirt{static_batch_stream(strip(3, 3))};
+  std::vector<Bytes> legs{static_batch_stream(strip(3, 11))};
+  for (std::size_t k = 0; k < detail.batches; ++k) {
+    const auto x = static_cast<float>(k);
+    torso.push_back(skinned_batch_stream(skinned_strip(detail.batch_vertices, 1024)));
+    body.push_back(static_batch_stream(strip(detail.batch_vertices, x)));
+    shirt.push_back(static_batch_stream(strip(detail.batch_vertices, x + 0.25f)));
+    legs.push_back(static_batch_stream(strip(detail.batch_vertices, x - 0.25f)));
+  }
   ModelBuilder m("body");
   m.scale = {2, 2, 2};
   m.bbox = std::array<float, 6>{-1, -2, -0.5f, 1, 2, 0.5f};
-  auto& torso = m.piece("torso", "tar_skin");
-  torso.bones = std::vector<std::uint16_t>{10, 11, 21, 0};
-  torso.payloads = {blend_table_stream(rows), skinned_batch_stream(skinned_torso())};
-  m.piece("body", "tar_jers").payloads = {static_batch_stream(strip(4, 1))};
-  m.piece("shirt", "tar_shir").payloads = {static_batch_stream(strip(3, 3))};
+  auto& skinned = m.piece("torso", "tar_skin");
+  skinned.bones = std::vector<std::uint16_t>{10, 11, 21, 0};
+  skinned.payloads = std::move(torso);
+  m.piece("body", "tar_jers").payloads = std::move(body);
+  m.piece("shirt", "tar_shir").payloads = std::move(shirt);
   m.piece("ARpoint", "tar_skin").payloads = {static_batch_stream(strip(3, 5))};
   m.piece("zdreds", "tar_skin").payloads = {static_batch_stream(strip(3, 7))};
   m.piece("HEADBAND", "tar_hdbd").payloads = {static_batch_stream(strip(3, 9))};
-  m.piece("legs", "tar_legs").payloads = {static_batch_stream(strip(3, 11))};
+  m.piece("legs", "tar_legs").payloads = std::move(legs);
   return m.build().bytes;
+}
+
+// A picture of `side` x `side` pixels: one colour when it is 4 pixels a side, as the plain
+// archive's are; otherwise that colour with every pixel stirred, as a painted picture's are.
+Bytes player_picture(std::uint16_t side, std::array<std::uint8_t, 4> rgba) {
+  if (side <= 4) return solid(std::size_t{side} * side, rgba);
+  Bytes out;
+  out.reserve(std::size_t{4} * side * side);
+  std::uint32_t state = 0x9E3779B9u ^ (std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2]);
+  for (std::size_t i = 0; i < std::size_t{side} * side; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const auto y = static_cast<std::uint8_t>(i / side);
+    for (std::size_t c = 0; c < 3; ++c)
+      out.push_back(static_cast<std::uint8_t>(rgba[c] + y / 2 + ((state >> (8 * c)) & 15)));
+    out.push_back(rgba[3]);
+  }
+  return out;
 }
 
 Bytes accessory_model() {
@@ -523,7 +568,7 @@ Bytes accessory_model() {
 
 // Entry `n` of the player archive.
 Bytes archive_entry(std::size_t n, std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton,
-                    const Bytes& body, const Bytes& accessory) {
+                    const Bytes& body, const Bytes& accessory, std::uint16_t picture_side) {
   if (n == kovo_assets::player::kSkeletonEntry) return skeleton_object(skeleton).bytes;
   if (n == kBodies[0] || n == kBodies[1]) return body;
   if (n >= kFirstAccessorySheet && n <= kLastAccessorySheet) {
@@ -538,9 +583,10 @@ Bytes archive_entry(std::size_t n, std::size_t records, const std::vector<kovo_a
     if (n % 5 == 0) return MorphBuilder().build().bytes;
     if (n % 5 == 3 || n % 5 == 4) {
       const auto record = static_cast<std::uint8_t>(n / 5);
-      Bytes jers = solid(16, {200, record, 40, 128});
+      Bytes jers = player_picture(picture_side, {200, record, 40, 128});
       jers[7] = 64;  // one pixel half see-through
-      return sheet({{"skin", solid(16, {180, 140, record, 128})}, {"jers", jers}}, 4, 4);
+      return sheet({{"skin", player_picture(picture_side, {180, 140, record, 128})}, {"jers", jers}},
+                   picture_side, picture_side);
     }
   }
   return {};
@@ -726,13 +772,16 @@ std::vector<StagedScript> SampleDiscSetup::standard_staged_scripts() {
 }
 
 std::vector<std::uint8_t> sample_player_archive(std::size_t records,
-                                                const std::vector<kovo_assets::qwml::Bone>& skeleton) {
-  const Bytes body = body_model();
+                                                const std::vector<kovo_assets::qwml::Bone>& skeleton,
+                                                const PlayerArchiveDetail& detail) {
+  if (detail.picture_side < 4) throw std::invalid_argument("player pictures are 4 pixels a side or more");
+  const Bytes body = body_model(detail);
   const Bytes accessory = accessory_model();
   BigWriter archive;
   const std::size_t entries = std::max(kEntries, 5 * records);
   for (std::size_t n = 0; n < entries; ++n) {
-    archive.add(fmt::format("e{:04}", n), archive_entry(n, records, skeleton, body, accessory));
+    archive.add(fmt::format("e{:04}", n),
+                archive_entry(n, records, skeleton, body, accessory, detail.picture_side));
   }
   return archive.build();
 }

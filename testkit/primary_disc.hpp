@@ -154,10 +154,25 @@ struct SampleDiscSetup {
 // The disc animations the client plays by name: its required clips, then the referee's four.
 [[nodiscard]] std::vector<std::string> sample_game_clips();
 
+// How much a sample player archive's characters hold. By default a body has a few short strips and
+// a player's skin and jersey are 4 x 4 pictures of one colour. Larger, the torso, jersey, shirt
+// and legs each gain `batches` strips of `batch_vertices` vertices, and the pictures are
+// `picture_side` pixels a side, each pixel of its own colour.
+struct PlayerArchiveDetail {
+  std::size_t batches = 0;
+  std::size_t batch_vertices = 60;  // 1 to 256
+  std::uint16_t picture_side = 4;   // 4 or more
+
+  // About what a console character holds: some 2,400 vertices in batches of 60 and two pictures
+  // of 128 x 128.
+  [[nodiscard]] static PlayerArchiveDetail console_sized() { return {10, 60, 128}; }
+};
+
 // The player archive /XF/XF000002 for stock players of records 0 to `records` - 1 on teams 0 to
 // 9, with the skeleton at entry 941 and every body but that of build 2.
 [[nodiscard]] std::vector<std::uint8_t> sample_player_archive(
-    std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton);
+    std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton,
+    const PlayerArchiveDetail& detail = {});
 
 // A hoop rig of six bones, each hanging under the one before, with rest values that differ per
 // bone and per end (`far`: the "b" end).

@@ -1,5 +1,7 @@
 #include "kovo_export/vexo2.hpp"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -135,6 +137,35 @@ TEST_F(Vexo2Character, DressesAPlayerOnTheSkeletonWithHisPictures) {
       EXPECT_FALSE(c->images[i].name == c->images[k].name && c->images[i].rgba == c->images[k].rgba);
     }
   }
+}
+
+// The archive the exporter's scaling is measured on: every batch of a piece is read, and the
+// player's pictures keep their size and their varied pixels.
+TEST(Vexo2ConsoleSized, EveryBatchAndTheWholePicturesReachTheCharacter) {
+  auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  const auto detail = kovo_testkit::PlayerArchiveDetail::console_sized();
+  disc.player_archive = kovo_testkit::sample_player_archive(16, disc.skeleton, detail);
+  auto iso = disc.open();
+  const auto players = kovo_assets::db::players(iso).value();
+  const auto skeleton = kovo_assets::player::skeleton(iso).value().bones;
+  hires::None_ none;
+  const auto c = vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[0], skeleton, none);
+  ASSERT_TRUE(c) << c.error();
+  std::map<std::string, std::size_t> vertices;
+  for (const auto& p : c->primitives) vertices[p.name] += p.positions.size();
+  // Each piece's own short strip, then its batches.
+  EXPECT_EQ(vertices["body:torso:skin"], 4 + detail.batches * detail.batch_vertices);
+  EXPECT_EQ(vertices["body:body:jers"], 4 + detail.batches * detail.batch_vertices);
+  EXPECT_EQ(vertices["body:legs:legs"], 3 + detail.batches * detail.batch_vertices);
+  const auto jers =
+      std::find_if(c->images.begin(), c->images.end(), [](const auto& i) { return i.name == "jers"; });
+  ASSERT_NE(jers, c->images.end());
+  EXPECT_EQ(jers->width, detail.picture_side);
+  EXPECT_EQ(jers->height, detail.picture_side);
+  std::set<std::array<std::uint8_t, 4>> colours;
+  for (std::size_t i = 0; i + 4 <= jers->rgba.size(); i += 4)
+    colours.insert({jers->rgba[i], jers->rgba[i + 1], jers->rgba[i + 2], jers->rgba[i + 3]});
+  EXPECT_GT(colours.size(), 1000u);  // not one colour, which would compress to nothing
 }
 
 TEST_F(Vexo2Character, ColourBytesAreOnTheConsoleScale) {
