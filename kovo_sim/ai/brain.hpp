@@ -126,4 +126,30 @@ struct Brain {
   bool operator==(const Brain&) const = default;
 };
 
+// The two front readings are inline: every view of the court takes them for every Brain.
+inline std::int32_t Brain::front_kind() const {
+  return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()];
+}
+
+inline std::optional<Point> Brain::front_target() const {
+  if (nodes.empty()) return std::nullopt;
+  // Nine kinds of act carry a target: a look at the kind for each, no call through a table.
+  const auto& act = nodes.front().act;
+  if (const auto* a = std::get_if<fastbreak::FastBreak>(&act)) return a->target;
+  if (const auto* a = std::get_if<moves::CarrierMove>(&act)) return a->target;
+  if (const auto* a = std::get_if<offball::Goto>(&act)) return a->target;
+  if (const auto* a = std::get_if<spots::CutMove>(&act)) return a->spot;
+  if (const auto* a = std::get_if<spots::PostCut>(&act)) return a->spot;
+  if (const auto* a = std::get_if<inbound::ThrowInbound>(&act)) return a->spot;
+  if (const auto* a = std::get_if<inbound::InboundPos>(&act)) return a->spot;
+  if (const auto* a = std::get_if<picks::RunPick>(&act)) {
+    if (a->to_spot || a->to_rim) return a->spot;
+    return std::nullopt;
+  }
+  if (const auto* a = std::get_if<offence::Feeder>(&act)) {
+    if (a->to_spot) return a->spot;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kovo_sim::ai

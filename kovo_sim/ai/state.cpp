@@ -129,8 +129,6 @@ void Brain::push(Act act) {
   nodes.push_back(Node{std::move(act), 0, false});
 }
 
-std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
-
 template <class Out>
 void Brain::put(Out& out) const {
   out.push_back(static_cast<std::uint32_t>(nodes.size()));
@@ -185,31 +183,6 @@ Result<void> Brain::get_into(Reader& r) {
   words::take(r, b.pick_partner);
   b.front_age = 0;
   return r.status();
-}
-
-std::optional<Point> Brain::front_target() const {
-  if (nodes.empty()) return std::nullopt;
-  return std::visit(
-      [](const auto& a) -> std::optional<Point> {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, fastbreak::FastBreak> || std::is_same_v<A, moves::CarrierMove> ||
-                      std::is_same_v<A, offball::Goto>) {
-          return a.target;
-        } else if constexpr (std::is_same_v<A, spots::CutMove> || std::is_same_v<A, spots::PostCut> ||
-                             std::is_same_v<A, inbound::ThrowInbound> ||
-                             std::is_same_v<A, inbound::InboundPos>) {
-          return a.spot;
-        } else if constexpr (std::is_same_v<A, picks::RunPick>) {
-          if (a.to_spot || a.to_rim) return a.spot;
-          return std::nullopt;
-        } else if constexpr (std::is_same_v<A, offence::Feeder>) {
-          if (a.to_spot) return a.spot;
-          return std::nullopt;
-        } else {
-          return std::nullopt;
-        }
-      },
-      nodes.front().act);
 }
 
 std::optional<Point> Brain::front_pass_target(Point at, Point hoop) const {

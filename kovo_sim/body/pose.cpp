@@ -209,16 +209,21 @@ std::optional<IndexEntry> Poses::entry(std::uint16_t clip) const {
   return index_[clip];
 }
 
+const IndexEntry* Poses::find(std::uint16_t clip) const noexcept {
+  if (clip >= index_.size() || !index_[clip]) return nullptr;
+  return &*index_[clip];
+}
+
 std::size_t Poses::frame_count(std::uint16_t clip) const {
-  const auto e = entry(clip);
+  const IndexEntry* e = find(clip);
   return e ? clips_[e->clip].frames.size() : 0;
 }
 
 // --- Sampling ---------------------------------------------------------------------------------
 
 std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
-  const auto e = entry(arg_clip(arg));
-  if (!e) return std::nullopt;
+  const IndexEntry* e = find(arg_clip(arg));
+  if (e == nullptr) return std::nullopt;
   const Clip& clip = clips_[e->clip];
   const bool mirrored = e->mirrored;
   const FramePair p = frame_pair(arg_frame(arg), clip.frames.size(), arg_looping(arg));
@@ -303,7 +308,7 @@ std::optional<LocalPose> Poses::local(const Recipe& recipe, Bones bones) const {
 }
 
 bool Poses::samples(const Recipe& recipe) const {
-  const auto has = [&](ClipArg arg) { return entry(arg_clip(arg)).has_value(); };
+  const auto has = [&](ClipArg arg) { return find(arg_clip(arg)) != nullptr; };
   switch (recipe.kind) {
     case Recipe::Kind::Blend:
       return has(recipe.second);
@@ -391,8 +396,8 @@ float Poses::reach(const Scales& scales) const {
 }
 
 std::uint32_t Poses::state(std::uint16_t clip, std::int32_t frame) const {
-  const auto e = entry(clip);
-  if (!e) return 0;
+  const IndexEntry* e = find(clip);
+  if (e == nullptr) return 0;
   const auto& states = clips_[e->clip].states;
   if (states.empty()) return 0;
   const auto at = kovo_base::rem_euclid<std::int64_t>(frame, static_cast<std::int64_t>(states.size()));

@@ -253,6 +253,8 @@ class Poses {
 
  private:
   Poses() = default;
+  // The entry of a clip id in its place, null when it has none (entry's copy, without the copy).
+  [[nodiscard]] const IndexEntry* find(std::uint16_t clip) const noexcept;
 
   std::vector<Clip> clips_;
   Index index_;
