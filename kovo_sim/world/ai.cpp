@@ -333,7 +333,7 @@ std::optional<std::int32_t> Ctx::last_stick(std::size_t p) const {
   const std::uint16_t word = world.last_inputs[p].move_word;
   const float x = static_cast<float>(static_cast<std::int8_t>(word & 0xFF)) / 127.0f;
   const float y = static_cast<float>(static_cast<std::int8_t>(word >> 8)) / 127.0f;
-  return kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(std::sqrt(x * x + y * y) * 64.0f));
 }
 std::int32_t Ctx::strength_class(std::size_t p) const {
   const std::int32_t m = last_stick(p).value_or(0);

@@ -29,7 +29,7 @@ bool guard_row(std::uint16_t row) { return row == 718 || row == 719; }
 std::int32_t stick_strength(std::array<std::int8_t, 2> stick) {
   const float x = static_cast<float>(stick[0]) / 127.0f;
   const float y = static_cast<float>(stick[1]) / 127.0f;
-  return kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(std::sqrt(x * x + y * y) * 64.0f));
 }
 
 float stick_angle(std::array<std::int8_t, 2> stick) {
