@@ -79,19 +79,17 @@ class BrainViews {
     std::construct_at(room_ + count_, view);
     ++count_;
   }
-  // A view made in its place from its fields: a view built aside and copied in is read back
-  // whole right after its fields were stored one by one, which stalls the copy.
-  void emplace_back(std::uint32_t buttons, std::int32_t front_kind, std::optional<Point> front_target,
-                    std::int32_t pick_side, std::int32_t pick_partner) {
+  // The view of `brain`, made in its place: a view built aside and copied in is read back whole
+  // right after its fields were stored one by one, which stalls the copy.
+  void push_back(const Brain& brain) {
     if (count_ == kMaxPlayers) [[unlikely]]
       full();
-    BrainView* v = room_ + count_;
-    ::new (static_cast<void*>(v)) BrainView;
-    v->buttons = buttons;
-    v->front_kind = front_kind;
-    v->front_target = front_target;
-    v->pick_side = pick_side;
-    v->pick_partner = pick_partner;
+    BrainView* v = ::new (static_cast<void*>(room_ + count_)) BrainView;
+    v->buttons = brain.pad.buttons;
+    v->front_kind = brain.front_kind();
+    if (const Point* target = brain.find_front_target()) v->front_target = *target;
+    v->pick_side = brain.pick_side;
+    v->pick_partner = brain.pick_partner;
     ++count_;
   }
   // p below size(); past it is a broken invariant of the caller.

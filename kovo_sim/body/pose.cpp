@@ -229,7 +229,10 @@ std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
   const FramePair p = frame_pair(arg_frame(arg), clip.frames.size(), arg_looping(arg));
   bones = with_parents(bones);
 
-  LocalPose out;
+  // Made in the result itself: a pose is hundreds of bytes, and a copy into the result costs more
+  // than sampling a few bones.
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& out = *result;
   Quat r = clip.map[0].present ? sample_channel(clip, clip.map[0].channel, p) : skeleton_[0].rotation;
   if (mirrored) r = {r[2], r[3], r[0], r[1]};
   out.rotations[0] = r;
@@ -253,7 +256,7 @@ std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
   } else {
     out.root = skeleton_[0].translation;
   }
-  return out;
+  return result;
 }
 
 Bones Poses::with_parents(Bones bones) const noexcept {
@@ -267,8 +270,14 @@ Bones Poses::with_parents(Bones bones) const noexcept {
 }
 
 WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Placement& at, Bones bones) const {
-  bones = with_parents(bones);
   WorldPose out;
+  place_into(out, local, scales, at, bones);
+  return out;
+}
+
+void Poses::place_into(WorldPose& out, const LocalPose& local, const Scales& scales, const Placement& at,
+                       Bones bones) const {
+  bones = with_parents(bones);
   out.bones[0].rotation = multiply(yaw(at.facing), local.rotations[0]);
   // The root track's x and z are the body's own travel, which the world applies itself.
   out.bones[0].position = {at.x, local.root[1] * scales[0] + at.height, at.z};
@@ -280,14 +289,25 @@ WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Place
     out.bones[k].rotation = multiply(parent, local.rotations[k]);
     out.bones[k].position = add(out.bones[p].position, rotate(parent, offset));
   }
-  return out;
 }
 
 std::optional<WorldPose> Poses::pose(const Recipe& recipe, const Scales& scales, const Placement& at,
                                      Bones bones) const {
+  // Placed in the result itself, as the local pose is sampled in its own.
+  std::optional<WorldPose> out;
+  if (const auto l = local(recipe, bones)) {
+    out.emplace();
+    place_into(*out, *l, scales, at, bones);
+  }
+  return out;
+}
+
+bool Poses::pose_into(WorldPose& out, const Recipe& recipe, const Scales& scales, const Placement& at,
+                      Bones bones) const {
   const auto l = local(recipe, bones);
-  if (!l) return std::nullopt;
-  return place(*l, scales, at, bones);
+  if (!l) return false;
+  place_into(out, *l, scales, at, bones);
+  return true;
 }
 
 std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at,
@@ -327,14 +347,15 @@ std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weig
   const auto source = local(from, bones);
   if (!source) return target;
   const float w = clamp_number(weight, 0.0f, 1.0f);
-  LocalPose mixed;
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& mixed = *result;
   for (std::size_t k = 0; k < kBones; ++k) {
     if ((bones >> k & 1u) != 0)
       mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
   }
   for (std::size_t c = 0; c < 3; ++c)
     mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
-  return mixed;
+  return result;
 }
 
 std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
@@ -364,11 +385,12 @@ std::optional<LocalPose> Poses::overlay_local(ClipArg first, ClipArg second,
       }
     }
   }
-  LocalPose composed;
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& composed = *result;
   for (std::size_t k = 0; k < kBones; ++k)
     composed.rotations[k] = k < split ? a->rotations[k] : b->rotations[k];
   composed.root = a->root;
-  return composed;
+  return result;
 }
 
 // --- Questions --------------------------------------------------------------------------------

@@ -204,6 +204,10 @@ class Poses {
                                               Bones bones = kAllBones) const;
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at,
                                               Bones bones = kAllBones) const;
+  // `pose` of a recipe into `out`, a pose holding a default pose's values (a WorldPose as made):
+  // false, and `out` as it was, when the recipe does not sample.
+  [[nodiscard]] bool pose_into(WorldPose& out, const Recipe& recipe, const Scales& scales,
+                               const Placement& at, Bones bones = kAllBones) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
   [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight,
@@ -255,6 +259,9 @@ class Poses {
   Poses() = default;
   // The entry of a clip id in its place, null when it has none (entry's copy, without the copy).
   [[nodiscard]] const IndexEntry* find(std::uint16_t clip) const noexcept;
+  // `place` into a pose holding a default pose's values.
+  void place_into(WorldPose& out, const LocalPose& local, const Scales& scales, const Placement& at,
+                  Bones bones) const;
 
   std::vector<Clip> clips_;
   Index index_;

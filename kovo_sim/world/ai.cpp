@@ -38,8 +38,7 @@ ai::Ctx ai::Frame::ctx(const World& world, rng::Rng& generator, const State& sta
   Ctx ctx{world, generator, state.game};
   const std::size_t count = std::min(state.brains.size(), kMaxPlayers);
   for (std::size_t i = 0; i < count; ++i) {
-    const Brain& b = state.brains[i];
-    ctx.brains.emplace_back(b.pad.buttons, b.front_kind(), b.front_target(), b.pick_side, b.pick_partner);
+    ctx.brains.push_back(state.brains[i]);
   }
   ctx.computer = computer;
   ctx.inputs = inputs;

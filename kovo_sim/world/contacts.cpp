@@ -160,9 +160,9 @@ class PoseCache {
       // every set, and a recipe that samples once samples again.
       const body::pose::Poses& poses = *world_.poses;
       placed_[i] = poses.with_parents(placed_[i] | bones);
-      auto pose = poses.pose(slot.sample.recipe, slot.sample.scales, slot.sample.at, placed_[i]);
-      if (!pose) throw kovo_base::Panic("a sampled recipe no longer samples");
-      std::construct_at(&slot.pose, *pose);
+      std::construct_at(&slot.pose);
+      if (!poses.pose_into(slot.pose, slot.sample.recipe, slot.sample.scales, slot.sample.at, placed_[i]))
+        throw kovo_base::Panic("a sampled recipe no longer samples");
     }
     return &slot.pose;
   }
