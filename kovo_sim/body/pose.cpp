@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
@@ -18,7 +19,7 @@ using namespace kovo_base::vec;
 using kovo_base::max_number;
 using kovo_base::min_number;
 
-Quat normalised_or_identity(const Quat& r) {
+[[gnu::always_inline]] inline Quat normalised_or_identity(const Quat& r) {
   const float n = dot(r, r);
   if (n == 0.0f) return kIdentity;
   return divide(r, std::sqrt(n));
@@ -179,6 +180,14 @@ std::optional<Poses> Poses::make(std::span<const SkeletonBone> bones, std::vecto
   }
   Poses poses;
   std::copy_n(bones.begin(), kBones, poses.skeleton_.begin());
+  for (std::size_t k = 1; k < kBones; ++k) {
+    const float own = length(poses.skeleton_[k].translation);
+    if (k == 21) poses.head_ = own;
+    poses.chain_[k] = poses.chain_[*poses.skeleton_[k].parent] + (k == 21 ? 0.0f : own);
+  }
+  for (const SkeletonBone& bone : poses.skeleton_) {
+    poses.stretch_ *= max_number(dot(bone.rotation, bone.rotation), 1.0f);
+  }
   poses.clips_.reserve(clips.size());
   for (auto& data : clips) {
     Clip clip;
@@ -306,6 +315,9 @@ bool Poses::pose_into(WorldPose& out, const Recipe& recipe, const Scales& scales
                       Bones bones) const {
   const auto l = local(recipe, bones);
   if (!l) return false;
+  // Made only once the local pose is sampled: hundreds of bytes stored right before the sampling
+  // would hold up its own stores.
+  std::construct_at(&out);
   place_into(out, *l, scales, at, bones);
   return true;
 }
@@ -417,12 +429,30 @@ float Poses::reach(const Scales& scales) const {
   return max_number(max_number(max_number(head, arm), leg), 0.0f) + 1.0f;
 }
 
+float Poses::farthest(const Scales& scales, Bones bones) const {
+  // Each offset is its rest offset scaled by s0, a hip's or shoulder's side by s1 instead, the
+  // head's by s0 and s2; a turn by a product of rotations stretches it by their squared lengths,
+  // sampled ones being one to within rounding.
+  const float widest = max_number(std::fabs(scales[0]), std::fabs(scales[1]));
+  float longest = 0.0f;
+  for (Bones rest = bones & kAllBones; rest != 0; rest &= rest - 1) {
+    const auto k = static_cast<std::size_t>(std::countr_zero(rest));
+    float chain = chain_[k];
+    if (k == 21) chain += std::fabs(scales[2]) * head_;
+    longest = max_number(longest, chain);
+  }
+  return widest * longest * stretch_ * 1.001f + 0.001f;
+}
+
 std::uint32_t Poses::state(std::uint16_t clip, std::int32_t frame) const {
   const IndexEntry* e = find(clip);
   if (e == nullptr) return 0;
   const auto& states = clips_[e->clip].states;
   if (states.empty()) return 0;
-  const auto at = kovo_base::rem_euclid<std::int64_t>(frame, static_cast<std::int64_t>(states.size()));
+  // A frame inside the clip, the usual one, needs no division.
+  const auto n = static_cast<std::int64_t>(states.size());
+  const auto at =
+      frame >= 0 && frame < n ? std::int64_t{frame} : kovo_base::rem_euclid<std::int64_t>(frame, n);
   const std::uint32_t s = states[static_cast<std::size_t>(at)];
   return e->mirrored ? mirror_state(s) : s;
 }

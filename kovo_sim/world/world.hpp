@@ -1401,6 +1401,16 @@ class World {
   [[nodiscard]] float reach(
       std::size_t i, std::size_t j, float limit,
       const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const;
+  // The bones of i's pose that his reach toward j reads, none (0) when it is the least without
+  // them (the reach asks for his pose exactly when this gives bones): reach_points(i) or none.
+  [[nodiscard]] body::pose::Bones reach_bones(std::size_t i, std::size_t j) const;
+  // The bones of i's pose any reach of his reads as he stands: the root and head, and a stealer's
+  // hands.
+  [[nodiscard]] body::pose::Bones reach_points(std::size_t i) const;
+  // A reach player i cannot go past toward anyone while his reach reads `points`, whatever his
+  // pose (at least the least reach); it changes with his body's scales only.
+  [[nodiscard]] float reach_bound(std::size_t i, body::pose::Bones points) const;
+  [[nodiscard]] float reach_bound(std::size_t i) const { return reach_bound(i, reach_points(i)); }
 
   // ===== Plant points and body queries (world/plants.cpp) ===========================================
   struct Plant {
