@@ -206,10 +206,25 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 namespace {
 
-// The words of the AI blob, each written as its varint into the snapshot as it comes.
+// The words of a record written as their varints through a pointer with room for them all.
+struct RunWords {
+  std::uint8_t* at;
+  void push_back(std::uint32_t word) { at = snapshot::Writer::uv_at(at, words::zigzag(word)); }
+};
+
+// The words of the AI blob, each written as its varint into the snapshot as it comes; a listed
+// record's words with one room test for them all (a word's varint is at most five bytes).
 struct BlobWords {
   snapshot::Writer& w;
   void push_back(std::uint32_t word) { w.uv(words::zigzag(word)); }
+  template <words::Listed T>
+  void record(const T& r) {
+    w.run(5 * words::words_of<T>(), [&](std::uint8_t* at) {
+      RunWords run{at};
+      words::put(r, run);
+      return run.at;
+    });
+  }
 };
 
 }  // namespace

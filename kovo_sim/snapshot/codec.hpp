@@ -141,6 +141,17 @@ class Writer {
     at_ += n;
     return p;
   }
+  // A run of at most `most` bytes that `fill(at)` writes from `at` on with the primitives below,
+  // returning where it stopped: many values with one room test, written through a pointer of the
+  // caller's own.
+  template <class Fill>
+  void run(std::size_t most, Fill&& fill) {
+    at_ = fill(at(most));
+  }
+  // The shortest uv of `v` at `at`, which has room for 10 bytes; where the next byte goes.
+  [[gnu::always_inline]] static std::uint8_t* uv_at(std::uint8_t* at, std::uint64_t v) noexcept {
+    return put_uv(at, v);
+  }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
     uv(bytes.size());
@@ -865,10 +876,8 @@ struct Opt {
     }
     v.reset();
     if (!present) return {};
-    T inner{};
-    KOVO_TRY_VOID(value.read(r, inner));
-    v = std::move(inner);
-    return {};
+    // Read in its place: a failed read leaves a part read, and the whole snapshot is refused.
+    return value.read(r, v.emplace());
   }
 };
 

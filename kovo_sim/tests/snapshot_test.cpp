@@ -114,6 +114,26 @@ TEST(SnapshotReaderTest, VarintEdges) {
   EXPECT_EQ(Reader(too_long).uv().error(), "varint too long");
   Bytes cut{0xFF, 0xFF};
   EXPECT_EQ(Reader(cut).uv().error(), "world snapshot cut short");
+  // A uv reads the same, to the same place, with the bytes ending right after it and with more
+  // bytes behind it (where its bytes are read without a look at the end).
+  for (const Bytes& v :
+       {Bytes{0x85, 0x01}, Bytes{0xFF, 0xFF, 0x03}, Bytes{0x80, 0x80, 0x80, 0x80, 0x01}, tenth, tenth_zero,
+        Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}}) {
+    Bytes padded = v;
+    padded.insert(padded.end(), 12, 0x2A);
+    Reader alone(v);
+    Reader ahead(padded);
+    const auto a = alone.uv();
+    const auto b = ahead.uv();
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (a) {
+      EXPECT_EQ(*a, *b);
+      EXPECT_EQ(alone.position(), ahead.position());
+      EXPECT_EQ(ahead.u8().value(), 0x2A);
+    } else {
+      EXPECT_EQ(a.error(), b.error());
+    }
+  }
 }
 
 TEST(SnapshotReaderTest, RefusesWhatDoesNotFit) {
