@@ -163,24 +163,26 @@ namespace detail {
 [[gnu::cold]] void not_finite(Reader& r);
 }  // namespace detail
 
-inline void take(Reader& r, std::uint32_t& v) { v = r.take(); }
-inline void take(Reader& r, std::int32_t& v) { v = static_cast<std::int32_t>(r.take()); }
-inline void take(Reader& r, std::uint8_t& v) {
+[[gnu::always_inline]] inline void take(Reader& r, std::uint32_t& v) { v = r.take(); }
+[[gnu::always_inline]] inline void take(Reader& r, std::int32_t& v) {
+  v = static_cast<std::int32_t>(r.take());
+}
+[[gnu::always_inline]] inline void take(Reader& r, std::uint8_t& v) {
   const std::uint32_t w = r.take();
   if (w > 255) detail::byte_out_of_range(r);
   v = static_cast<std::uint8_t>(w);
 }
-inline void take(Reader& r, bool& v) {
+[[gnu::always_inline]] inline void take(Reader& r, bool& v) {
   const std::uint32_t w = r.take();
   if (w > 1) detail::bad_flag(r, w);
   v = w == 1;
 }
-inline void take(Reader& r, float& v) {
+[[gnu::always_inline]] inline void take(Reader& r, float& v) {
   const std::uint32_t w = r.take();
   if ((w & 0x7F800000u) == 0x7F800000u) detail::not_finite(r);
   v = std::bit_cast<float>(w);
 }
-inline void take(Reader& r, std::int64_t& v) {
+[[gnu::always_inline]] inline void take(Reader& r, std::int64_t& v) {
   const std::uint32_t low = r.take();
   const std::uint32_t high = r.take();
   v = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
