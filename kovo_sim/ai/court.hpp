@@ -6,8 +6,9 @@
 // units; the steering heading from A toward B is the heading of (A - B), and `court::direction` of
 // it points from A toward B. Sines and cosines are the native cosine `body::angle::cos1024`.
 //
-// The queries that read the world are defined with the world (kovo_sim/world/court_view.cpp); an
-// index past the players is a broken invariant of the caller.
+// The queries that read the world are defined with the world (kovo_sim/world/ai.cpp), but for the
+// players' and the ball's own, which are inline here; an index past the players is a broken
+// invariant of the caller.
 #pragma once
 
 #include <array>
