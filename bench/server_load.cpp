@@ -56,10 +56,11 @@ struct Bot {
   Address at;
   std::unique_ptr<transport::Transport> end;
   std::uint8_t seat = 0;
+  protocol::Token token{};
 };
 
 void send(Bot& b, const Address& to, const protocol::Message& m, std::uint16_t id) {
-  auto ds = protocol::datagrams(m, id);
+  auto ds = protocol::datagrams(m, id, b.token);
   for (const auto& d : *ds) b.end->send(to, d);
 }
 
@@ -77,6 +78,7 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
     for (std::size_t k = 0; k < 6; ++k) {
       Bot b{Address::loopback_v4(static_cast<std::uint16_t>(20000 + m * 6 + k)), nullptr};
       b.end = net.endpoint(b.at);
+      b.token = protocol::draw_token();
       std::optional<protocol::MatchSetup> create;
       if (k == 0) create = setup(m);
       // A long Join travels in pieces, which the server keeps only from a proved address.
@@ -96,7 +98,9 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
   for (Bot& b : bots) {
     protocol::Reassembly pieces;
     while (auto d = b.end->recv()) {
-      auto msg = protocol::Message::decode(d->bytes, *disc);
+      const auto o = protocol::open(d->bytes);
+      if (!o || o->token != b.token) continue;
+      auto msg = protocol::Message::decode(o->body, *disc);
       if (!msg) continue;
       if (const auto* part = msg->get_if<protocol::Part>()) {
         auto whole = pieces.add(at, net.now(), part->id, part->index, part->count, part->piece);
@@ -129,7 +133,7 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
     for (const Bot& b : bots) {
       Input in;
       in.move_word = static_cast<std::uint16_t>(t * 31 + b.seat);
-      auto ds = protocol::datagrams(protocol::Message{protocol::Inputs{t, t, {b.seat}, {{in}}}}, 4);
+      auto ds = protocol::datagrams(protocol::Message{protocol::Inputs{t, t, {b.seat}, {{in}}}}, 4, b.token);
       sent[t].push_back(std::move(ds->front()));
     }
   }
@@ -230,7 +234,9 @@ class LeanBot {
       auto d = end_->recv();
       if (!d) break;
       if (d->from != server_) continue;
-      auto m = protocol::Message::decode(d->bytes, *disc_);
+      const auto o = protocol::open(d->bytes);
+      if (!o || o->token != token_) continue;
+      auto m = protocol::Message::decode(o->body, *disc_);
       if (!m) continue;
       if (const auto* part = m->get_if<protocol::Part>()) {
         auto whole = reassembly_.add(server_, now, part->id, part->index, part->count, part->piece);
@@ -288,7 +294,7 @@ class LeanBot {
   }
 
   void send(const protocol::Message& m) {
-    auto ds = protocol::datagrams(m, ++counter_);
+    auto ds = protocol::datagrams(m, ++counter_, token_);
     if (!ds) return;
     for (const auto& d : *ds) end_->send(server_, d);
   }
@@ -306,6 +312,7 @@ class LeanBot {
   std::uint64_t confirmed_ = 0;
   std::uint64_t sent_ = 0;
   std::uint16_t counter_ = 0;
+  protocol::Token token_ = protocol::draw_token();
   bool started_ = false;
 };
 

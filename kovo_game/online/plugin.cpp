@@ -108,6 +108,10 @@ std::string debug(const netplay::server::ServerEvent& event) {
           [](const server::Refused& e) {
             return fmt::format("Refused {{ name: {:?}, reasons: {} }}", e.name, e.reasons.size());
           },
+          [](const server::Expelled& e) {
+            return fmt::format("Expelled {{ name: {:?}, addr: {}, changes: {} }}", e.name, e.addr.to_string(),
+                               e.changes);
+          },
       },
       event);
 }
@@ -142,7 +146,8 @@ netplay::lan::Beacon beacon_of(const Online& online) {
   b.match_name = online.join.name;
   b.port = online.host_port.value_or(0);
   // The beacon names the datagram protocol the announcing game speaks, so the finder lists only
-  // games it can join: this build's, 24 since joins echo a cookie (a game of 23 could not join).
+  // games it can join: this build's, 25 since every datagram ends in its connection's token (a game
+  // of 24 could not join).
   b.version = netplay::protocol::kVersion;
   if (online.reach && online.reach->outcome()) {
     std::optional<Address> seen;
