@@ -8,11 +8,11 @@
 // little-endian, cut to what is left), the encoding, sent with the token after it.
 //
 // Every record is taken in an update of its own at the time the record's step reached, after two
-// updates of that time without it (a match steps at most ten ticks an update). A datagram without the address's token then draws back no more
-// bytes than it holds (a Challenge or a version's refusal, to its address alone) and changes
-// nothing of the peers, the match or the pieces kept, and decodes no world. Over the whole run, a
-// seat is sent a Welcome at most every 250 ms, a State at most once a second (a new round starts
-// afresh) and a Lobby at most every 100 ms, and the server's tables stay within their bounds.
+// updates of that time without it (a match steps at most ten ticks an update). A datagram without the
+// address's token then draws back no more bytes than it holds (a Challenge or a version's refusal, to its
+// address alone) and changes nothing of the peers, the match or the pieces kept, and decodes no world. Over
+// the whole run, a seat is sent a Welcome at most every 250 ms, a State at most once a second (a new round
+// starts afresh) and a Lobby at most every 100 ms, and the server's tables stay within their bounds.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_net/fuzz/server_checks.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
@@ -79,18 +80,6 @@ struct Rationed {
 };
 constexpr Rationed kRationed[] = {{16, 250ms}, {21, 1s}, {18, 100ms}};
 
-void with_cookie(std::vector<std::uint8_t>& bytes, const protocol::Cookie& cookie,
-                 const kovo_testkit::TinyDisc& disc) {
-  auto m = protocol::Message::decode(bytes, disc);
-  if (!m) return;
-  if (auto* j = std::get_if<protocol::Join>(static_cast<protocol::MessageValue*>(&*m))) {
-    j->cookie = cookie;
-  } else if (auto* l = std::get_if<protocol::ListMatches>(static_cast<protocol::MessageValue*>(&*m))) {
-    l->cookie = cookie;
-  }
-  bytes = m->encode();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,7 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server::Server srv(net.endpoint(at), config, disc);
 
   std::array<std::unique_ptr<transport::Transport>, kSenders> ends;
-  for (std::size_t k = 0; k < kSenders; ++k) ends[k] = net.endpoint(sender_at(k));
+  std::array<Address, kSenders> addresses;
+  for (std::size_t k = 0; k < kSenders; ++k) {
+    addresses[k] = sender_at(k);
+    ends[k] = net.endpoint(addresses[k]);
+  }
   std::uint16_t id = 0;
   const auto send = [&](std::size_t k, const protocol::Message& m, const protocol::Token& token) {
     const auto ds = protocol::datagrams(m, ++id, token);
@@ -168,8 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<protocol::MatchSetup> create;
     if (k == 0) create = kovo_testkit::tiny_setup(3);
     send(k,
-         protocol::Message{protocol::Join{
-             "F", {{"P", std::nullopt}}, std::move(create), disc->fingerprint(), srv.cookie_for(sender_at(k), net.now())}},
+         protocol::Message{protocol::Join{"F",
+                                          {{"P", std::nullopt}},
+                                          std::move(create),
+                                          disc->fingerprint(),
+                                          srv.cookie_for(sender_at(k), net.now())}},
          token_of(k));
     net.advance(1ms);
     (void)srv.update(net.now());
@@ -204,10 +200,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_rations();
       got = {};
     }
-    if (own && cookie) with_cookie(bytes, srv.cookie_for(sender_at(who), net.now()), *disc);
+    if (own && cookie) kovo_net_fuzz::with_cookie(bytes, srv.cookie_for(sender_at(who), net.now()), *disc);
     if (wrap) {
       const auto f = srv.hosts().find("F");
-      bytes = protocol::Message{protocol::InRound{f == srv.hosts().end() ? 0u : f->second.round, bytes}}.encode();
+      bytes =
+          protocol::Message{protocol::InRound{f == srv.hosts().end() ? 0u : f->second.round, bytes}}.encode();
     }
     protocol::Token token = token_of(who);
     if (!own) token[0] ^= static_cast<std::uint8_t>(0x80 | step);
@@ -229,25 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_rations();
     got = {};
 
-    if (srv.hosts().size() > config.max_matches || srv.proofs() > server::Server::kMaxProven) std::abort();
-    const protocol::Reassembly& r = srv.reassembly();
-    if (r.pending() > protocol::Reassembly::kMaxPending || r.bytes() > protocol::Reassembly::kMaxBytes)
-      std::abort();
-    for (std::size_t k = 0; k < kSenders; ++k) {
-      if (r.pending_from(sender_at(k)) > protocol::Reassembly::kPerSender ||
-          r.bytes_from(sender_at(k)) > protocol::Reassembly::kSenderBytes)
-        std::abort();
-    }
-    for (const auto& [addr, name] : srv.peers()) {
-      const auto h = srv.hosts().find(name);
-      if (h == srv.hosts().end() || h->second.remote(addr) == nullptr) std::abort();
-    }
-    for (const auto& [name, host] : srv.hosts()) {
-      if (host.remotes.size() > server::kMaxRemotes || host.frames.size() > config.history) std::abort();
-      for (const server::Remote& rem : host.remotes) {
-        if (rem.inputs.size() > server::Server::kInputReach) std::abort();
-      }
-    }
+    if (!kovo_net_fuzz::within_bounds(srv, addresses)) std::abort();
   }
   srv.shutdown();
   return 0;

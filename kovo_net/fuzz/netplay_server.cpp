@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "kovo_net/fuzz/server_checks.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
@@ -21,18 +22,6 @@
 namespace {
 
 using namespace kovo_net::netplay;
-
-void with_cookie(std::vector<std::uint8_t>& bytes, const protocol::Cookie& cookie,
-                 const kovo_testkit::TinyDisc& disc) {
-  auto m = protocol::Message::decode(bytes, disc);
-  if (!m) return;
-  if (auto* j = std::get_if<protocol::Join>(static_cast<protocol::MessageValue*>(&*m))) {
-    j->cookie = cookie;
-  } else if (auto* l = std::get_if<protocol::ListMatches>(static_cast<protocol::MessageValue*>(&*m))) {
-    l->cookie = cookie;
-  }
-  bytes = m->encode();
-}
 
 // A sender that has not proved its address keeps nothing in the reassembly.
 std::size_t r_pending_of(const server::Server& srv, const Address& a) {
@@ -66,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& end = senders[who];
     if (!end) end = net.endpoint(from);
     const protocol::Token token{who, 1, 2, 3, 4, 5, 6, 7};
-    if (cookie) with_cookie(bytes, srv.cookie_for(from, net.now()), *disc);
+    if (cookie) kovo_net_fuzz::with_cookie(bytes, srv.cookie_for(from, net.now()), *disc);
     if (!raw) protocol::seal(std::vector<std::uint8_t>(bytes), token, bytes);
     if (prove) {
       const auto list = protocol::datagrams(
@@ -86,23 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (received[who] > bytes.size() || disc->worlds_read() != worlds) std::abort();
       if (r_pending_of(srv, from) != 0) std::abort();
     }
-    if (srv.hosts().size() > config.max_matches || srv.proofs() > server::Server::kMaxProven) std::abort();
-    const protocol::Reassembly& r = srv.reassembly();
-    if (r.pending() > protocol::Reassembly::kMaxPending || r.bytes() > protocol::Reassembly::kMaxBytes)
-      std::abort();
-    for (const auto& [k, e] : senders) {
-      const Address a = Address::loopback_v4(static_cast<std::uint16_t>(40000 + k));
-      if (r.pending_from(a) > protocol::Reassembly::kPerSender ||
-          r.bytes_from(a) > protocol::Reassembly::kSenderBytes)
-        std::abort();
-    }
-    for (const auto& [addr, name] : srv.peers()) {
-      const auto h = srv.hosts().find(name);
-      if (h == srv.hosts().end() || h->second.remote(addr) == nullptr) std::abort();
-    }
-    for (const auto& [name, host] : srv.hosts()) {
-      if (host.remotes.size() > server::kMaxRemotes || host.frames.size() > config.history) std::abort();
-    }
+    std::vector<Address> heard_from;
+    for (const auto& [k, e] : senders)
+      heard_from.push_back(Address::loopback_v4(static_cast<std::uint16_t>(40000 + k)));
+    if (!kovo_net_fuzz::within_bounds(srv, heard_from)) std::abort();
   }
   srv.shutdown();
   return 0;

@@ -618,15 +618,19 @@ void seal(std::span<const std::uint8_t> body, const Token& token, std::vector<st
   std::copy(token.begin(), token.end(), out.begin() + static_cast<std::ptrdiff_t>(body.size()));
 }
 
-Token draw_token() {
-  Token t{};
+void random_bytes(std::span<std::uint8_t> out) {
   std::size_t got = 0;
-  while (got < t.size()) {
-    const ssize_t n = getrandom(t.data() + got, t.size() - got, 0);
+  while (got < out.size()) {
+    const ssize_t n = getrandom(out.data() + got, out.size() - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for a netplay token");
+    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for netplay");
     got += static_cast<std::size_t>(n);
   }
+}
+
+Token draw_token() {
+  Token t{};
+  random_bytes(t);
   return t;
 }
 

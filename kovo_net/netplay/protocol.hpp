@@ -360,8 +360,10 @@ struct Opened {
 [[nodiscard]] std::optional<Opened> open(std::span<const std::uint8_t> datagram) noexcept;
 // `body` with `token` after it, into `out` (its bytes replaced, its room kept).
 void seal(std::span<const std::uint8_t> body, const Token& token, std::vector<std::uint8_t>& out);
-// Eight bytes from the operating system's random source; stops the program (kovo_base::Panic)
-// when it gives none.
+// Bytes from the operating system's random source; stops the program (kovo_base::Panic) when it
+// gives none.
+void random_bytes(std::span<std::uint8_t> out);
+// A token of random_bytes.
 [[nodiscard]] Token draw_token();
 // The refusal of a foreign version: Message{Refuse{Version}}.encode(), sent without a token.
 [[nodiscard]] std::span<const std::uint8_t> version_refusal() noexcept;

@@ -1,14 +1,11 @@
 #include "kovo_net/netplay/server.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <limits>
-#include <sys/random.h>
 #include <type_traits>
 #include <utility>
 
-#include "base/panic.hpp"
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_assets/sha256.hpp"
 
@@ -25,13 +22,7 @@ constexpr Time kPruneEvery = std::chrono::seconds(1);
 
 Secret system_secret() {
   Secret s{};
-  std::size_t got = 0;
-  while (got < s.size()) {
-    const ssize_t n = getrandom(s.data() + got, s.size() - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for the server's cookies");
-    got += static_cast<std::size_t>(n);
-  }
+  random_bytes(s);
   return s;
 }
 

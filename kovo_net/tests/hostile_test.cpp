@@ -525,7 +525,9 @@ const ForgedCase kForgedCases[] = {
      },
      [](HostileRig& h) {
        for (const auto& e : h.events) {
-         if (const auto* r = std::get_if<server::Resynced>(&e)) EXPECT_NE(r->addr, kVictim);
+         if (const auto* r = std::get_if<server::Resynced>(&e)) {
+           EXPECT_NE(r->addr, kVictim);
+         }
        }
        EXPECT_EQ(h.kinds[kVictim][21], 0u);
      }},
