@@ -50,7 +50,7 @@
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/script.hpp"
 #include "kovo_game/sound/plugin.hpp"
-#include "kovo_game/sound/sfx.hpp"
+#include "kovo_game/sound/sfx_plugin.hpp"
 #include "kovo_game/sound/squeak.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
