@@ -38,16 +38,9 @@ std::string disc_line(const std::optional<fs::path>& disc) {
 }  // namespace
 
 std::optional<std::string> check_disc(const fs::path& path) {
-  switch (game_disc::check(path)) {
-    case game_disc::Verdict::TheGame:
-      return std::nullopt;
-    case game_disc::Verdict::NotAnImage:
-      return std::string(kNotAnImage);
-    case game_disc::Verdict::NotTheGame:
-      break;
-  }
-  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::kSerial) +
-         ").";
+  const game_disc::Verdict verdict = game_disc::check(path);
+  if (verdict == game_disc::Verdict::TheGame) return std::nullopt;
+  return std::string(game_disc::message(verdict));
 }
 
 std::vector<dialog::Filter> disc_filters() { return {{"Disc image", {"iso"}}, {"All files", {"*"}}}; }

@@ -27,7 +27,6 @@ namespace kovo_launcher {
 // Fixed texts.
 inline constexpr std::string_view kWindowTitle = "Zentho Marlo";
 inline constexpr std::string_view kDialogTitle = "Locate your disc image";
-inline constexpr std::string_view kNotAnImage = "That file isn't a disc image the game can read (.iso).";
 inline constexpr std::string_view kNotRemembered = "Found it, but couldn't remember it: ";
 inline constexpr std::string_view kGameMissing =
     "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
@@ -39,7 +38,8 @@ inline constexpr std::string_view kStarting = "Starting the game\xE2\x80\xA6";
 inline constexpr int kWindowWidth = 1040, kWindowHeight = 620;
 inline constexpr int kMinWidth = 760, kMinHeight = 480;
 
-// The disc check: nothing when the image is the game's disc, else the message to show.
+// The disc check: nothing when the image is the game's disc, else the message to show (the one the
+// programs print first of it, kovo_assets/game_disc.hpp).
 [[nodiscard]] std::optional<std::string> check_disc(const std::filesystem::path& path);
 
 // The dialog's filters: "Disc image" (iso), then "All files".

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/shell/args.hpp"
@@ -28,6 +29,7 @@
 #include "testkit/sanitized.hpp"
 #include "testkit/save_writer.hpp"
 #include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -190,10 +192,17 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   struct Case {
     std::vector<std::string> args;
     std::string starts;
+    // A disc that does not open is said in two lines: what the disc is, then the reader's words.
+    std::size_t lines = 1;
   };
+  const auto disc_line = [](const char* path, kovo_assets::game_disc::Verdict verdict) {
+    return fmt::format("error: {}: {}\nerror: ", path, kovo_assets::game_disc::message(verdict));
+  };
+  using Verdict = kovo_assets::game_disc::Verdict;
   for (const Case& c : std::vector<Case>{
-           {{"--iso", "missing.iso"}, "error: missing.iso: "},
-           {{"--iso", "notes.iso"}, "error: notes.iso: "},
+           {{"--iso", "missing.iso"}, disc_line("missing.iso", Verdict::NotAnImage) + "missing.iso: ", 2},
+           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage) + "notes.iso: ", 2},
+           // The game's disc (its executable) without its tables: the reader's words alone.
            {{"--iso", "bare.iso"}, "error: not found: /DATABASE/XDBTEAM.ADF"},
            {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
             "error: no team called \"Nobody\" with three players"},
@@ -209,7 +218,26 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
     std::string err = r.err;
     if (err.starts_with(kHostWarning)) err = err.substr(err.find('\n') + 1);
     EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n')), c.lines) << r.err;
+  }
+}
+
+// Each file a user may give in place of the game's disc: first the line every program says of it,
+// then the reader's own words, and exit code 1.
+TEST(Program, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
+  TempDir dir;
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    const Outcome r = run({.args = {"--iso", wrong.path.string()}, .folder = dir.path()});
+    EXPECT_EQ(r.exit_code, 1) << wrong.what;
+    EXPECT_EQ(r.out, "") << wrong.what;
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_EQ(first, fmt::format("error: {}: {}\n", wrong.path.string(),
+                                 kovo_assets::game_disc::message(wrong.verdict)))
+        << wrong.what << "\n"
+        << r.err;
+    const std::string rest = r.err.substr(first.size());
+    EXPECT_TRUE(rest.starts_with("error: ")) << wrong.what << "\n" << r.err;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << r.err;
   }
 }
 
