@@ -147,4 +147,15 @@ Ran Running::finish() {
   return ran;
 }
 
+std::optional<Ran> validate_gltf(const std::filesystem::path& source_dir,
+                                 const std::vector<std::filesystem::path>& files) {
+  const std::filesystem::path validator = source_dir / "tools/gltf-validator/node_modules/gltf-validator";
+  if (!std::filesystem::exists(validator) || std::system("node --version > /dev/null 2>&1") != 0) {
+    return std::nullopt;
+  }
+  std::vector<std::string> args{"node", (source_dir / "scripts/gltf-validate.mjs").string()};
+  for (const auto& f : files) args.push_back(f.string());
+  return run("/usr/bin/env", args);
+}
+
 }  // namespace kovo_testkit

@@ -29,6 +29,12 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 Ran run(const std::filesystem::path& program, const std::vector<std::string>& args,
         const Environment& env = {}, bool err_on_terminal = false);
 
+// The glTF validator of tools/gltf-validator (scripts/gltf-validate.mjs under Node.js) over
+// `files`, from the source tree at `source_dir`: its run, whose output has a line "<file>: 0
+// errors" for each file that passes; none when the validator or Node.js is not installed.
+[[nodiscard]] std::optional<Ran> validate_gltf(const std::filesystem::path& source_dir,
+                                               const std::vector<std::filesystem::path>& files);
+
 class Running {
  public:
   Running(const std::filesystem::path& program, const std::vector<std::string>& args,
