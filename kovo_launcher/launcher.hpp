@@ -69,7 +69,10 @@ class Launcher final : public App {
   // nothing is drawn (then no text shows). The clock must outlive the launcher.
   Launcher(Setup setup, const Clock& clock, look::Fonts fonts = {});
 
-  // The per-frame step.
+  // The per-frame step. It also tells the window when the next frame is due: every display period
+  // while the backdrop moves (any event and any change of the screen set it going), and otherwise
+  // at the started game's close, the screenshot's time and, while another program's dialog is
+  // open, once a second.
   void update(const FrameInput& input, FrameOutput& output) override;
   bool takes_input() const override;
 
@@ -95,7 +98,9 @@ class Launcher final : public App {
 
  private:
   void fail(std::string text);
-  void restart_screen() { screen_start_ = clock_.seconds(); }
+  void restart_screen();
+  // When the next frame is due without an event.
+  void schedule(const FrameInput& input, FrameOutput& output) const;
   void save_screenshot(const engine::Image& image) const;
   void draw(const FrameInput& input, FrameOutput& output);
 
@@ -106,6 +111,7 @@ class Launcher final : public App {
   std::optional<std::filesystem::path> screenshot_path_;
   std::unique_ptr<dialog::FileDialog> dialog_;
   std::vector<look::Particle> particles_;
+  look::BackdropClock backdrop_;
   std::optional<std::filesystem::path> disc_;
   std::string disc_line_;  // the ready screen's line for the disc, made once per disc
   std::optional<look::Status> message_;
