@@ -163,6 +163,8 @@ class Counted final : public transport::Transport {
     if (d) in.fetch_add(d->bytes.size(), std::memory_order_relaxed);
     return d;
   }
+  void hold() override { inner_->hold(); }
+  void flush() override { inner_->flush(); }
   std::atomic<std::uint64_t> out{0};
   std::atomic<std::uint64_t> in{0};
 

@@ -13,11 +13,12 @@
 // ticks of the server's clock; then SIGTERM's flag ends the loop. Counters: ticks a second (all
 // matches), the p99 and the worst tick latency (from the moment a tick fell due to the end of the
 // update that stepped it), the ticks dropped (a match more than ten ticks late skips the rest), the
-// serving thread's CPU share of one core, and the drift resyncs. On the tiny world, the real world,
-// and the real world with the faults a public server meets: a bot that falls silent, times out and
-// comes back from a new port, a garbage sender and a flood of 100,000 datagrams. Also the idle
-// loop's CPU share (nothing hosted) and roster::check_setup on the sample disc's set-up. Every run
-// is bounded: a run stops after 1800 ticks or 90 s, whichever comes first.
+// serving thread's CPU share of one core (on the real world without faults beside its goal, 0.12,
+// and the ratio to it, at most 1 meets it), and the drift resyncs. On the tiny world, the real
+// world, and the real world with the faults a public server meets: a bot that falls silent, times
+// out and comes back from a new port, a garbage sender and a flood of 100,000 datagrams. Also the
+// idle loop's CPU share (nothing hosted) and roster::check_setup on the sample disc's set-up. Every
+// run is bounded: a run stops after 1800 ticks or 90 s, whichever comes first.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -197,6 +198,8 @@ constexpr std::size_t kBots = 5;  // beside the one full client a match
 constexpr std::uint64_t kServedTicks = 1800;
 constexpr auto kRunBound = std::chrono::seconds(90);
 constexpr std::int64_t kTickNs = 16'666'667;
+// The serving thread's share of one core for the 64 matches on the sample disc's world, clean.
+constexpr double kServedCpuGoal = 0.12;
 
 std::unique_ptr<transport::UdpTransport> loopback_socket() {
   auto bound = transport::UdpTransport::bind("127.0.0.1:0");
@@ -386,6 +389,7 @@ struct Served {
   std::shared_ptr<const DiscData> disc;
   protocol::MatchSetup (*setup)(std::size_t match);
   bool faults = false;
+  double cpu_goal = 0;  // of one core, when the run has one
 };
 
 double p99(std::vector<std::int64_t>& l) {
@@ -395,7 +399,8 @@ double p99(std::vector<std::int64_t>& l) {
   return static_cast<double>(l[at]) / 1e6;
 }
 
-void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::size_t faulted_clients) {
+void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::size_t faulted_clients,
+            double cpu_goal) {
   state.counters["update_p99_ms"] = p99(meter.stepping);
   auto& l = meter.latencies;
   if (!l.empty()) {
@@ -412,6 +417,10 @@ void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::siz
     const double cpu = static_cast<double>((meter.closed->first - meter.opened->first).count());
     state.counters["ticks_per_s"] = static_cast<double>(meter.window_ticks) / (wall / 1e9);
     state.counters["cpu_share"] = cpu / wall;
+    if (cpu_goal > 0) {
+      state.counters["cpu_goal"] = cpu_goal;
+      state.counters["cpu_vs_goal"] = cpu / wall / cpu_goal;
+    }
   }
 }
 
@@ -527,7 +536,7 @@ void served(benchmark::State& state, const Served& run) {
     stop.store(true);
     first_half.join();
     second_half.join();
-    report(state, meter, resyncs.load(), faulted.load());
+    report(state, meter, resyncs.load(), faulted.load(), run.cpu_goal);
     state.counters["joined"] = static_cast<double>(joined.load());
     state.counters["timed_out"] = static_cast<double>(timed_out.load());
     if (run.faults)
@@ -547,7 +556,7 @@ protocol::MatchSetup sim_served(std::size_t m) {
 }
 
 void BM_ServedSimMatches(benchmark::State& state) {
-  served(state, {kovo_testkit::sample_sim_disc(), sim_served});
+  served(state, {kovo_testkit::sample_sim_disc(), sim_served, false, kServedCpuGoal});
 }
 BENCHMARK(BM_ServedSimMatches)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

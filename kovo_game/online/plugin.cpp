@@ -1,6 +1,8 @@
 #include "kovo_game/online/plugin.hpp"
 
+#include <chrono>
 #include <utility>
+#include <variant>
 
 #include "engine/log.hpp"
 #include "engine/message.hpp"
@@ -225,7 +227,15 @@ void pump(engine::World& world) {
   }
   if (online.client) {
     for (auto& event : online.client->update(now)) {
-      engine::log::info("online", "online: {}", debug(event));
+      if (std::holds_alternative<client::TimedOut>(event)) {
+        // A server gone silent ends online play unasked: a warning, so that it shows at the usual level.
+        engine::log::warn(
+            "online", "online: no answer from the server at {} for {} s: the connection is lost",
+            online.server_addr.to_string(),
+            std::chrono::duration_cast<std::chrono::seconds>(client_settings().timeout).count());
+      } else {
+        engine::log::info("online", "online: {}", debug(event));
+      }
       online.events.push_back(std::move(event));
     }
   }

@@ -103,6 +103,8 @@ Cookie Server::cookie_for(const Address& addr, Time now) const {
 }
 
 std::vector<ServerEvent> Server::update(Time now) {
+  // What the update sends leaves in batches, the last of them when it returns.
+  const transport::Held held(*transport_);
   now_ = now;
   if (!proofs_pruned_ || elapsed(now_, *proofs_pruned_) >= kPruneEvery) {
     proofs_pruned_ = now_;
