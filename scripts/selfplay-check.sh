@@ -10,7 +10,7 @@
 # the builds agree, which is what this check is for; whether the match was played (exit 0) is
 # printed beside each hash, and the check fails when the builds agree on a match that was not
 # played. The two round trips must agree with each other, and with the six builds unless the
-# round trip itself stopped the run (a snapshot that does not yet hold the whole world), which is
+# round trip itself stopped the run (a snapshot that does not hold the whole world), which is
 # then printed.
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
