@@ -28,7 +28,7 @@ ticks=${SELFPLAY_TICKS:-36000}
 # The hash of the default match (36000 ticks of the synthetic match disc). A change that moves the
 # simulation's bits on purpose (new step programs, a corrected rule) updates it in the same commit;
 # any other change of it is a fault the builds happen to share.
-pinned=a119137a0703fbe8
+pinned=35376e266f5122c8
 bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
 
 # name, compiler, flags
