@@ -6,6 +6,11 @@
 // match ticks a wall second, start-up and loading cancelled out. A match in real time needs 60;
 // the ratio says how many times faster than that the game can play with drawing and sound on
 // this core.
+//
+// The game standing at its title ("Press Start") on the same disc at 1280 x 720, every core
+// allowed: two runs end with a picture at 4 and 14 real seconds, and the processor time of all
+// their threads (the software renderer's included) between them over the wall time between them
+// is the share of a core the title takes, start-up cancelled out (goal: at most 0.5).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "testkit/online_roster.hpp"
@@ -125,5 +131,69 @@ void BM_GameMatchThroughput(benchmark::State& state) {
   state.counters["speed_asked"] = kSpeed;
 }
 BENCHMARK(BM_GameMatchThroughput)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+constexpr double kTitleGoal = 0.5;  // of a core
+constexpr int kTitleFirstAt = 4;    // real seconds of the two pictures
+constexpr int kTitleSecondAt = 14;
+
+// The processor seconds of every child waited for so far, all their threads.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct TitleRun {
+  double wall = -1.0;  // negative on failure
+  double cpu = 0.0;
+};
+
+TitleRun title_to(const fs::path& disc, const kovo_testkit::TempDir& dir, int at, std::string& error) {
+  const kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+                                      {"KOVO_WINDOW", "1280x720"},      {"KOVO_ISO", std::nullopt},
+                                      {"KOVO_ROSTER", std::nullopt},    {"KOVO_ROSTER_DB", std::nullopt},
+                                      {"KOVO_HIRES", std::nullopt}};
+  const std::vector<std::string> args = {
+      "--iso",      disc.string(), "--save",          (dir.path() / "title.dat").string(),
+      "--no-intro", "--menu",      "--screenshot",    (dir.path() / "title.png").string(),
+      "--at-real",  "--at",        std::to_string(at)};
+  const double cpu = children_cpu_seconds();
+  const auto start = std::chrono::steady_clock::now();
+  const kovo_testkit::Ran ran = kovo_testkit::run(built_game(), args, env);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (ran.exit != 0) {
+    error = fmt::format("kovo-game ended with {}: {}", ran.exit, ran.err);
+    return {};
+  }
+  return {wall, children_cpu_seconds() - cpu};
+}
+
+void BM_GameTitleCores(benchmark::State& state) {
+  if (!fs::exists(built_game())) {
+    state.SkipWithError("kovo-game is not built beside the benchmarks");
+    return;
+  }
+  const kovo_testkit::TempDir dir;
+  const fs::path disc = kovo_testkit::online_match_disc().write(dir.path() / "match.iso");
+  double cores = 0.0;
+  for (auto _ : state) {
+    std::string error;
+    const TitleRun first = title_to(disc, dir, kTitleFirstAt, error);
+    const TitleRun second = first.wall < 0.0 ? TitleRun{} : title_to(disc, dir, kTitleSecondAt, error);
+    if (second.wall < 0.0 || second.wall <= first.wall) {
+      if (error.empty()) error = "the longer run was not longer";
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const double wall = second.wall - first.wall;
+    cores = (second.cpu - first.cpu) / wall;
+    state.SetIterationTime(wall);
+  }
+  state.counters["cores"] = cores;
+  state.counters["goal"] = kTitleGoal;
+  state.counters["vs_goal"] = cores / kTitleGoal;
+}
+BENCHMARK(BM_GameTitleCores)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

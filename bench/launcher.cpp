@@ -1,8 +1,11 @@
 // The launcher's frame on the offscreen window under Mesa's software GL: the ready screen with
 // its two glow meshes, 340 particle circles and about ten texts, drawn and finished. Reports the
 // time per frame. Then the window's own loop on its steady clock, the ready screen standing
-// untouched: the frame period against the display's (60 Hz; at least 1 once the loop waits instead
-// of spinning) and the process's CPU share.
+// untouched: while its backdrop still moves, the frame period against the display's (60 Hz; at
+// least 1, the loop waits instead of spinning) and the process's CPU share; then 10 s once it came
+// to rest, ended by a key pushed from another thread: the process's CPU share, every thread's
+// (the software renderer's included), beside its goal of 0.03, the frames drawn (1, the key's)
+// and how long the key took to be handled.
 #include "kovo_launcher/launcher.hpp"
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kovo_launcher/settings.hpp"
@@ -86,23 +90,33 @@ void BM_LauncherFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LauncherFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The launcher, closed after a number of frames.
-class Frames final : public kovo_launcher::App {
+// The launcher, counting its frames; with `until_still`, closed on the first frame after which
+// nothing moves. Notes when it handled its first key.
+class Counted final : public kovo_launcher::App {
  public:
-  Frames(kovo_launcher::App& app, int frames) : app_(app), left_(frames) {}
+  Counted(kovo_launcher::App& app, bool until_still) : app_(app), until_still_(until_still) {}
   void update(const kovo_launcher::FrameInput& input, kovo_launcher::FrameOutput& output) override {
     app_.update(input, output);
-    if (--left_ <= 0) output.close = true;
+    ++frames_;
+    if (!input.keys.empty() && !keyed_) keyed_ = std::chrono::steady_clock::now();
+    if (until_still_ && !output.moving) output.close = true;
   }
   bool takes_input() const override { return app_.takes_input(); }
+  int frames() const { return frames_; }
+  std::optional<std::chrono::steady_clock::time_point> keyed() const { return keyed_; }
 
  private:
   kovo_launcher::App& app_;
-  int left_;
+  bool until_still_;
+  int frames_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> keyed_;
 };
 
+// How long the screen stands at rest, and the share of a core it may take meanwhile.
+constexpr double kStillSeconds = 10.0;
+constexpr double kGoal = 0.03;
+
 void BM_LauncherIdle(benchmark::State& state) {
-  constexpr int kFrames = 60;
   kovo_testkit::TempDir dir;
   const auto settings = ready_settings(dir);
   if (!settings) {
@@ -118,12 +132,54 @@ void BM_LauncherIdle(benchmark::State& state) {
   kovo_launcher::Setup setup;
   setup.settings_path = *settings;
   kovo_launcher::Launcher launcher(std::move(setup), window->clock(), std::move(opened->fonts));
-  kovo_bench::PacedFrames paced;
+  using Steady = std::chrono::steady_clock;
+  const auto seconds = [](Steady::duration d) { return std::chrono::duration<double>(d).count(); };
   for (auto _ : state) {
-    Frames frames(launcher, kFrames);
-    paced.time(kFrames, [&] { window->run(frames); });
+    // While the backdrop moves.
+    Counted moving(launcher, true);
+    auto t0 = Steady::now();
+    double c0 = kovo_bench::process_cpu_seconds();
+    window->run(moving);
+    // The software renderer may still be drawing the last frames: their work is the moving's.
+    window->finish();
+    const double moving_wall = seconds(Steady::now() - t0);
+    const double moving_cpu = kovo_bench::process_cpu_seconds() - c0;
+    if (moving.frames() < 2) {
+      state.SkipWithError("the backdrop did not move");
+      return;
+    }
+    state.counters["moving_s"] = moving_wall;
+    state.counters["moving_frame_ms"] = moving_wall / moving.frames() * 1e3;
+    state.counters["moving_vs_display"] = moving_wall / moving.frames() * 60.0;
+    state.counters["moving_cpu_share"] = moving_cpu / moving_wall;
+
+    // At rest, until a key comes from another thread.
+    Counted still(launcher, false);
+    std::optional<Steady::time_point> pushed;
+    t0 = Steady::now();
+    c0 = kovo_bench::process_cpu_seconds();
+    std::thread presser([&pushed, &window] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(kStillSeconds));
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.sym = SDLK_ESCAPE;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      e.key.windowID = SDL_GetWindowID(window->sdl());
+      pushed = Steady::now();
+      SDL_PushEvent(&e);
+    });
+    window->run(still);
+    const double still_wall = seconds(Steady::now() - t0);
+    const double still_cpu = kovo_bench::process_cpu_seconds() - c0;
+    presser.join();
+    state.counters["still_s"] = still_wall;
+    state.counters["still_cpu_share"] = still_cpu / still_wall;
+    state.counters["still_goal"] = kGoal;
+    state.counters["still_vs_goal"] = still_cpu / still_wall / kGoal;
+    state.counters["still_frames"] = still.frames();
+    if (pushed && still.keyed()) state.counters["key_ms"] = seconds(*still.keyed() - *pushed) * 1e3;
   }
-  paced.report(state);
 }
 BENCHMARK(BM_LauncherIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

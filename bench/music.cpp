@@ -13,7 +13,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_assets/iso.hpp"
-#include "kovo_game/sound/match_sounds.hpp"
+#include "kovo_game/sound/commentary_cues.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/song_cues.hpp"
 #include "kovo_game/tests/support.hpp"

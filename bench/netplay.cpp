@@ -85,15 +85,16 @@ void split_and_reassemble(benchmark::State& state, const std::vector<std::uint8_
   const protocol::Message message{protocol::State{600, snapshot}};
   const Address from = Address::loopback_v4(7375);
   std::uint16_t id = 0;
-  if (!protocol::datagrams(message, 0) || !protocol::Message::decode(message.encode(), disc)) {
+  const protocol::Token token{1, 2, 3, 4, 5, 6, 7, 8};
+  if (!protocol::datagrams(message, 0, token) || !protocol::Message::decode(message.encode(), disc)) {
     return state.SkipWithError("the message cannot be sent");
   }
   for (auto _ : state) {
     protocol::Reassembly store;
-    const auto parts = protocol::datagrams(message, ++id);
+    const auto parts = protocol::datagrams(message, ++id, token);
     std::optional<std::vector<std::uint8_t>> whole;
     for (const auto& d : *parts) {
-      auto part = protocol::Message::decode(d, disc);
+      auto part = protocol::Message::decode(protocol::open(d)->body, disc);
       const auto* p = part->get_if<protocol::Part>();
       whole = store.add(from, Time{0}, p->id, p->index, p->count, p->piece);
     }

@@ -5,15 +5,22 @@
 // other five seats by the match itself), on the simulation's world over the sample disc. Each
 // client creates its match with a set-up that travels in pieces, so it proves its address first.
 // Once every match has started, a clean window of 600 ticks of the server's clock is measured;
-// then one more sender floods the server's port at full speed, and a window of 600 more ticks is
-// measured under the flood: Joins of a large set-up with wrong cookies, ListMatches with wrong
-// cookies, first pieces of long messages and LAN beacons, each datagram from its own forged
-// source address in 127.0.0.0/8 (chosen per datagram with IP_PKTINFO), beacons to a LAN finder
-// as well.
+// then a forger writes the 64 players' own addresses on its datagrams (a socket of its own on
+// each player's port, shared with SO_REUSEPORT and connected elsewhere, so that it never receives
+// what comes to the port): wrong checksums for ticks in the server's window, flips of the pick,
+// the ready flag and the side, inputs, a Leave, and a Welcome and a State, 32,000 datagrams a
+// second with tokens it guessed, while a window of 600 more ticks is measured. Last one more
+// sender floods the server's port at full speed, and a window of 600 more ticks is measured
+// under the flood: Joins of a large set-up with wrong cookies, ListMatches with wrong cookies,
+// first pieces of long messages and LAN beacons, each datagram from its own forged source
+// address in 127.0.0.0/8 (chosen per datagram with IP_PKTINFO), beacons to a LAN finder as well.
 //
-// Counters: the server's ticks a second (all matches) in each window and their ratio (goal: the
-// flood's within 10 % of the clean window's), the clients' confirmed ticks a second likewise, the
-// flood's datagrams a second, the drift resyncs, the datagrams the server dropped, the LAN
+// Counters: the server's ticks a second (all matches) in each window and the ratios to the clean
+// window's (goals: the forged peers' within 1 %, the flood's within 10 %), the bytes the server
+// sent in the forged peers' window past what its ticks send in the clean one, per byte the forger
+// sent (`forged_bytes_out_per_in`; goal: at most 1, and about 0), the clients' confirmed ticks a
+// second likewise, the forger's and the flood's datagrams a second, the drift resyncs, the
+// datagrams the server dropped, the LAN
 // finder's most matches held (its bound is 256), and the server's live heap at its peak before
 // the flood and under it against the fixed bound printed beside them: the clean peak plus what
 // the server's bounded tables can take (the reassembly's 32 MiB of pieces and 4096 proofs, with
@@ -21,8 +28,10 @@
 // freed, counted by this program's operator new. Every run is bounded: it stops after both
 // windows or 90 s, whichever comes first.
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +51,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "kovo_net/netplay/client.hpp"
@@ -140,6 +150,81 @@ std::unique_ptr<transport::UdpTransport> loopback_socket() {
   return std::move(*bound);
 }
 
+// The server's socket, its bytes counted both ways for the other threads.
+class Counted final : public transport::Transport {
+ public:
+  explicit Counted(std::unique_ptr<transport::Transport> inner) : inner_(std::move(inner)) {}
+  void send(const Address& to, std::span<const std::uint8_t> bytes) override {
+    out.fetch_add(bytes.size(), std::memory_order_relaxed);
+    inner_->send(to, bytes);
+  }
+  std::optional<transport::Datagram> recv() override {
+    auto d = inner_->recv();
+    if (d) in.fetch_add(d->bytes.size(), std::memory_order_relaxed);
+    return d;
+  }
+  void hold() override { inner_->hold(); }
+  void flush() override { inner_->flush(); }
+  std::atomic<std::uint64_t> out{0};
+  std::atomic<std::uint64_t> in{0};
+
+ private:
+  std::unique_ptr<transport::Transport> inner_;
+};
+
+// A player's socket on 127.0.0.1 whose port another socket of this program may bind as well
+// (SO_REUSEPORT): the forger's, which writes the player's own address on its datagrams so.
+class SharedPort final : public transport::Transport {
+ public:
+  SharedPort() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP)) {
+    const int on = 1;
+    const int size = 4 << 20;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (socket_ < 0 || ::setsockopt(socket_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(socket_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+      throw std::runtime_error("cannot bind a shared port on 127.0.0.1");
+    (void)::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    (void)::setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    port_ = ntohs(at.sin_port);
+  }
+  ~SharedPort() override { ::close(socket_); }
+  SharedPort(const SharedPort&) = delete;
+  SharedPort& operator=(const SharedPort&) = delete;
+
+  void send(const Address& to, std::span<const std::uint8_t> bytes) override {
+    sockaddr_storage target{};
+    const std::size_t length = to.to_sockaddr(target);
+    (void)::sendto(socket_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                   reinterpret_cast<const sockaddr*>(&target), static_cast<socklen_t>(length));
+  }
+  std::optional<transport::Datagram> recv() override {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      sockaddr_storage from{};
+      socklen_t length = sizeof from;
+      const auto got = ::recvfrom(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,
+                                  reinterpret_cast<sockaddr*>(&from), &length);
+      if (got < 0) {
+        if (errno == ECONNREFUSED || errno == EINTR) continue;
+        return std::nullopt;
+      }
+      if (auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length))
+        return transport::Datagram{*sender,
+                                   std::vector<std::uint8_t>(buffer_.begin(), buffer_.begin() + got)};
+    }
+    return std::nullopt;
+  }
+  [[nodiscard]] std::uint16_t port() const noexcept { return port_; }
+
+ private:
+  int socket_ = -1;
+  std::uint16_t port_ = 0;
+  std::array<std::uint8_t, 65536> buffer_{};
+};
+
 // What the serving thread shows the others, after each update.
 struct Watched {
   std::atomic<std::uint64_t> ticks{0};  // the hosted matches' ticks, summed
@@ -148,6 +233,7 @@ struct Watched {
   std::atomic<bool> reset_peak{false};
   std::atomic<std::uint64_t> dropped{0};
   std::atomic<std::uint64_t> unproved{0};
+  std::atomic<std::uint64_t> forged{0};
   std::atomic<std::size_t> drifted{0};
   std::atomic<bool> listening{false};
   Address at;
@@ -245,6 +331,94 @@ std::uint64_t flood(const Address& server, const Address& finder, const std::ato
   return sent;
 }
 
+// --- The forged peers ----------------------------------------------------------------------------
+
+// Until `stop`: every 2 ms one datagram on each player's own address (one socket on each player's
+// port, connected to a port nobody listens on, so that the system hands it nothing that comes to
+// the port), its kind taking turns, each with a token guessed afresh. Returns the datagrams and
+// bytes sent.
+std::pair<std::uint64_t, std::uint64_t> forge_peers(
+    const Address& server, const std::vector<std::uint16_t>& ports,
+    const std::array<std::atomic<std::uint64_t>, kMatches>& ticks, const std::atomic<bool>& stop) {
+  std::vector<int> sockets;
+  for (const std::uint16_t port : ports) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
+    const int on = 1;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(port);
+    sockaddr_in elsewhere = at;
+    elsewhere.sin_port = htons(9);
+    if (s < 0 || ::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        ::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+        ::connect(s, reinterpret_cast<const sockaddr*>(&elsewhere), sizeof elsewhere) != 0)
+      throw std::runtime_error("cannot share a player's port");
+    sockets.push_back(s);
+  }
+  sockaddr_storage target{};
+  const std::size_t target_length = server.to_sockaddr(target);
+  const protocol::MatchSetup setup = kovo_testkit::tiny_setup(13);
+  std::uint64_t datagrams = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t n = 0;
+  std::uint32_t x = 0x2545F491u;
+  auto next = Clock::now();
+  std::vector<std::uint8_t> datagram;
+  while (!stop.load(std::memory_order_relaxed)) {
+    next += std::chrono::milliseconds(2);
+    for (std::size_t m = 0; m < sockets.size(); ++m, ++n) {
+      const std::uint64_t tick = ticks[m].load(std::memory_order_relaxed);
+      const auto flip = static_cast<std::uint8_t>(n / kMatches % 2);
+      protocol::Message message;
+      switch (n / kMatches % 8) {
+        case 0:
+          message = protocol::Checksums{{{tick > 10 ? tick - 10 : 0, 0xBADC0FFEEull + n}}};
+          break;
+        case 1:
+          message = protocol::Pick{{flip}};
+          break;
+        case 2:
+          message = protocol::Ready{flip == 0};
+          break;
+        case 3:
+          message = protocol::Side{flip};
+          break;
+        case 4:
+          message = protocol::Inputs{tick, tick, {0}, {{Input{}}}};
+          break;
+        case 5:
+          message = protocol::Leave{};
+          break;
+        case 6:
+          message = protocol::Welcome{{0}, setup, 1};
+          break;
+        default:
+          message = protocol::State{tick, std::vector<std::uint8_t>(600, 0x5A)};
+          break;
+      }
+      protocol::Token guess{};
+      for (auto& b : guess) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+      }
+      const auto encoding = message.encode();
+      if (encoding.size() > protocol::kMaxUnsplit) continue;
+      protocol::seal(encoding, guess, datagram);
+      if (::sendto(sockets[m], datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                   reinterpret_cast<const sockaddr*>(&target), static_cast<socklen_t>(target_length)) >= 0) {
+        ++datagrams;
+        bytes += datagram.size();
+      }
+    }
+    std::this_thread::sleep_until(next);
+  }
+  for (const int s : sockets) ::close(s);
+  return {datagrams, bytes};
+}
+
 // --- The run -------------------------------------------------------------------------------------
 
 struct Window {
@@ -252,6 +426,7 @@ struct Window {
   Time to{};
   std::uint64_t server_ticks = 0;
   std::uint64_t confirmed = 0;
+  std::uint64_t bytes_out = 0;  // what the server sent
   [[nodiscard]] double seconds() const { return std::chrono::duration<double>(to - from).count(); }
 };
 
@@ -261,6 +436,7 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     const auto start = Clock::now();
     const auto deadline = start + kRunBound;
     Watched watched;
+    std::atomic<Counted*> server_socket{nullptr};
     serve::stop_signal().store(0);
     serve::install_signal_handlers();
 
@@ -269,9 +445,11 @@ void BM_ServerUnderFlood(benchmark::State& state) {
       t_counting = true;
       auto socket = loopback_socket();
       watched.at = socket->local();
+      auto counted = std::make_unique<Counted>(std::move(socket));
+      server_socket.store(counted.get());
       server::ServerConfig config;
       config.secret = server::Secret{};
-      server::Server srv(std::move(socket), std::move(config), disc);
+      server::Server srv(std::move(counted), std::move(config), disc);
       watched.listening.store(true);
       serve::loop(
           srv, start,
@@ -292,6 +470,7 @@ void BM_ServerUnderFlood(benchmark::State& state) {
             watched.peak.store(t_peak);
             watched.dropped.store(s.dropped().undecodable + s.dropped().over_limit + s.dropped().unproved);
             watched.unproved.store(s.dropped().unproved);
+            watched.forged.store(s.dropped().forged);
             t_counting = true;
           });
       t_counting = false;
@@ -303,8 +482,11 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     std::vector<std::optional<ce::Client>> clients(kMatches);
     std::array<std::atomic<std::uint64_t>, kMatches> confirmed{};
     std::atomic<std::size_t> failed{0};
+    std::vector<std::uint16_t> ports;
     for (std::size_t m = 0; m < kMatches; ++m) {
-      auto made = ce::Client::make(loopback_socket(), at,
+      auto port = std::make_unique<SharedPort>();
+      ports.push_back(port->port());
+      auto made = ce::Client::make(std::move(port), at,
                                    protocol::Join{"match " + std::to_string(m),
                                                   {{"cpu", std::nullopt}},
                                                   kovo_testkit::sim_setup(static_cast<std::uint32_t>(m)),
@@ -349,11 +531,15 @@ void BM_ServerUnderFlood(benchmark::State& state) {
       for (const auto& c : confirmed) sum += c.load();
       return sum;
     };
-    const auto open = [&] { return Window{since(start), {}, watched.ticks.load(), confirmed_sum()}; };
+    const auto open = [&] {
+      return Window{
+          since(start), {}, watched.ticks.load(), confirmed_sum(), server_socket.load()->out.load()};
+    };
     const auto close = [&](Window& w) {
       w.to = since(start);
       w.server_ticks = watched.ticks.load() - w.server_ticks;
       w.confirmed = confirmed_sum() - w.confirmed;
+      w.bytes_out = server_socket.load()->out.load() - w.bytes_out;
     };
     const auto wait = [&](const std::function<bool()>& done) {
       while (!done() && Clock::now() < deadline) {
@@ -372,6 +558,21 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     wait([&] { return since(start) - clean.from >= window; });
     close(clean);
     const std::int64_t clean_peak = watched.peak.load();
+
+    // The forged peers.
+    std::atomic<bool> forge_stop{false};
+    std::pair<std::uint64_t, std::uint64_t> forged_sent{};
+    const std::uint64_t forged_before = watched.forged.load();
+    const Time forge_from = since(start);
+    std::thread forger([&] { forged_sent = forge_peers(at, ports, confirmed, forge_stop); });
+    wait([&] { return since(start) - forge_from >= std::chrono::milliseconds(500); });
+    Window forged = open();
+    wait([&] { return since(start) - forged.from >= window; });
+    close(forged);
+    forge_stop.store(true);
+    forger.join();
+    const Time forge_to = since(start);
+    const std::uint64_t forged_dropped = watched.forged.load() - forged_before;
     const std::uint64_t clean_dropped = watched.dropped.load();
 
     std::atomic<bool> flood_stop{false};
@@ -398,9 +599,25 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     };
     const double clean_rate = rate(clean.server_ticks, clean);
     const double flood_rate = rate(under.server_ticks, under);
+    const double forged_rate = rate(forged.server_ticks, forged);
     state.counters["ticks_per_s_clean"] = clean_rate;
+    state.counters["ticks_per_s_forged"] = forged_rate;
     state.counters["ticks_per_s_flood"] = flood_rate;
+    state.counters["tick_rate_ratio_forged"] = clean_rate > 0 ? forged_rate / clean_rate : 0.0;
     state.counters["tick_rate_ratio"] = clean_rate > 0 ? flood_rate / clean_rate : 0.0;
+    // What the server's ticks of the forged window would have sent at the clean window's bytes a
+    // tick, and what it sent past that for each byte the forger sent.
+    const double expected_out = clean.server_ticks > 0 ? static_cast<double>(clean.bytes_out) /
+                                                             static_cast<double>(clean.server_ticks) *
+                                                             static_cast<double>(forged.server_ticks)
+                                                       : 0.0;
+    const double forged_in = static_cast<double>(forged_sent.second);
+    state.counters["forged_bytes_out_per_in"] =
+        forged_in > 0 ? (static_cast<double>(forged.bytes_out) - expected_out) / forged_in : 0.0;
+    state.counters["forged_datagrams_per_s"] =
+        static_cast<double>(forged_sent.first) / std::chrono::duration<double>(forge_to - forge_from).count();
+    state.counters["forged_dropped"] = static_cast<double>(forged_dropped);
+    state.counters["confirmed_per_s_forged"] = rate(forged.confirmed, forged);
     state.counters["confirmed_per_s_clean"] = rate(clean.confirmed, clean);
     state.counters["confirmed_per_s_flood"] = rate(under.confirmed, under);
     state.counters["flood_datagrams_per_s"] =

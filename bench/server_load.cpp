@@ -13,11 +13,12 @@
 // ticks of the server's clock; then SIGTERM's flag ends the loop. Counters: ticks a second (all
 // matches), the p99 and the worst tick latency (from the moment a tick fell due to the end of the
 // update that stepped it), the ticks dropped (a match more than ten ticks late skips the rest), the
-// serving thread's CPU share of one core, and the drift resyncs. On the tiny world, the real world,
-// and the real world with the faults a public server meets: a bot that falls silent, times out and
-// comes back from a new port, a garbage sender and a flood of 100,000 datagrams. Also the idle
-// loop's CPU share (nothing hosted) and roster::check_setup on the sample disc's set-up. Every run
-// is bounded: a run stops after 1800 ticks or 90 s, whichever comes first.
+// serving thread's CPU share of one core (on the real world without faults beside its goal, 0.12,
+// and the ratio to it, at most 1 meets it), and the drift resyncs. On the tiny world, the real
+// world, and the real world with the faults a public server meets: a bot that falls silent, times
+// out and comes back from a new port, a garbage sender and a flood of 100,000 datagrams. Also the
+// idle loop's CPU share (nothing hosted) and roster::check_setup on the sample disc's set-up. Every
+// run is bounded: a run stops after 1800 ticks or 90 s, whichever comes first.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -56,10 +57,11 @@ struct Bot {
   Address at;
   std::unique_ptr<transport::Transport> end;
   std::uint8_t seat = 0;
+  protocol::Token token{};
 };
 
 void send(Bot& b, const Address& to, const protocol::Message& m, std::uint16_t id) {
-  auto ds = protocol::datagrams(m, id);
+  auto ds = protocol::datagrams(m, id, b.token);
   for (const auto& d : *ds) b.end->send(to, d);
 }
 
@@ -77,6 +79,7 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
     for (std::size_t k = 0; k < 6; ++k) {
       Bot b{Address::loopback_v4(static_cast<std::uint16_t>(20000 + m * 6 + k)), nullptr};
       b.end = net.endpoint(b.at);
+      b.token = protocol::draw_token();
       std::optional<protocol::MatchSetup> create;
       if (k == 0) create = setup(m);
       // A long Join travels in pieces, which the server keeps only from a proved address.
@@ -96,7 +99,9 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
   for (Bot& b : bots) {
     protocol::Reassembly pieces;
     while (auto d = b.end->recv()) {
-      auto msg = protocol::Message::decode(d->bytes, *disc);
+      const auto o = protocol::open(d->bytes);
+      if (!o || o->token != b.token) continue;
+      auto msg = protocol::Message::decode(o->body, *disc);
       if (!msg) continue;
       if (const auto* part = msg->get_if<protocol::Part>()) {
         auto whole = pieces.add(at, net.now(), part->id, part->index, part->count, part->piece);
@@ -129,7 +134,7 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
     for (const Bot& b : bots) {
       Input in;
       in.move_word = static_cast<std::uint16_t>(t * 31 + b.seat);
-      auto ds = protocol::datagrams(protocol::Message{protocol::Inputs{t, t, {b.seat}, {{in}}}}, 4);
+      auto ds = protocol::datagrams(protocol::Message{protocol::Inputs{t, t, {b.seat}, {{in}}}}, 4, b.token);
       sent[t].push_back(std::move(ds->front()));
     }
   }
@@ -193,6 +198,8 @@ constexpr std::size_t kBots = 5;  // beside the one full client a match
 constexpr std::uint64_t kServedTicks = 1800;
 constexpr auto kRunBound = std::chrono::seconds(90);
 constexpr std::int64_t kTickNs = 16'666'667;
+// The serving thread's share of one core for the 64 matches on the sample disc's world, clean.
+constexpr double kServedCpuGoal = 0.12;
 
 std::unique_ptr<transport::UdpTransport> loopback_socket() {
   auto bound = transport::UdpTransport::bind("127.0.0.1:0");
@@ -230,7 +237,9 @@ class LeanBot {
       auto d = end_->recv();
       if (!d) break;
       if (d->from != server_) continue;
-      auto m = protocol::Message::decode(d->bytes, *disc_);
+      const auto o = protocol::open(d->bytes);
+      if (!o || o->token != token_) continue;
+      auto m = protocol::Message::decode(o->body, *disc_);
       if (!m) continue;
       if (const auto* part = m->get_if<protocol::Part>()) {
         auto whole = reassembly_.add(server_, now, part->id, part->index, part->count, part->piece);
@@ -288,7 +297,7 @@ class LeanBot {
   }
 
   void send(const protocol::Message& m) {
-    auto ds = protocol::datagrams(m, ++counter_);
+    auto ds = protocol::datagrams(m, ++counter_, token_);
     if (!ds) return;
     for (const auto& d : *ds) end_->send(server_, d);
   }
@@ -306,6 +315,7 @@ class LeanBot {
   std::uint64_t confirmed_ = 0;
   std::uint64_t sent_ = 0;
   std::uint16_t counter_ = 0;
+  protocol::Token token_ = protocol::draw_token();
   bool started_ = false;
 };
 
@@ -379,6 +389,7 @@ struct Served {
   std::shared_ptr<const DiscData> disc;
   protocol::MatchSetup (*setup)(std::size_t match);
   bool faults = false;
+  double cpu_goal = 0;  // of one core, when the run has one
 };
 
 double p99(std::vector<std::int64_t>& l) {
@@ -388,7 +399,8 @@ double p99(std::vector<std::int64_t>& l) {
   return static_cast<double>(l[at]) / 1e6;
 }
 
-void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::size_t faulted_clients) {
+void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::size_t faulted_clients,
+            double cpu_goal) {
   state.counters["update_p99_ms"] = p99(meter.stepping);
   auto& l = meter.latencies;
   if (!l.empty()) {
@@ -405,6 +417,10 @@ void report(benchmark::State& state, Meter& meter, std::size_t resyncs, std::siz
     const double cpu = static_cast<double>((meter.closed->first - meter.opened->first).count());
     state.counters["ticks_per_s"] = static_cast<double>(meter.window_ticks) / (wall / 1e9);
     state.counters["cpu_share"] = cpu / wall;
+    if (cpu_goal > 0) {
+      state.counters["cpu_goal"] = cpu_goal;
+      state.counters["cpu_vs_goal"] = cpu / wall / cpu_goal;
+    }
   }
 }
 
@@ -520,7 +536,7 @@ void served(benchmark::State& state, const Served& run) {
     stop.store(true);
     first_half.join();
     second_half.join();
-    report(state, meter, resyncs.load(), faulted.load());
+    report(state, meter, resyncs.load(), faulted.load(), run.cpu_goal);
     state.counters["joined"] = static_cast<double>(joined.load());
     state.counters["timed_out"] = static_cast<double>(timed_out.load());
     if (run.faults)
@@ -540,7 +556,7 @@ protocol::MatchSetup sim_served(std::size_t m) {
 }
 
 void BM_ServedSimMatches(benchmark::State& state) {
-  served(state, {kovo_testkit::sample_sim_disc(), sim_served});
+  served(state, {kovo_testkit::sample_sim_disc(), sim_served, false, kServedCpuGoal});
 }
 BENCHMARK(BM_ServedSimMatches)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

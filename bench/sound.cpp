@@ -14,6 +14,7 @@
 #include "kovo_audio/adpcm.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_game/sound/match_events.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"

@@ -128,6 +128,7 @@ struct RenderStats {
   std::uint32_t culled = 0;  // entity and camera pairs left out by frustum culling
   std::uint64_t bytes_uploaded = 0;
   std::uint32_t textures_made = 0;  // image textures made (or made again at a new size or sampler)
+  bool reused = false;              // nothing was drawn: the frame was the last one again
 };
 
 // Builds this frame's plan into the world's RenderPlan resource (which keeps its storage from

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/json_string.hpp"
 #include "base/panic.hpp"
 #include "base/text.hpp"
 
@@ -444,43 +445,6 @@ class Parser {
   }
 };
 
-void dump_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
-
 void dump_to(std::string& out, const Value& v) {
   switch (v.kind()) {
     case Kind::Null:
@@ -493,7 +457,7 @@ void dump_to(std::string& out, const Value& v) {
       out += number_text(v.number());
       break;
     case Kind::String:
-      dump_string(out, v.string());
+      kovo_base::json_string::append_quoted(out, v.string());
       break;
     case Kind::Array: {
       out += '[';
@@ -512,7 +476,7 @@ void dump_to(std::string& out, const Value& v) {
       for (const Member& m : v.object()) {
         if (!first) out += ',';
         first = false;
-        dump_string(out, m.key);
+        kovo_base::json_string::append_quoted(out, m.key);
         out += ':';
         dump_to(out, m.value);
       }

@@ -137,8 +137,9 @@ inline Value::~Value() = default;
 // An error of a schema reader at a value's position: "<message> at line L, column C".
 [[nodiscard]] error::Error error_at(Position at, std::string_view message);
 
-// Writing, for messages: compact JSON without white space, keys in their order, strings escaped
-// as JSON requires (non-ASCII characters as they are). Integers print exactly; other numbers in
+// Writing, for messages: compact JSON without white space, keys in their order, strings by
+// kovo_base's JSON string rule (base/json_string.hpp: escaped as JSON requires, non-ASCII
+// characters as they are). Integers print exactly; other numbers in
 // their shortest round-trip form with a ".0" added to whole values (72.0) and the exponent
 // written without "+" (1e16).
 [[nodiscard]] std::string dump(const Value& value);

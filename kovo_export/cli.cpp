@@ -10,6 +10,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_export/check.hpp"
 #include "kovo_export/hires.hpp"
 #include "kovo_export/json.hpp"
@@ -74,6 +75,13 @@ std::string trim(std::string_view s) {
   return out;
 }
 
+// After a failed run on the disc at `iso`: a disc that is not the game's in good order is said
+// first, as every program says it; the game's disc in good order gets no line.
+void say_what_the_disc_is(const std::string& iso) {
+  if (const std::string_view problem = kovo_assets::game_disc::problem(iso); !problem.empty())
+    print(stderr, fmt::format("kovo-export: {}: {}\n", iso, problem));
+}
+
 std::vector<std::string> split_ids(std::string_view value) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -105,7 +113,10 @@ int characters_command(std::span<const std::string> arguments) {
                             options->out));
   Progress progress(stderr);
   const auto report = characters(*options, *hd, progress);
-  if (!report) return error(report.error().to_string());
+  if (!report) {
+    say_what_the_disc_is(options->iso);
+    return error(report.error().to_string());
+  }
   // The warnings, the summary, then each job that failed as an error line: the run exits 1.
   std::string tail;
   std::size_t next_failure = 0;

@@ -5,8 +5,9 @@
 //   numbers  through kovo_base's JSON number rule (base/json_number.hpp): integers in decimal,
 //            doubles in their shortest round-trip digits ("1.0", "0.30480003356933594", "1e-7"),
 //            NaN and infinities as null. A single-precision value is stored as double(f).
-//   strings  JSON escapes (\" \\ \b \f \n \r \t, other control characters as \u00XX); every
-//            invalid UTF-8 sequence becomes U+FFFD
+//   strings  through kovo_base's JSON string rule (base/json_string.hpp): JSON escapes (\" \\ \b \f
+//            \n \r \t, other control characters as \u00XX); every invalid UTF-8 sequence
+//            becomes U+FFFD
 //   compact  no white space between tokens (the JSON chunk of a .glb)
 //   pretty   two-space indentation, one member or element a line, ": " after a key, "{}" and
 //            "[]" for empty containers, no final line feed (Out::json adds one)

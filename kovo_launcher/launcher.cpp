@@ -1,5 +1,6 @@
 #include "kovo_launcher/launcher.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <embedded/kovo_launcher_files.hpp>
@@ -38,16 +39,9 @@ std::string disc_line(const std::optional<fs::path>& disc) {
 }  // namespace
 
 std::optional<std::string> check_disc(const fs::path& path) {
-  switch (game_disc::check(path)) {
-    case game_disc::Verdict::TheGame:
-      return std::nullopt;
-    case game_disc::Verdict::NotAnImage:
-      return std::string(kNotAnImage);
-    case game_disc::Verdict::NotTheGame:
-      break;
-  }
-  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::kSerial) +
-         ").";
+  const game_disc::Verdict verdict = game_disc::check(path);
+  if (verdict == game_disc::Verdict::TheGame) return std::nullopt;
+  return std::string(game_disc::message(verdict));
 }
 
 std::vector<dialog::Filter> disc_filters() { return {{"Disc image", {"iso"}}, {"All files", {"*"}}}; }
@@ -79,7 +73,8 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
       settings_path_(std::move(setup.settings_path)),
       launcher_folder_(std::move(setup.launcher_folder)),
       screenshot_path_(std::move(setup.screenshot_path)),
-      dialog_(std::move(setup.dialog)) {
+      dialog_(std::move(setup.dialog)),
+      backdrop_(clock.seconds()) {
   const auto remembered = settings::read(settings_path_);
   restart_screen();
   particles_ = look::particles();
@@ -95,7 +90,15 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
 
 bool Launcher::takes_input() const { return !(dialog_ && dialog_->is_open() && dialog_->blocks_window()); }
 
-void Launcher::fail(std::string text) { message_ = look::Status{std::move(text), look::kFailure}; }
+void Launcher::fail(std::string text) {
+  message_ = look::Status{std::move(text), look::kFailure};
+  backdrop_.stir(clock_.seconds());
+}
+
+void Launcher::restart_screen() {
+  screen_start_ = clock_.seconds();
+  backdrop_.stir(screen_start_);
+}
 
 void Launcher::take_disc(const fs::path& path) {
   if (auto problem = check_disc(path)) {
@@ -177,6 +180,7 @@ void Launcher::save_screenshot(const engine::Image& image) const {
 }
 
 void Launcher::update(const FrameInput& input, FrameOutput& output) {
+  if (input.events > 0) backdrop_.stir(input.time);
   game::reap(games_);
   const bool choosing = dialog_ && dialog_->is_open();
 
@@ -198,6 +202,19 @@ void Launcher::update(const FrameInput& input, FrameOutput& output) {
   }
 
   draw(input, output);
+  schedule(input, output);
+}
+
+void Launcher::schedule(const FrameInput& input, FrameOutput& output) const {
+  output.moving = backdrop_.moving(input.time);
+  std::optional<double> wake;
+  const auto sooner = [&wake](double t) { wake = wake ? std::min(*wake, t) : t; };
+  if (started_at_) sooner(*started_at_ + 1.6);
+  if (screenshot_path_ && !screenshot_requested_) sooner(2.0);
+  // Another program's dialog tells nothing when it closes; it is looked at once a second (and at
+  // every event: its window closing gives the launcher's back its focus).
+  if (!takes_input()) sooner(input.time + 1.0);
+  output.wake_at = wake;
 }
 
 void Launcher::draw(const FrameInput& input, FrameOutput& output) {
@@ -214,8 +231,7 @@ void Launcher::draw(const FrameInput& input, FrameOutput& output) {
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
   const look::Painter painter{ImGui::GetWindowDrawList(), &fonts_};
   const ImRect panel(ImVec2(0, 0), io.DisplaySize);
-  const float t = static_cast<float>(input.time);
-  look::draw_backdrop(painter, particles_, panel, t);
+  look::draw_backdrop(painter, particles_, panel, backdrop_.advance(input.time));
 
   bool drawn = false;
   if (dialog_ && dialog_->is_open()) {

@@ -27,7 +27,6 @@ namespace kovo_launcher {
 // Fixed texts.
 inline constexpr std::string_view kWindowTitle = "Zentho Marlo";
 inline constexpr std::string_view kDialogTitle = "Locate your disc image";
-inline constexpr std::string_view kNotAnImage = "That file isn't a disc image the game can read (.iso).";
 inline constexpr std::string_view kNotRemembered = "Found it, but couldn't remember it: ";
 inline constexpr std::string_view kGameMissing =
     "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
@@ -39,7 +38,8 @@ inline constexpr std::string_view kStarting = "Starting the game\xE2\x80\xA6";
 inline constexpr int kWindowWidth = 1040, kWindowHeight = 620;
 inline constexpr int kMinWidth = 760, kMinHeight = 480;
 
-// The disc check: nothing when the image is the game's disc, else the message to show.
+// The disc check: nothing when the image is the game's disc, else the message to show (the one the
+// programs print first of it, kovo_assets/game_disc.hpp).
 [[nodiscard]] std::optional<std::string> check_disc(const std::filesystem::path& path);
 
 // The dialog's filters: "Disc image" (iso), then "All files".
@@ -69,7 +69,10 @@ class Launcher final : public App {
   // nothing is drawn (then no text shows). The clock must outlive the launcher.
   Launcher(Setup setup, const Clock& clock, look::Fonts fonts = {});
 
-  // The per-frame step.
+  // The per-frame step. It also tells the window when the next frame is due: every display period
+  // while the backdrop moves (any event and any change of the screen set it going), and otherwise
+  // at the started game's close, the screenshot's time and, while another program's dialog is
+  // open, once a second.
   void update(const FrameInput& input, FrameOutput& output) override;
   bool takes_input() const override;
 
@@ -95,7 +98,9 @@ class Launcher final : public App {
 
  private:
   void fail(std::string text);
-  void restart_screen() { screen_start_ = clock_.seconds(); }
+  void restart_screen();
+  // When the next frame is due without an event.
+  void schedule(const FrameInput& input, FrameOutput& output) const;
   void save_screenshot(const engine::Image& image) const;
   void draw(const FrameInput& input, FrameOutput& output);
 
@@ -106,6 +111,7 @@ class Launcher final : public App {
   std::optional<std::filesystem::path> screenshot_path_;
   std::unique_ptr<dialog::FileDialog> dialog_;
   std::vector<look::Particle> particles_;
+  look::BackdropClock backdrop_;
   std::optional<std::filesystem::path> disc_;
   std::string disc_line_;  // the ready screen's line for the disc, made once per disc
   std::optional<look::Status> message_;

@@ -280,9 +280,9 @@ std::vector<Particle> particles() {
   return out;
 }
 
-void step_particles(std::span<Particle> particles) {
+void step_particles(std::span<Particle> particles, float rate) {
   for (auto& p : particles) {
-    const float k = p.depth + 0.4f;
+    const float k = (p.depth + 0.4f) * rate;
     p.x += p.vx * k;
     p.y += p.vy * k;
     if (p.y < -0.05f) p.y += 1.1f;
@@ -306,6 +306,28 @@ void draw_particles(const Painter& painter, std::span<const Particle> particles,
   }
 }
 
+// The backdrop's clock --------------------------------------------------------------------------
+
+float BackdropClock::rate(double now) const {
+  const double rising = (now - woke_) / kSettleSeconds;
+  const double falling = 1.0 - (now - stirred_ - kLivelySeconds) / kSettleSeconds;
+  return static_cast<float>(std::clamp(std::min(rising, falling), 0.0, 1.0));
+}
+
+void BackdropClock::stir(double now) {
+  // From a stop, or on the way to one, the climb starts at the rate it has now.
+  if (const float r = rate(now); r < 1.0f) woke_ = now - r * kSettleSeconds;
+  stirred_ = now;
+}
+
+BackdropClock::Tick BackdropClock::advance(double now) {
+  const float r = rate(now);
+  // While it runs at full pace its time goes with the input clock, bit for bit.
+  if (r < 1.0f) lag_ += (1.0 - r) * std::max(now - last_, 0.0);
+  last_ = now;
+  return Tick{now - lag_, r};
+}
+
 // Screens ----------------------------------------------------------------------------------------
 
 Fade fade(float seconds) {
@@ -314,7 +336,9 @@ Fade fade(float seconds) {
   return Fade{1.0f - rest * rest * rest, 14.0f * rest * rest * rest};
 }
 
-void draw_backdrop(const Painter& painter, std::span<Particle> parts, ImRect panel, float t) {
+void draw_backdrop(const Painter& painter, std::span<Particle> parts, ImRect panel,
+                   BackdropClock::Tick tick) {
+  const float t = static_cast<float>(tick.seconds);
   const ImVec2 c = panel.GetCenter();
   const float w = panel.GetWidth();
   const float h = panel.GetHeight();
@@ -323,7 +347,7 @@ void draw_backdrop(const Painter& painter, std::span<Particle> parts, ImRect pan
   glow(painter, ImVec2(c.x, c.y + 0.32f * h), 0.55f * w, 0.42f * h, 0.22f * pulse, kViolet);
   glow(painter, ImVec2(c.x, c.y + 0.3f * h), 0.22f * w, 0.14f * h, 0.1f * pulse, kAccent);
 
-  step_particles(parts);
+  step_particles(parts, tick.rate);
   draw_particles(painter, parts, panel, t);
 
   words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 30.0f), Align{}, "ZENTHO MARLO", 15.0f, 0.3f,

@@ -167,11 +167,51 @@ class Xorshift32 {
 
 // The 170 particles, the same on every run.
 [[nodiscard]] std::vector<Particle> particles();
-// One frame of motion, in place: the motion is per frame, and a particle leaving the top comes
-// back 1.1 panels lower, one leaving a side comes back on the other.
-void step_particles(std::span<Particle> particles);
+// One frame of motion, in place, at `rate` of the full pace (1 while the backdrop runs freely,
+// less while it slows down or gathers speed): the motion is per frame, and a particle leaving the
+// top comes back 1.1 panels lower, one leaving a side comes back on the other.
+void step_particles(std::span<Particle> particles, float rate = 1.0f);
 // Each particle as a faint halo and a twinkling core, at input time `t` seconds.
 void draw_particles(const Painter& painter, std::span<const Particle> particles, ImRect panel, float t);
+
+// The backdrop's clock --------------------------------------------------------------------------
+//
+// The glows' pulse, the particles' drift and their twinkle run on the backdrop's own clock. It
+// keeps to the input clock while somebody is about, for kLivelySeconds after the last event or
+// screen change, then slows to a stop over kSettleSeconds and stands still: a launcher left alone
+// shows a still picture and draws nothing more until the next event, which sets the backdrop going
+// again, gathering speed over kSettleSeconds from the rate it had. Until its first stop it reads
+// exactly the input clock.
+
+inline constexpr double kLivelySeconds = 6.0;
+inline constexpr double kSettleSeconds = 1.5;
+
+class BackdropClock {
+ public:
+  // Running at full pace, as if stirred at input time `now`.
+  explicit BackdropClock(double now = 0.0) : stirred_(now), woke_(now - kSettleSeconds), last_(now) {}
+
+  // An event or a change of the screen at input time `now`.
+  void stir(double now);
+
+  struct Tick {
+    double seconds = 0.0;  // the backdrop's time
+    float rate = 1.0f;     // of the full pace, 0 to 1
+  };
+  // Moves the clock on to the frame at input time `now`.
+  Tick advance(double now);
+
+  // The rate at input time `now`, 0 to 1.
+  [[nodiscard]] float rate(double now) const;
+  // Whether the backdrop still moves at `now`, or will without another stir.
+  [[nodiscard]] bool moving(double now) const { return now < stirred_ + kLivelySeconds + kSettleSeconds; }
+
+ private:
+  double stirred_;    // the last stir
+  double woke_;       // when the rate last began to climb from 0 (or would have, to stand where it did)
+  double last_;       // the last frame's input time
+  double lag_ = 0.0;  // how far the backdrop's time stands behind the input clock
+};
 
 // Screens ----------------------------------------------------------------------------------------
 
@@ -193,10 +233,11 @@ struct Fade {
 };
 [[nodiscard]] Fade fade(float seconds_since_screen_start);
 
-// The two glows, the particles (moved one frame first) and the title block. The panel's fill is
-// the window's clear to the background colour, which saves the software renderer a whole pass
-// over the window each frame.
-void draw_backdrop(const Painter& painter, std::span<Particle> particles, ImRect panel, float t);
+// The two glows, the particles (moved one frame first, at the tick's rate) and the title block, at
+// the backdrop's time. The panel's fill is the window's clear to the background colour, which
+// saves the software renderer a whole pass over the window each frame.
+void draw_backdrop(const Painter& painter, std::span<Particle> particles, ImRect panel,
+                   BackdropClock::Tick tick);
 // The heading, lines, divider and buttons of `middle` and the status line, faded in.
 Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back,
                    std::string_view disc_line, const std::optional<Status>& status,

@@ -4,7 +4,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "kovo_launcher/look.hpp"
 
@@ -27,6 +29,9 @@ struct Window::State {
   std::uint64_t frame_number = 0;
   std::optional<std::uint64_t> capture_at;  // frame whose finished picture is the screenshot
   std::optional<engine::Image> delivered;   // handed to the app in the next frame
+  bool moving = true;                       // the last frame's FrameOutput
+  std::optional<double> wake_at;
+  SDL_sem* pushed = nullptr;  // posted as an event is pushed, on drivers without events of their own
 
   ~State() {
     if (imgui != nullptr) {
@@ -37,7 +42,16 @@ struct Window::State {
     }
     if (gl != nullptr) SDL_GL_DeleteContext(gl);
     if (window != nullptr) SDL_DestroyWindow(window);
+    if (pushed != nullptr) {
+      SDL_DelEventWatch(post_pushed, pushed);
+      SDL_DestroySemaphore(pushed);
+    }
     if (sdl_started) SDL_Quit();
+  }
+
+  static int SDLCALL post_pushed(void* sem, SDL_Event*) {
+    SDL_SemPost(static_cast<SDL_sem*>(sem));
+    return 0;
   }
 };
 
@@ -107,6 +121,13 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
   SDL_GL_MakeCurrent(s->window, s->gl);
   SDL_GL_SetSwapInterval(1);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // Drawing off screen, every event is one the program pushed itself; a watch on the queue tells
+  // the waiting loop of it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (const std::string_view name = driver != nullptr ? driver : ""; name == "offscreen" || name == "dummy") {
+    s->pushed = SDL_CreateSemaphore(0);
+    if (s->pushed != nullptr) SDL_AddEventWatch(State::post_pushed, s->pushed);
+  }
 
   IMGUI_CHECKVERSION();
   s->imgui = ImGui::CreateContext();
@@ -152,6 +173,7 @@ bool Window::frame(App& app, engine::Image* capture) {
   FrameInput input;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    ++input.events;
     switch (event.type) {
       case SDL_QUIT:
         closing = true;
@@ -219,14 +241,34 @@ bool Window::frame(App& app, engine::Image* capture) {
   if (capture != nullptr) *capture = read_framebuffer(s.window);
   SDL_GL_SwapWindow(s.window);
   ++s.frame_number;
+  s.moving = output.moving;
+  s.wake_at = output.wake_at;
   return !(closing || output.close);
 }
 
 namespace {
 
-// A window that does not show waits this long at most for an event before its next frame, so that
-// the app's own timers (a started game's close, reaping it) still run.
-constexpr Uint32 kHiddenWaitMs = 250;
+// Sleeps until an event is in the queue, or until the input clock reaches `wake_at`.
+void wait_for_event(const Window::State& s) {
+  int timeout = -1;
+  if (s.wake_at) {
+    const double left = *s.wake_at - s.clock->seconds();
+    if (!(left > 0.0)) return;
+    timeout = static_cast<int>(std::min(std::ceil(left * 1000.0), 1.0e9));
+  }
+  if (s.pushed == nullptr) {
+    SDL_WaitEventTimeout(nullptr, timeout);
+    return;
+  }
+  while (SDL_SemTryWait(s.pushed) == 0) {
+  }
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  const int woken =
+      timeout < 0 ? SDL_SemWait(s.pushed) : SDL_SemWaitTimeout(s.pushed, static_cast<Uint32>(timeout));
+  if (woken != 0) return;
+  // The watch sees an event just before it joins the queue.
+  for (int i = 0; i < 100 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); ++i) SDL_Delay(1);
+}
 
 // The refresh rate of the window's display, 0 when not known.
 int refresh_hz(SDL_Window* window) {
@@ -241,14 +283,16 @@ void Window::run(App& app) {
   engine::FramePacer pacer;
   const engine::Nanos period = engine::FramePacer::period_of(refresh_hz(s_->window));
   while (frame(app)) {
-    // The backdrop moves every frame, so a shown window draws one a display period; where the
-    // swap does not wait for the display, the pacer does. A minimised or hidden window draws
-    // only when an event comes, or its wait runs out.
-    if ((SDL_GetWindowFlags(s_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(kHiddenWaitMs));
+    // While something moves, a shown window draws a frame a display period; where the swap does
+    // not wait for the display, the pacer does. A screenshot on its way takes the next frames
+    // whatever shows. Otherwise nothing is drawn until an event or the app's own time.
+    const bool shows = (SDL_GetWindowFlags(s_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    const bool shooting = s_->capture_at.has_value() || s_->delivered.has_value();
+    if (shooting || (shows && s_->moving)) {
+      pacer.pace(period);
       continue;
     }
-    pacer.pace(period);
+    wait_for_event(*s_);
   }
 }
 

@@ -8,16 +8,20 @@
 //   3. App::update with the input; it draws into ImGui and fills a FrameOutput;
 //   4. the clear, ImGui's draw data, then (when one was asked for in the previous frame) the
 //      screenshot of the finished frame; the buffers swap with vsync on.
-// The loop (Window::run): the look is animated, so a shown window draws a frame every display
-// period (its display's rate, 60 Hz when not known); where the swap does not wait for the display
-// (no vsync: the offscreen driver, some drivers) the loop sleeps out the rest of the period instead
-// of spinning. A minimised or hidden window waits for an event (SDL_WaitEventTimeout), at most a
-// quarter second, before its next frame.
+// The loop (Window::run): while the app says something on screen moves, a shown window draws a
+// frame every display period (its display's rate, 60 Hz when not known); where the swap does not
+// wait for the display (no vsync: the offscreen driver, some drivers) the loop sleeps out the rest
+// of the period instead of spinning. Otherwise, and whenever the window is minimised or hidden, it
+// draws nothing until an event comes or the time the app asked for is reached (a screenshot on its
+// way is always drawn at once). The desktop's drivers wait for their events in SDL; the offscreen
+// and dummy drivers have no events of their own (only what the program pushes), and there the
+// wait sleeps until an event is pushed, where SDL would look for one every millisecond.
 //
 // One Window per process at a time: it starts SDL's video and quits SDL when it goes.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -71,6 +75,7 @@ struct KeyPress {
 // What happened since the previous frame.
 struct FrameInput {
   double time = 0.0;                           // the input clock
+  std::size_t events = 0;                      // SDL's events of any kind
   std::vector<std::filesystem::path> dropped;  // files dropped on the window, in order
   std::vector<KeyPress> keys;                  // keys pressed, in order
   std::optional<engine::Image> screenshot;     // the picture asked for two frames ago
@@ -80,6 +85,10 @@ struct FrameInput {
 struct FrameOutput {
   bool close = false;       // end after this frame
   bool screenshot = false;  // capture the next finished frame
+  // The next frame without an event: with `moving`, a display period on while the window shows;
+  // else (or while it does not show) at `wake_at` on the input clock, or only for the next event.
+  bool moving = true;
+  std::optional<double> wake_at;
 };
 
 class App {

@@ -56,6 +56,13 @@ struct ScreenCopy {
 };
 static_assert(sizeof(ScreenCopy) == 16);
 
+// After how many frames of the same copy over the same frame the shown picture stops changing,
+// at most: per channel the copy maps the value shown before onto the next, for every pixel the
+// same map but for its dither offset. 1 for a copy that keeps nothing (the frame unchanged) or
+// holds; 0 when some value may never settle (a blend past 128, a colour or alpha that is not a
+// whole number from 0 to 255). The renderer draws a frame that is the last one again until then.
+[[nodiscard]] std::uint32_t settle_frames(const ScreenCopy& copy);
+
 // A camera's last shown picture: a texture of the device renderer and its size.
 struct Shown {
   unsigned texture = 0;

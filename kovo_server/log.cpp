@@ -1,6 +1,7 @@
 #include "kovo_server/log.hpp"
 
 #include <type_traits>
+#include <utility>
 
 #include "base/text.hpp"
 
@@ -48,13 +49,55 @@ std::string describe(const sv::ServerEvent& event) {
           return fmt::format("match {} closed", q(e.name));
         } else if constexpr (std::is_same_v<E, sv::Faulted>) {
           return fmt::format("match {} stopped after a fault: {}", q(e.name), e.reason);
-        } else {
-          static_assert(std::is_same_v<E, sv::Refused>);
+        } else if constexpr (std::is_same_v<E, sv::Refused>) {
           return fmt::format("{} refused for {}: {}", e.addr.to_string(), q(e.name),
                              fmt::join(e.reasons, "; "));
+        } else {
+          static_assert(std::is_same_v<E, sv::Expelled>);
+          return fmt::format("{} dropped from {}: it changed the lobby {} times past {} a second",
+                             e.addr.to_string(), q(e.name), e.changes, sv::Server::kChangesPerSecond);
         }
       },
       event);
+}
+
+namespace {
+
+// The address of a refusal, a time-out or an expulsion; none for any other event.
+std::optional<kovo_net::netplay::Address> rationed_address(const sv::ServerEvent& event) {
+  if (const auto* r = std::get_if<sv::Refused>(&event)) return r->addr;
+  if (const auto* e = std::get_if<sv::Expelled>(&event)) return e->addr;
+  if (const auto* l = std::get_if<sv::Left>(&event); l != nullptr && l->timed_out) return l->addr;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Rationed::admit(const sv::ServerEvent& event, std::chrono::nanoseconds now) {
+  const auto addr = rationed_address(event);
+  if (!addr) return true;
+  if (!minute_from_ || now - *minute_from_ >= kMinute || now < *minute_from_) {
+    minute_from_ = now;
+    in_minute_ = 0;
+    std::erase_if(last_, [&](const auto& a) { return now - a.second >= kPerAddress || now < a.second; });
+  }
+  const auto seen = last_.find(*addr);
+  if (in_minute_ >= kPerMinute || (seen != last_.end() && now - seen->second < kPerAddress)) {
+    ++held_;
+    return false;
+  }
+  ++in_minute_;
+  last_[*addr] = now;
+  return true;
+}
+
+std::optional<std::string> Rationed::summary() {
+  if (held_ == 0) return std::nullopt;
+  const std::uint64_t held = std::exchange(held_, 0);
+  return fmt::format(
+      "held back {} refusal, time-out and expulsion lines (one an address a minute, {} a "
+      "minute in all)",
+      held, kPerMinute);
 }
 
 }  // namespace kovo_server::log

@@ -41,20 +41,28 @@ void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, co
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
   };
   kovo_net::netplay::server::Dropped counted = server.dropped();
+  log::Rationed rationed;
   auto summed_at = since();
   while (g_stop.load() == 0) {
     const auto now = since();
-    for (const auto& event : server.update(now)) out(log::line(now, log::describe(event)));
+    for (const auto& event : server.update(now)) {
+      if (rationed.admit(event, now)) out(log::line(now, log::describe(event)));
+    }
     if (watch) watch(server, now, since());
     if (now - summed_at >= kDroppedEvery) {
       const auto& d = server.dropped();
       const std::uint64_t undecodable = d.undecodable - counted.undecodable;
       const std::uint64_t over = d.over_limit - counted.over_limit;
       const std::uint64_t unproved = d.unproved - counted.unproved;
-      if (undecodable + over + unproved > 0)
+      const std::uint64_t forged = d.forged - counted.forged;
+      const std::uint64_t unwanted = d.unwanted - counted.unwanted;
+      const std::uint64_t all = undecodable + over + unproved + forged + unwanted;
+      if (all > 0)
         out(log::line(now, fmt::format("dropped {} datagrams in the last minute ({} undecodable, {} over a "
-                                       "limit, {} from unproved senders)",
-                                       undecodable + over + unproved, undecodable, over, unproved)));
+                                       "limit, {} from unproved senders, {} without their sender's token, "
+                                       "{} of a kind their sender does not send)",
+                                       all, undecodable, over, unproved, forged, unwanted)));
+      if (auto held = rationed.summary()) out(log::line(now, *held));
       counted = d;
       summed_at = now;
     }

@@ -7,6 +7,7 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_net/netplay/roster.hpp"
@@ -105,7 +106,13 @@ int main(std::span<const std::string_view> args) {
   }
 
   auto loaded = load(*o.vexo2);
-  if (!loaded) return failed(fmt::format("--vexo2 {}: {}", *o.vexo2, loaded.error().to_string()));
+  if (!loaded) {
+    // First what the disc is, as every program says it (nothing of the game's disc in good
+    // order), then the reader's own words.
+    if (const std::string_view problem = kovo_assets::game_disc::problem(*o.vexo2); !problem.empty())
+      to_error(fmt::format("kovo-server: --vexo2 {}: {}\n", *o.vexo2, problem));
+    return failed(fmt::format("--vexo2 {}: {}", *o.vexo2, loaded.error().to_string()));
+  }
 
   auto bound = netplay::transport::UdpTransport::bind(o.bind, o.port);
   if (!bound)

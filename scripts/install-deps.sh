@@ -28,6 +28,8 @@ packages=(
   # movies: ffmpeg makes the tests' MPEG-2 fixture streams; libavcodec is the benchmark's peer
   # decoder. No library of the product links them.
   ffmpeg libavcodec-dev libavutil-dev
+  # the documentation's pictures (scripts/docs-pictures.sh) are optimised PNGs
+  optipng
 )
 
 missing=()

@@ -10,7 +10,7 @@
 # the builds agree, which is what this check is for; whether the match was played (exit 0) is
 # printed beside each hash, and the check fails when the builds agree on a match that was not
 # played. The two round trips must agree with each other, and with the six builds unless the
-# round trip itself stopped the run (a snapshot that does not yet hold the whole world), which is
+# round trip itself stopped the run (a snapshot that does not hold the whole world), which is
 # then printed.
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
@@ -28,7 +28,7 @@ ticks=${SELFPLAY_TICKS:-36000}
 # The hash of the default match (36000 ticks of the synthetic match disc). A change that moves the
 # simulation's bits on purpose (new step programs, a corrected rule) updates it in the same commit;
 # any other change of it is a fault the builds happen to share.
-pinned=a119137a0703fbe8
+pinned=35376e266f5122c8
 bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
 
 # name, compiler, flags

@@ -20,12 +20,17 @@ SamplePrimaryDisc& pad_for_online(SamplePrimaryDisc& disc) {
   return disc;
 }
 
-SamplePrimaryDisc online_match_disc() {
-  SamplePrimaryDisc disc = MatchDisc::make();
+SamplePrimaryDisc match_disc_with_ana(const SampleDiscSetup& setup) {
+  SamplePrimaryDisc disc = SamplePrimaryDisc::make(setup);
   const std::size_t ana = disc.add_stock_player("Ana", "Pell", 0);
   disc.database.players.cell(ana, 10, 77);
   // The Gulls (team 0, roster cells 4 to 9) play records 0, 2 and Ana.
   disc.database.teams.cell(0, 4, 0).cell(0, 5, 2).cell(0, 6, static_cast<std::int16_t>(ana));
+  return disc;
+}
+
+SamplePrimaryDisc online_match_disc() {
+  SamplePrimaryDisc disc = match_disc_with_ana();
   return std::move(pad_for_online(disc));
 }
 

@@ -19,10 +19,13 @@ inline constexpr std::size_t kOnlineRecords = 240;
 // unlisted records up to kOnlineRecords (a table that holds as many gains none). Gives `disc`.
 SamplePrimaryDisc& pad_for_online(SamplePrimaryDisc& disc);
 
-// The match disc (MatchDisc) on which the client starts, plays and hosts a whole match from the
-// command line: one more stock player, Ana Pell (her model as tall as she is shown, as the
-// server's check of a match world wants it), in the Harbor Gulls' line-up in place of the player
-// without a body model, and the player table padded for online play.
+// The disc `setup` makes (by default the match disc, MatchDisc) with one more stock player, Ana
+// Pell (her model as tall as she is shown, as the server's check of a match world wants it), in
+// the Harbor Gulls' line-up in place of the player without a body model.
+[[nodiscard]] SamplePrimaryDisc match_disc_with_ana(const SampleDiscSetup& setup = MatchDisc::setup());
+
+// The match disc on which the client starts, plays and hosts a whole match from the command
+// line: match_disc_with_ana() with the player table padded for online play.
 [[nodiscard]] SamplePrimaryDisc online_match_disc();
 
 }  // namespace kovo_testkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,12 @@ constexpr std::size_t kLastAccessorySheet = 952;
 constexpr std::size_t kFirstAccessoryModel = 953;
 constexpr std::size_t kLastAccessoryModel = 1012;
 constexpr std::array<std::size_t, 2> kBodies = {931, 934};  // builds 0 and 3, and build 1
+constexpr std::size_t kBuild2Body = 937;
+constexpr std::array<std::size_t, 2> kRefereeEntries = {929, 930};  // the referee's model and sheet
+// Records from here on wear fixed models (three entries of their own) rather than stock ones; the
+// fixed models' entries end below the bodies at record 234.
+constexpr std::size_t kFixedFirst = 145;
+constexpr std::size_t kFixedModelsEnd = 234;
 
 AnimChannel rotation_frames(std::size_t frames, float turn) {
   std::vector<std::vector<std::array<float, 4>>> f;
@@ -566,11 +573,36 @@ Bytes accessory_model() {
   return m.build().bytes;
 }
 
+// The player archive's entries of fixed-model record `record` (145 and up), as the console
+// numbers them: its model, then its sheets of the first and the second kit (one entry for both up
+// to record 157).
+std::array<std::size_t, 3> fixed_entries(std::size_t record) {
+  const std::size_t r = record;
+  if (r < 158) return {2 * r + 435, 2 * r + 436, 2 * r + 436};
+  if (r < 184) return {3 * r + 277, 3 * r + 278, 3 * r + 279};
+  return {2 * r + 461, 2 * r + 462, 2 * r + 462};
+}
+
+// A player's main sheet: "skin" opaque and "jers" with one half see-through pixel, both of
+// colours of their own for `shade`.
+Bytes main_sheet(std::uint8_t shade, std::uint16_t picture_side) {
+  Bytes jers = player_picture(picture_side, {200, shade, 40, 128});
+  jers[7] = 64;  // one pixel half see-through
+  return sheet({{"skin", player_picture(picture_side, {180, 140, shade, 128})}, {"jers", jers}}, picture_side,
+               picture_side);
+}
+
+// What the archive holds beside the stock players' own entries: the fixed-model records' models
+// and sheets, by entry (true for a model).
+using FixedLooks = std::map<std::size_t, bool>;
+
 // Entry `n` of the player archive.
-Bytes archive_entry(std::size_t n, std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton,
-                    const Bytes& body, const Bytes& accessory, std::uint16_t picture_side) {
+Bytes archive_entry(std::size_t n, std::size_t stock, const FixedLooks& fixed,
+                    const std::vector<kovo_assets::qwml::Bone>& skeleton, const Bytes& body,
+                    const Bytes& accessory, const PlayerArchiveDetail& detail) {
+  const std::uint16_t picture_side = detail.picture_side;
   if (n == kovo_assets::player::kSkeletonEntry) return skeleton_object(skeleton).bytes;
-  if (n == kBodies[0] || n == kBodies[1]) return body;
+  if (n == kBodies[0] || n == kBodies[1] || (detail.every_build && n == kBuild2Body)) return body;
   if (n >= kFirstAccessorySheet && n <= kLastAccessorySheet) {
     return sheet({{"acc" + std::to_string(n - kFirstAccessorySheet), solid(4, {90, 90, 200, 128})}}, 2, 2);
   }
@@ -579,15 +611,14 @@ Bytes archive_entry(std::size_t n, std::size_t records, const std::vector<kovo_a
     const auto team = static_cast<std::uint8_t>(n - kShortsEntry);
     return sheet({{"s0", solid(4, {team, 10, 10, 128})}, {"s1", solid(4, {team, 20, 20, 128})}}, 2, 2);
   }
-  if (n < 5 * records) {
+  if (detail.referee && n == kRefereeEntries[0]) return body;
+  if (detail.referee && n == kRefereeEntries[1]) return main_sheet(0, picture_side);
+  if (const auto found = fixed.find(n); found != fixed.end()) {
+    return found->second ? body : main_sheet(static_cast<std::uint8_t>(n), picture_side);
+  }
+  if (n < 5 * stock) {
     if (n % 5 == 0) return MorphBuilder().build().bytes;
-    if (n % 5 == 3 || n % 5 == 4) {
-      const auto record = static_cast<std::uint8_t>(n / 5);
-      Bytes jers = player_picture(picture_side, {200, record, 40, 128});
-      jers[7] = 64;  // one pixel half see-through
-      return sheet({{"skin", player_picture(picture_side, {180, 140, record, 128})}, {"jers", jers}},
-                   picture_side, picture_side);
-    }
+    if (n % 5 == 3 || n % 5 == 4) return main_sheet(static_cast<std::uint8_t>(n / 5), picture_side);
   }
   return {};
 }
@@ -697,10 +728,29 @@ Bytes layout_archive() {
   });
 }
 
+}  // namespace
+
+void CreatedParts::add(const kovo_assets::player::Recipe& r) {
+  bodies.insert(r.body);
+  if (r.extra_model) extras.insert(*r.extra_model);
+  for (const auto& m : r.morphs) {
+    if (m) morphs.insert(*m);
+  }
+  const auto sheet = [&](std::optional<std::size_t> entry, const char* name) {
+    if (entry) sheets.emplace(*entry, name);
+  };
+  sheet(r.sheets[0], "skin");
+  sheet(r.sheets[1], "shir");
+  sheet(r.sheets[2], "shor");
+  sheet(r.hair, "hair");
+  sheet(r.beard, "berd");
+  sheet(r.shoe, "shoe");
+}
+
 // The kit's parts in /XF/XF000001: a few sheets at the entry numbers created players use, every
-// other entry empty.
-Bytes parts_sheets() {
-  std::map<std::size_t, Bytes> sheets = {
+// other entry empty, but for the entries of `parts`.
+std::vector<std::uint8_t> sample_parts_archive(const CreatedParts& parts) {
+  std::map<std::size_t, Bytes> entries = {
       {514, picture_sheet({{"xxxx", 2, 2}, {"hair", 3, 1}}, 10)},  // male hair 0, colour 0
       {515, bytes_of("not a sheet")},
       {426, picture_sheet({{"hair", 1, 1}}, 11)},  // female hair 0, colour 0
@@ -710,15 +760,24 @@ Bytes parts_sheets() {
       {881, picture_sheet({{"shoe", 1, 2}}, 15)},  // shoes 15
       {196, ssh_sheet({})},                        // female top 0, variant 0: no picture
   };
+  for (const auto& [entry, name] : parts.sheets) {
+    const auto shade = static_cast<std::uint8_t>(entry);
+    entries[entry] = sheet({{name, solid(4, {shade, 120, 90, 128})}}, 2, 2);
+  }
+  const Bytes morph = MorphBuilder().build().bytes;
+  for (const std::size_t entry : parts.morphs) entries[entry] = morph;
+  const Bytes hair = accessory_model();
+  for (const std::size_t entry : parts.extras) entries[entry] = hair;
+  const Bytes body = body_model({});
+  for (const std::size_t entry : parts.bodies) entries[entry] = body;
+  const std::size_t count = std::max<std::size_t>(886, entries.rbegin()->first + 1);
   BigWriter archive;
-  for (std::size_t n = 0; n < 886; ++n) {
-    const auto found = sheets.find(n);
-    archive.add(fmt::format("p{:04}", n), found != sheets.end() ? found->second : Bytes{});
+  for (std::size_t n = 0; n < count; ++n) {
+    const auto found = entries.find(n);
+    archive.add(fmt::format("p{:04}", n), found != entries.end() ? found->second : Bytes{});
   }
   return archive.build();
 }
-
-}  // namespace
 
 Bytes actor_payload(const ActorLayout& a) {
   Writer w;
@@ -775,14 +834,21 @@ std::vector<std::uint8_t> sample_player_archive(std::size_t records,
                                                 const std::vector<kovo_assets::qwml::Bone>& skeleton,
                                                 const PlayerArchiveDetail& detail) {
   if (detail.picture_side < 4) throw std::invalid_argument("player pictures are 4 pixels a side or more");
+  if (records > kFixedModelsEnd)
+    throw std::invalid_argument("fixed models past record 233 would overlay the bodies");
   const Bytes body = body_model(detail);
   const Bytes accessory = accessory_model();
-  BigWriter archive;
-  const std::size_t entries = std::max(kEntries, 5 * records);
-  for (std::size_t n = 0; n < entries; ++n) {
-    archive.add(fmt::format("e{:04}", n),
-                archive_entry(n, records, skeleton, body, accessory, detail.picture_side));
+  FixedLooks fixed;
+  for (std::size_t r = kFixedFirst; r < records; ++r) {
+    const auto entries = fixed_entries(r);
+    fixed[entries[0]] = true;
+    fixed[entries[1]] = fixed[entries[2]] = false;
   }
+  const std::size_t stock = std::min(records, kFixedFirst);
+  BigWriter archive;
+  const std::size_t entries = std::max(kEntries, 5 * stock);
+  for (std::size_t n = 0; n < entries; ++n)
+    archive.add(fmt::format("e{:04}", n), archive_entry(n, stock, fixed, skeleton, body, accessory, detail));
   return archive.build();
 }
 
@@ -856,7 +922,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
                                     {"t2", picture_sheet({{"wide", 16, 8}, {"tall", 8, 16}}, 7)}});
   disc.hud = picture_sheet({{"clok", 4, 2}}, 8);
   disc.layouts = layout_archive();
-  disc.parts_archive = parts_sheets();
+  disc.parts_archive = sample_parts_archive();
   return disc;
 }
 
@@ -981,6 +1047,7 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   if (!credits.empty()) image.add_file("/CREDITS/XCREDITS.BIN", credits);
   for (const auto& [path, bytes] : movies) image.add_file(path, bytes);
   for (const auto& [path, bytes] : audio) image.add_file(path, bytes);
+  for (const auto& [path, bytes] : files) image.add_file(path, bytes);
 }
 
 std::string sample_move_name(std::size_t list, std::size_t entry) {
@@ -1055,7 +1122,9 @@ std::string sample_credits(std::size_t entry) {
   return fmt::format("/T\t{}\r\n\r\n/L LEAD\tADA LANE\r\n/L ART\tBO RINS\r\n/L SOUND\tCY DORN\r\n", team);
 }
 
-std::vector<std::uint8_t> sample_title_video() {
+std::vector<std::uint8_t> sample_title_video() { return sample_video(120, 90, 180); }
+
+std::vector<std::uint8_t> sample_video(std::uint8_t luma, std::uint8_t blue, std::uint8_t red) {
   Mpeg2Writer w;
   w.sequence(32, 32, 3);
   for (std::uint16_t k = 0; k < 30; ++k) {
@@ -1063,7 +1132,7 @@ std::vector<std::uint8_t> sample_title_video() {
     for (std::uint8_t row = 0; row < 2; ++row) {
       w.slice(static_cast<std::uint8_t>(row + 1), 8);
       // The slice's predictors start at 128; the second macroblock repeats the first.
-      w.intra(1, {120 - 128, 0, 0, 0, 90 - 128, 180 - 128});
+      w.intra(1, {luma - 128, 0, 0, 0, blue - 128, red - 128});
       w.intra(1, {0, 0, 0, 0, 0, 0});
     }
   }

@@ -87,11 +87,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
+#include "kovo_assets/player.hpp"
 #include "kovo_assets/qwml/bone.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/iso_writer.hpp"
@@ -162,17 +164,39 @@ struct PlayerArchiveDetail {
   std::size_t batches = 0;
   std::size_t batch_vertices = 60;  // 1 to 256
   std::uint16_t picture_side = 4;   // 4 or more
+  // Entries the sample disc leaves out: the body of build 2 (entry 937), and the referee's model
+  // and sheet (entries 929 and 930: the body and a main sheet).
+  bool every_build = false;
+  bool referee = false;
 
   // About what a console character holds: some 2,400 vertices in batches of 60 and two pictures
   // of 128 x 128.
   [[nodiscard]] static PlayerArchiveDetail console_sized() { return {10, 60, 128}; }
 };
 
-// The player archive /XF/XF000002 for stock players of records 0 to `records` - 1 on teams 0 to
-// 9, with the skeleton at entry 941 and every body but that of build 2.
+// The player archive /XF/XF000002 for the records 0 to `records` - 1 (at most 234): stock players
+// of records up to 144 on teams 0 to 9, and from record 145 on the fixed models the console
+// numbers there (each the body, with a main sheet for both kits), with the skeleton at entry 941
+// and every body but that of build 2 (unless `detail` asks for it, and for the referee).
 [[nodiscard]] std::vector<std::uint8_t> sample_player_archive(
     std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton,
     const PlayerArchiveDetail& detail = {});
+
+// Entries of the created players' parts archive that looks read, by what each holds.
+struct CreatedParts {
+  std::set<std::size_t> bodies;               // body models
+  std::set<std::size_t> extras;               // hair models
+  std::set<std::size_t> morphs;               // morph targets
+  std::map<std::size_t, std::string> sheets;  // sheets, by the name the look files their picture by
+
+  // Adds the entries `recipe` reads (a sheet listed before keeps its name).
+  void add(const kovo_assets::player::Recipe& recipe);
+};
+
+// The created players' parts archive /XF/XF000001 (see the disc's list below), with the entries
+// of `parts` besides: each body the sample body, each hair model a small one, each morph target
+// an empty one and each sheet one small picture under its name.
+[[nodiscard]] std::vector<std::uint8_t> sample_parts_archive(const CreatedParts& parts = {});
 
 // A hoop rig of six bones, each hanging under the one before, with rest values that differ per
 // bone and per end (`far`: the "b" end).
@@ -207,6 +231,8 @@ inline constexpr std::size_t kSampleLoadingPictures = 47;
 // 25 a second, every one of one colour (luma 120, blue difference 90, red difference 180). The
 // clip has no sound.
 [[nodiscard]] std::vector<std::uint8_t> sample_title_video();
+// The same clip in another colour: luma `luma`, blue difference `blue`, red difference `red`.
+[[nodiscard]] std::vector<std::uint8_t> sample_video(std::uint8_t luma, std::uint8_t blue, std::uint8_t red);
 
 struct SamplePrimaryDisc {
   SampleDatabase database;
@@ -242,6 +268,9 @@ struct SamplePrimaryDisc {
   // The in-game layouts /FE/XLAY_GM.BIN, left out while empty (with_match_texts fills them):
   // without them the client keeps no game-side texts.
   std::vector<std::uint8_t> game_layouts;
+  // Further files by path, added after all the others (so one of them replaces the file of its
+  // path above).
+  std::map<std::string, std::vector<std::uint8_t>> files;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
   // The shell's files: a boot picture of 512 x 256 pixels of kSampleBootColour (the boot screen

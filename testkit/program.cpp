@@ -1,5 +1,6 @@
 #include "testkit/program.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -74,6 +75,29 @@ int exit_code(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The next line of `fd` (what was read past it is kept in `pending`).
+std::optional<std::string> next_line(int fd, std::string& pending, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (true) {
+    if (const auto end = pending.find('\n'); end != std::string::npos) {
+      std::string got = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      return got;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
+    if (fd < 0) return std::nullopt;
+    // A wait used up (or none asked for) still takes what is there already.
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    pending.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
 
 Ran run(const std::filesystem::path& program, const std::vector<std::string>& args, const Environment& env,
@@ -115,24 +139,11 @@ Running::~Running() {
 }
 
 std::optional<std::string> Running::line(std::chrono::milliseconds wait) {
-  const auto until = std::chrono::steady_clock::now() + wait;
-  while (true) {
-    if (const auto end = pending_.find('\n'); end != std::string::npos) {
-      std::string got = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      return got;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-            .count();
-    if (left <= 0 || out_ < 0) return std::nullopt;
-    pollfd fd{out_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) return std::nullopt;
-    char buffer[4096];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) return std::nullopt;
-    pending_.append(buffer, static_cast<std::size_t>(n));
-  }
+  return next_line(out_, pending_, wait);
+}
+
+std::optional<std::string> Running::err_line(std::chrono::milliseconds wait) {
+  return next_line(err_, err_pending_, wait);
 }
 
 void Running::signal(int number) const { kill(pid_, number); }
@@ -141,10 +152,23 @@ Ran Running::finish() {
   Ran ran;
   ran.out = std::move(pending_);
   pending_.clear();
+  ran.err = std::move(err_pending_);
+  err_pending_.clear();
   drain(out_, err_, ran.out, ran.err);
   ran.exit = exit_code(pid_);
   pid_ = -1;
   return ran;
+}
+
+std::optional<Ran> validate_gltf(const std::filesystem::path& source_dir,
+                                 const std::vector<std::filesystem::path>& files) {
+  const std::filesystem::path validator = source_dir / "tools/gltf-validator/node_modules/gltf-validator";
+  if (!std::filesystem::exists(validator) || std::system("node --version > /dev/null 2>&1") != 0) {
+    return std::nullopt;
+  }
+  std::vector<std::string> args{"node", (source_dir / "scripts/gltf-validate.mjs").string()};
+  for (const auto& f : files) args.push_back(f.string());
+  return run("/usr/bin/env", args);
 }
 
 }  // namespace kovo_testkit

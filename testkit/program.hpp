@@ -3,8 +3,8 @@
 // pseudo-terminal), environment variables set or removed for the run.
 //
 // run() waits for the program and gives all it printed and its exit code. Running starts it and
-// reads its output line by line while it runs (for a server), sends it signals and waits for it;
-// its destructor kills a program still running.
+// reads its output (or its error stream) line by line while it runs (for a server), sends it
+// signals and waits for it; its destructor kills a program still running.
 #pragma once
 
 #include <chrono>
@@ -29,6 +29,12 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 Ran run(const std::filesystem::path& program, const std::vector<std::string>& args,
         const Environment& env = {}, bool err_on_terminal = false);
 
+// The glTF validator of tools/gltf-validator (scripts/gltf-validate.mjs under Node.js) over
+// `files`, from the source tree at `source_dir`: its run, whose output has a line "<file>: 0
+// errors" for each file that passes; none when the validator or Node.js is not installed.
+[[nodiscard]] std::optional<Ran> validate_gltf(const std::filesystem::path& source_dir,
+                                               const std::vector<std::filesystem::path>& files);
+
 class Running {
  public:
   Running(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -40,6 +46,8 @@ class Running {
   // The next line of standard output without its line break; none when the program closed its
   // output or nothing came within `wait`.
   [[nodiscard]] std::optional<std::string> line(std::chrono::milliseconds wait);
+  // The same of standard error (what finish gives then holds only the rest).
+  [[nodiscard]] std::optional<std::string> err_line(std::chrono::milliseconds wait);
   void signal(int number) const;
   // Waits for the end; the rest of both streams and the exit code.
   Ran finish();
@@ -49,6 +57,7 @@ class Running {
   int out_ = -1;
   int err_ = -1;
   std::string pending_;
+  std::string err_pending_;
 };
 
 }  // namespace kovo_testkit

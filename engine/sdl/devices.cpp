@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/app.hpp"
 #include "engine/log.hpp"
@@ -57,6 +58,7 @@ struct BackendState {
   int display = -1;
   int refresh_hz = 0;
   FramePacer pacer;
+  bool repaint = true;  // the window's own picture is lost
 };
 
 }  // namespace detail
@@ -80,6 +82,7 @@ std::uint32_t Backend::height() const {
 void Backend::present() {
   if (window_open()) SDL_GL_SwapWindow(state->window);
 }
+bool Backend::take_repaint() { return state && std::exchange(state->repaint, false); }
 void Backend::pace() {
   if (window_open()) state->pacer.pace(FramePacer::period_of(state->refresh_hz));
 }
@@ -368,6 +371,17 @@ void pump_events(World& world) {
         }
         break;
       case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            s.repaint = true;
+            break;
+          default:
+            break;
+        }
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE && closes)
           closes->write(WindowCloseRequested{s.window_entity});
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && resizes && s.window != nullptr) {

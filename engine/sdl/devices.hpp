@@ -54,6 +54,9 @@ struct Backend {
   std::uint32_t height() const;
   // Makes the context current and shows the frame drawn since the last call.
   void present();
+  // Whether the window lost its own picture since the last call (it opened, was shown, uncovered,
+  // restored or resized), so that the last frame must be shown again even if nothing changed.
+  bool take_repaint();
   // After present: waits out the rest of the display's period when the frame came back sooner
   // (the display's own rate, 60 Hz when not known), as where the driver does not wait for it.
   void pace();

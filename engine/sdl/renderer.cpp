@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/app.hpp"
 #include "engine/log.hpp"
@@ -135,8 +136,9 @@ struct Target {
   unsigned current_texture() const { return color[current]; }
   unsigned twin() const { return color[1 - current]; }
 
-  void ensure(glm::uvec2 s) {
-    if (fbo != 0 && s == size) return;
+  // True when the target was made (again), its pictures blank.
+  bool ensure(glm::uvec2 s) {
+    if (fbo != 0 && s == size) return false;
     release();
     size = s;
     glGenFramebuffers(1, &fbo);
@@ -164,6 +166,7 @@ struct Target {
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
   }
   void attach(unsigned texture) const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -297,11 +300,13 @@ struct Renderer::Impl {
   Impl();
   ~Impl();
 
-  void draw(World& world, glm::uvec2 size, float scale);
+  bool draw(World& world, glm::uvec2 size, float scale);
+  bool describe(const World& world, const RenderPlan& plan, const std::vector<UiItem>& items, glm::uvec2 size,
+                float scale, std::uint32_t& settle);
   void clear_view(const PlannedView& v);
   void scene(World& world, const RenderPlan& plan, const PlannedView& v, bool transparent);
   void view_pass(World& world, const RenderPlan& plan, const RenderStep& step);
-  void ui_pass(World& world, const RenderPlan& plan, float scale);
+  void ui_pass(World& world, const RenderPlan& plan, const std::vector<UiItem>& items, float scale);
   void collect_garbage(World& world);
 
   Target& target_of(const PlannedView& v);
@@ -343,6 +348,9 @@ struct Renderer::Impl {
   bool anisotropy = false;
   PassKit kit;
   RenderStats stats;
+  // The last frame's description, and how many frames in a row it has described.
+  std::vector<std::uint8_t> description, last_description;
+  std::uint32_t same_frames = 0;
 };
 
 Renderer::Impl::Impl() {
@@ -788,17 +796,11 @@ void Renderer::Impl::quad(glm::vec2 p, glm::vec2 s, glm::vec2 uv0, glm::vec2 uv1
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void Renderer::Impl::ui_pass(World& world, const RenderPlan& plan, float scale) {
+void Renderer::Impl::ui_pass(World& world, const RenderPlan& plan, const std::vector<UiItem>& items,
+                             float scale) {
   glm::uvec2 size = window.size;
   window.bind();
   const Viewport& ui = plan.ui_viewport;
-  TextMeasure measure = [this](const TextNode& node, float s) {
-    TextRasterizer* r = text();
-    return r != nullptr && !node.text.empty() ? r->measure(node.text, node.size * s) : glm::vec2(0.0f);
-  };
-  std::vector<UiItem> items =
-      layout_ui(world, glm::vec2(ui.physical_position), glm::vec2(ui.physical_size), scale, measure);
-
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
   glUseProgram(ui_program);
   glUniform2f(ui_target_size, static_cast<float>(size.x), static_cast<float>(size.y));
@@ -891,11 +893,125 @@ void Renderer::Impl::collect_garbage(World& world) {
   }
 }
 
-void Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
+namespace {
+
+template <class T>
+void put(std::vector<std::uint8_t>& out, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+  out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+void put(std::vector<std::uint8_t>& out, const Color& c) {
+  put(out, c.r);
+  put(out, c.g);
+  put(out, c.b);
+  put(out, c.a);
+}
+void put(std::vector<std::uint8_t>& out, const Viewport& v) {
+  put(out, v.physical_position);
+  put(out, v.physical_size);
+  put(out, v.min_depth);
+  put(out, v.max_depth);
+}
+void put(std::vector<std::uint8_t>& out, const std::string& text) {
+  put(out, text.size());
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+// The frame's description into `description`, and the frames its slowest pass takes to settle;
+// false for a frame that holds what a description cannot name (a 3-D view, a view into an image,
+// a UI picture a camera draws), which is always drawn.
+bool Renderer::Impl::describe(const World& world, const RenderPlan& plan, const std::vector<UiItem>& items,
+                              glm::uvec2 size, float scale, std::uint32_t& settle) {
+  std::vector<std::uint8_t>& out = description;
+  out.clear();
+  settle = 1;
+  put(out, size);
+  put(out, scale);
+  put(out, plan.clear);
+  for (const PlannedView& v : plan.views) {
+    if (v.is_3d || v.target != RenderTarget::Kind::PrimaryWindow) return false;
+    put(out, v.camera.index);
+    put(out, v.camera.generation);
+    put(out, v.viewport);
+    put(out, v.clear.has_value());
+    if (v.clear) put(out, *v.clear);
+  }
+  const auto* passes = world.find_resource<ViewPasses>();
+  for (const RenderStep& step : plan.steps) {
+    put(out, step.kind);
+    put(out, step.view);
+    put(out, step.pass);
+    if (step.kind != RenderStep::Kind::ViewPass) continue;
+    if (passes == nullptr || step.pass >= passes->describe.size()) return false;
+    const std::uint32_t frames = passes->describe[step.pass](world, plan.views[step.view].camera, out);
+    if (frames == 0) return false;
+    settle = std::max(settle, frames);
+  }
+  put(out, plan.ui_viewport);
+  const auto* images = world.find_resource<Assets<Image>>();
+  for (const UiItem& item : items) {
+    put(out, item.entity.index);
+    put(out, item.entity.generation);
+    put(out, item.position);
+    put(out, item.size);
+    put(out, item.text);
+    if (const ImageNode* node = world.get<ImageNode>(item.entity); node && !item.text) {
+      const AssetId<Image> id = node->image.id();
+      const Image* image = images != nullptr ? images->get(id) : nullptr;
+      if (image != nullptr && image->is_render_target) return false;
+      put(out, id);
+      put(out, image != nullptr);
+      put(out, images != nullptr ? images->version(id) : 0u);
+      put(out, node->color);
+      put(out, node->rect.has_value());
+      if (node->rect) {
+        put(out, node->rect->min);
+        put(out, node->rect->max);
+      }
+      put(out, node->flip_x);
+      put(out, node->flip_y);
+    } else if (const TextNode* text_node = world.get<TextNode>(item.entity)) {
+      put(out, text_node->text);
+      put(out, text_node->size);
+      put(out, text_node->color);
+      put(out, text_node->padding);
+      put(out, text_node->background);
+    }
+  }
+  return true;
+}
+
+bool Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
   stats = RenderStats{};
-  window.ensure(size);
+  const bool blank = window.ensure(size);
   RenderPlan& plan = build_render_plan(world);
   stats.culled = plan.culled;
+  const Viewport& ui = plan.ui_viewport;
+  TextMeasure measure = [this](const TextNode& node, float s) {
+    TextRasterizer* r = text();
+    return r != nullptr && !node.text.empty() ? r->measure(node.text, node.size * s) : glm::vec2(0.0f);
+  };
+  const std::vector<UiItem> items =
+      layout_ui(world, glm::vec2(ui.physical_position), glm::vec2(ui.physical_size), scale, measure);
+
+  // A frame that is the last one again, with every pass settled, is the picture in the target.
+  std::uint32_t settle = 1;
+  const bool described = describe(world, plan, items, size, scale, settle);
+  if (described) {
+    same_frames = description == last_description ? same_frames + 1 : 1;
+    std::swap(description, last_description);
+  } else {
+    same_frames = 0;
+    last_description.clear();
+  }
+  if (!blank && described && same_frames > settle) {
+    stats.reused = true;
+    if (auto* out = world.find_resource<RenderStats>()) *out = stats;
+    return false;
+  }
 
   // The frame's instances and joint palettes, once for every camera.
   instance_data.resize(plan.instances.size());
@@ -947,7 +1063,7 @@ void Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
         view_pass(world, plan, step);
         break;
       case RenderStep::Kind::Ui:
-        ui_pass(world, plan, scale);
+        ui_pass(world, plan, items, scale);
         break;
       case RenderStep::Kind::Present:
         break;  // render_frame captures and shows
@@ -956,6 +1072,7 @@ void Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
   glDisable(GL_SCISSOR_TEST);
   collect_garbage(world);
   if (auto* out = world.find_resource<RenderStats>()) *out = stats;
+  return true;
 }
 
 // -- The public face ----------------------------------------------------------------------------
@@ -964,9 +1081,9 @@ Renderer::~Renderer() = default;
 
 TextRasterizer* Renderer::text() { return impl_->text(); }
 
-void Renderer::draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor) {
+bool Renderer::draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor) {
   // The plan reads the window's size from the Window component; the drawable decides here.
-  impl_->draw(world, glm::uvec2(width, height), scale_factor);
+  return impl_->draw(world, glm::uvec2(width, height), scale_factor);
 }
 
 Image Renderer::capture(std::uint32_t width, std::uint32_t height) const {
@@ -1007,7 +1124,7 @@ void render_frame(World& world) {
   float scale = 1.0f;
   Query<const Window&, With<PrimaryWindow>> primary(world);
   for (const Window& win : primary) scale = win.scale_factor();
-  renderer->draw(world, w, h, scale);
+  const bool drawn = renderer->draw(world, w, h, scale);
 
   std::vector<Entity> requests;
   for (Entity e : Query<Entity, With<Screenshot>>(world)) requests.push_back(e);
@@ -1020,8 +1137,12 @@ void render_frame(World& world) {
       for (auto& handler : handlers) handler(world, picture);
     }
   }
-  renderer->show(w, h);
-  backend->present();
+  // A frame that is the last one again leaves the window's own picture as it is, unless the
+  // window lost it.
+  if (backend->take_repaint() || drawn) {
+    renderer->show(w, h);
+    backend->present();
+  }
   // On the real clock a frame never comes sooner than the display can show it; a manual clock
   // (tests and benchmarks stepping the app) runs as fast as it is stepped.
   const auto* how = world.find_resource<TimeUpdate>();

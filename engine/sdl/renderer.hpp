@@ -31,7 +31,19 @@
 // afterwards. A fragment reads its own pixel of the source with
 // `texelFetch(source, ivec2(gl_FragCoord.xy), 0)`. `PassKit` has the small helpers a pass needs.
 // The passes belong to this device plugin: without it `add_view_pass` returns false and a
-// plugin leaves its passes out.
+// plugin leaves its passes out. A pass's picture depends on the view's picture, its camera's C
+// (a plain value, compared byte by byte) and what the pass itself keeps from frame to frame;
+// `settle`, when given, says after how many frames of the same C over the same picture the
+// pass's output stops changing (1, the default: at once, for a pass that keeps nothing; 0: it
+// may never stop).
+//
+// A frame that is the last one again. A frame made only of flat views into the window (no 3-D
+// view, no view into an image, no UI picture that a camera draws) is described by what it is made
+// of: the plan's steps, views and clears, the UI's pieces with their places, pictures (by asset
+// and version) and texts, and the passes' C. When that description is the last frame's and has
+// been for as many frames as the slowest pass needs to settle, the frame would come out as the
+// picture already in the window's target: nothing is drawn, `RenderStats::reused` says so, and
+// the window is not shown again unless it lost its own picture (Backend::take_repaint).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +54,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -100,13 +113,18 @@ struct ViewPassContext {
 // The device render plugin's passes, by the index of their entry in ViewPassList.
 struct ViewPasses {
   std::vector<std::function<void(ViewPassContext&)>> run;
+  // Appends the camera's component to a frame's description and gives the frames it takes to
+  // settle (see the header comment).
+  std::vector<std::function<std::uint32_t(const World&, Entity, std::vector<std::uint8_t>&)>> describe;
 };
 
 // Registers a view pass gated on the camera component C. False (and nothing registered) when
 // the app has no device render plugin.
 template <class C>
 bool add_view_pass(App& app, std::string name, ViewSlot slot,
-                   std::function<void(ViewPassContext&, const C&)> run) {
+                   std::function<void(ViewPassContext&, const C&)> run,
+                   std::function<std::uint32_t(const C&)> settle = nullptr) {
+  static_assert(std::is_trivially_copyable_v<C>, "a pass's component is compared byte by byte");
   auto* runs = app.world().find_resource<ViewPasses>();
   auto* list = app.world().find_resource<ViewPassList>();
   if (runs == nullptr || list == nullptr) return false;
@@ -114,6 +132,14 @@ bool add_view_pass(App& app, std::string name, ViewSlot slot,
       {std::move(name), slot, [](const World& w, Entity camera) { return w.get<C>(camera) != nullptr; }});
   runs->run.push_back([run = std::move(run)](ViewPassContext& c) {
     if (const C* component = c.world.get<C>(c.camera)) run(c, *component);
+  });
+  runs->describe.push_back([settle = std::move(settle)](const World& w, Entity camera,
+                                                        std::vector<std::uint8_t>& out) -> std::uint32_t {
+    const C* component = w.get<C>(camera);
+    if (component == nullptr) return 1;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(component);
+    out.insert(out.end(), bytes, bytes + sizeof(C));
+    return settle ? settle(*component) : 1;
   });
   return true;
 }
@@ -127,7 +153,8 @@ class Renderer {
 
   // Builds the world's frame plan and carries it out into the window's target of the given
   // physical size; the plan's window size is taken from the drawable, not the Window component.
-  void draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor);
+  // False when the frame is the last one again and nothing was drawn (see the header comment).
+  bool draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor);
   // The window target's pixels, rows top to bottom, alpha 255.
   Image capture(std::uint32_t width, std::uint32_t height) const;
   // Copies the window target to the window's own framebuffer.

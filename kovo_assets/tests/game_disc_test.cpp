@@ -10,6 +10,7 @@
 
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,18 @@ TEST(GameDisc, TellsTheGameFromOtherFiles) {
          image.bytes.resize(std::size_t{extent.sector} * 2048 + 100);
          write_bytes(p, image.bytes);
        },
-       Verdict::NotAnImage},
+       Verdict::Damaged},
+      {"image cut inside a later file",
+       [](const auto& p) {
+         auto image = IsoBuilder()
+                          .add_file("/SKPX_408.73", executable())
+                          .add_file("/DATA/LAST.BIN", executable())
+                          .build();
+         const auto extent = image.files.at("/DATA/LAST.BIN");
+         image.bytes.resize(std::size_t{extent.sector} * 2048 + 10);
+         write_bytes(p, image.bytes);
+       },
+       Verdict::Damaged},
       {"missing path", [](const auto&) {}, Verdict::NotAnImage},
       {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, Verdict::NotAnImage},
       // Opening a pipe for reading would wait for a writer forever.
@@ -81,6 +93,36 @@ TEST(GameDisc, TellsTheGameFromOtherFiles) {
     c.make(path);
     EXPECT_EQ(check(path), c.expected) << c.name;
   }
+}
+
+TEST(GameDisc, TellsEachWrongDiscApart) {
+  TempDir dir;
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    EXPECT_EQ(check(wrong.path), wrong.verdict) << wrong.what;
+    // A program whose start failed on one says first what the check says of it.
+    EXPECT_EQ(kovo_assets::game_disc::problem(wrong.path), kovo_assets::game_disc::message(wrong.verdict))
+        << wrong.what;
+  }
+}
+
+TEST(GameDisc, SaysInOneSentenceWhatTheDiscIs) {
+  using kovo_assets::game_disc::message;
+  EXPECT_EQ(message(Verdict::TheGame), "");
+  EXPECT_EQ(message(Verdict::NotAnImage), "That file isn't a disc image the game can read (.iso).");
+  EXPECT_EQ(message(Verdict::NotTheGame),
+            "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873).");
+  EXPECT_EQ(
+      message(Verdict::GameCube),
+      "That's a GameCube disc image: it goes beside the game's disc (--v3, --v1), and the game's own disc "
+      "is the USA PlayStation 2 release (SKPX-40873).");
+  EXPECT_EQ(
+      message(Verdict::Damaged),
+      "This is the game's disc, but a file on it can't be read: the image may be cut short or damaged.");
+  // Of the game's disc in good order a program says nothing first: its own message stands alone.
+  TempDir dir;
+  const auto path = dir.path() / "disc.iso";
+  IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(path);
+  EXPECT_EQ(kovo_assets::game_disc::problem(path), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -23,33 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using kovo_assets::user_files::user_folder;
 using kovo_assets::user_files::write_file_atomically;
+using kovo_testkit::ScopedEnv;
 using kovo_testkit::TempDir;
-
-// Sets (or, with nothing, unsets) an environment variable for the life of the value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

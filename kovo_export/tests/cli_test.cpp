@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_export/tests/program.hpp"
+#include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ namespace cli_test {
 namespace {
 
 using namespace kovo_export;
+using kovo_assets::game_disc::Verdict;
 using kovo_export_test::Environment;
 using kovo_export_test::exporter;
 using kovo_export_test::run;
@@ -174,11 +178,35 @@ TEST(ExportProgram, AnEmptyKovoIsoStillCountsAsAnImageAndTheRunFailsOpeningIt) {
   const std::string start = "kovo-export: every character from  into " + dir.string() + "\n";
   ASSERT_TRUE(ran.err.starts_with(start)) << ran.err;
   const std::string rest = ran.err.substr(start.size());
-  // One error line, no usage: the reader's text names the missing image.
-  EXPECT_TRUE(rest.starts_with("kovo-export: ")) << rest;
-  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+  // What the file is, then one error line, no usage: the reader's text names the missing image.
+  const std::string first =
+      "kovo-export: : " + std::string(kovo_assets::game_disc::message(Verdict::NotAnImage)) + "\n";
+  ASSERT_TRUE(rest.starts_with(first)) << rest;
+  EXPECT_TRUE(rest.substr(first.size()).starts_with("kovo-export: ")) << rest;
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 2) << rest;
   EXPECT_EQ(rest.find("usage"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// Each file a user may give in place of the game's disc: after the start line, first the line
+// every program says of it, then the reader's own words, and exit code 1.
+TEST(ExportProgram, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
+  kovo_testkit::TempDir dir;
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    const std::string path = wrong.path.string();
+    const std::string first =
+        "kovo-export: " + path + ": " + std::string(kovo_assets::game_disc::message(wrong.verdict)) + "\n";
+    const auto out = dir.path() / "out";
+    const auto ran = run(exporter(), {"characters", "--vexo2", path, "--out", out.string(), "--no-ui"},
+                         {{"KOVO_ISO", std::nullopt}});
+    EXPECT_EQ(ran.exit, 1) << wrong.what;
+    EXPECT_EQ(ran.out, "") << wrong.what;
+    const std::string start = "kovo-export: every character from " + path + " into " + out.string() + "\n";
+    ASSERT_TRUE(ran.err.starts_with(start + first)) << wrong.what << "\n" << ran.err;
+    const std::string rest = ran.err.substr(start.size() + first.size());
+    EXPECT_TRUE(rest.starts_with("kovo-export: ")) << wrong.what << "\n" << ran.err;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << ran.err;
+  }
 }
 
 // ---- the characters options, parsed in process ----

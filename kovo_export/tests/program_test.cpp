@@ -136,19 +136,11 @@ TEST_F(ExportProgramRun, PrintsTheStartLineWarningsAndSummaryOnStandardErrorOnly
 // Runs the validator script over every written .glb; all must report no error.
 TEST_F(ExportProgramRun, EveryGlbPassesTheGltfValidator) {
   ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
-  const fs::path validator = source_dir() / "tools/gltf-validator/node_modules/gltf-validator";
-  if (!fs::exists(validator) || std::system("node --version > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "the glTF validator is not installed (make deps installs it into " << validator << ")";
-  }
   const auto glbs = files_ending(out_, ".glb");
   ASSERT_EQ(glbs.size(), 5u + 8u);
-  std::vector<std::string> args{(source_dir() / "scripts/gltf-validate.mjs").string()};
-  for (const auto& g : glbs) args.push_back(g.string());
-  const Ran checked = run("/usr/bin/env", [&] {
-    std::vector<std::string> a{"node"};
-    a.insert(a.end(), args.begin(), args.end());
-    return a;
-  }());
+  const auto validated = kovo_testkit::validate_gltf(source_dir(), glbs);
+  if (!validated) GTEST_SKIP() << "the glTF validator is not installed (make deps installs it)";
+  const Ran& checked = *validated;
   EXPECT_EQ(checked.exit, 0) << checked.out << checked.err;
   for (const auto& g : glbs) {
     EXPECT_NE(checked.out.find(g.string() + ": 0 errors"), std::string::npos) << g << "\n" << checked.out;

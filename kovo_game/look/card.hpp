@@ -124,6 +124,10 @@ inline constexpr std::string_view kDoNotClose = "Do not close the game\nwhile it
                                               look::Labels& labels, engine::Assets<engine::Image>& images,
                                               boards::Panels& panels, float fade, const Flow& flow,
                                               std::uint64_t frame);
+// The fade of the menus' message boxes (the save dialog, the delete and save questions): a black
+// layer of alpha 1 - 0.39^2.2 under the box.
+inline constexpr float kMenuFade = 0.61f;
+
 // The front end's message box, in font 2 centred on the screen: when `fade` is above 0 a black
 // layer over the whole screen first, then the inked panel, the message lines, the second
 // message's lines and the answer rows (at most two; the row `cursor` selected). The box is 100

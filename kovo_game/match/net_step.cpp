@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/match/step.hpp"
@@ -110,6 +111,15 @@ void net_step(engine::World& world) {
         (void)log->line(entry.tick + 1, fmt::format("Checksum {{ match: {:#018x} }}", *entry.checksum));
     }
     (void)log->writer.flush();
+  }
+  // How the link treated the match, once it is decided: what the prediction had to take back.
+  for (const auto& entry : confirmed) {
+    if (!entry.checksum) continue;
+    engine::log::info("online",
+                      "online: the match was decided at tick {}: {} rollbacks and {} states from the server, "
+                      "{} ticks re-simulated, {} stalls at the lead limit",
+                      entry.tick + 1, session->rollbacks, session->resyncs, session->resimulated,
+                      session->stalls);
   }
   auto* stats = world.find_resource<game::Stats>();
   const auto* players = world.find_resource<setup::PlayerNames>();

@@ -202,9 +202,9 @@ void GamePlugin::build(engine::App& app) {
   app.add_systems(
       engine::FixedUpdate,
       named(screen_fx::step, "screen_fx::step").after(tape::step).run_if(playing()).run_if(match_steps()));
-  // The show only while a match plays: elsewhere its plain frame copy would dim the menus' own
-  // pictures, which no match effect is meant to touch.
-  app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show").run_if(playing()));
+  // The show in every screen: outside a match the chosen camera takes the plain copy, so the
+  // menus pass through the same 127/128 copy and 16-bit dither as the console's display buffer.
+  app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show"));
 
   // 20: the crowd's animation.
   app.add_systems(engine::FixedUpdate, named(kovo_render::crowd::step, "kovo_render::crowd::step")

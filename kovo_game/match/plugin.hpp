@@ -32,7 +32,7 @@
 //                                                                  in Playing, not paused
 //   17  insert screen_fx::ScreenFx
 //   18  FixedUpdate       screen_fx::step after tape::step         in Playing, not paused
-//   19  Update            screen_fx::show                                         in Playing
+//   19  Update            screen_fx::show                                         every state
 //   20  FixedUpdate       kovo_render::crowd::step after crowd_reactions
 //                                                                  in Playing, not paused
 //   21  Update            controls::read, intro::step, the view chain (sync_players,

@@ -13,7 +13,7 @@
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_game/sound/sfx.hpp"
+#include "kovo_game/sound/floor_contacts.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/player.hpp"
 #include "kovo_render/props.hpp"

@@ -868,7 +868,7 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
     const auto* card = world.find_resource<card::Card>();
     if (card != nullptr && card->flow.state == card::kRunning) {
       std::vector<look::Piece> box =
-          card::pieces(*look, *gm, labels_cache, images, *panels, 0.0f, card->flow, shown);
+          card::pieces(*look, *gm, labels_cache, images, *panels, card::kMenuFade, card->flow, shown);
       drawn.insert(drawn.end(), box.begin(), box.end());
     }
   }

@@ -815,7 +815,7 @@ void builder_panel(std::vector<look::Piece>& out, const Page& page, const PageSo
       const std::string name = menus.crew_hometown + " " + menus.crew_name;
       panel = card::box_pieces(look, gm, from.labels, from.images, *from.panels,
                                menus.card_ask.words(&look, name), std::nullopt, menus.card_ask.rows(&look),
-                               menus.question_row, 0.61f, from.shown);
+                               menus.question_row, card::kMenuFade, from.shown);
       break;
     }
     default:
@@ -891,7 +891,7 @@ void delete_ask(std::vector<look::Piece>& out, const Entry& top, const PageSourc
   const game_data::Ask& ask = *from.menus.delete_ask;
   const auto drawn =
       card::box_pieces(from.look, *from.gm, from.labels, from.images, *from.panels, ask.words(from.look),
-                       std::nullopt, ask.rows(from.look), top.cursor, 0.61f, from.shown);
+                       std::nullopt, ask.rows(from.look), top.cursor, card::kMenuFade, from.shown);
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 

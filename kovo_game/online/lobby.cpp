@@ -405,7 +405,7 @@ std::string refusal_notice(protocol::Refusal refusal, const roster::Original* or
 }
 
 std::size_t datagram_count(const protocol::Message& message) {
-  const auto pieces = protocol::datagrams(message, 0);
+  const auto pieces = protocol::datagrams(message, 0, protocol::Token{});
   return pieces ? pieces->size() : 0;
 }
 

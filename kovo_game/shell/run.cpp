@@ -12,6 +12,7 @@
 #include "engine/render.hpp"
 #include "engine/sdl/devices.hpp"
 #include "engine/state.hpp"
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_assets/gc_character/settings.hpp"
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/data/ballers.hpp"
@@ -50,7 +51,7 @@
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/script.hpp"
 #include "kovo_game/sound/plugin.hpp"
-#include "kovo_game/sound/sfx.hpp"
+#include "kovo_game/sound/sfx_plugin.hpp"
 #include "kovo_game/sound/squeak.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
@@ -74,6 +75,15 @@ constexpr std::string_view kTitle = "Zentho Marlo";
 constexpr float kAmbientBrightness = 400.0f;
 
 tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
+
+// Opening the disc at `image` failed: first what the disc is, as every program says it, then the
+// reader's own words on a line of their own. The game's disc in good order gets no first line:
+// the failed read may have been another source's (a roster mod's tables stand in for the disc's).
+tl::unexpected<Error> disc_failure(const fs::path& image, const std::string& text) {
+  const std::string_view first = kovo_assets::game_disc::problem(image);
+  if (first.empty()) return failure(text);
+  return failure(fmt::format("{}: {}\nerror: {}", image.string(), first, text));
+}
 
 // A start-up line on the error stream.
 void say(const std::string& line) {
@@ -231,7 +241,7 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
     KOVO_TRY(image, kovo_render::app::find_iso());
   }
   auto iso = kovo_assets::iso::Iso::open(image);
-  if (!iso) return failure(image.string() + ": " + iso.error().to_string());
+  if (!iso) return disc_failure(image, image.string() + ": " + iso.error().to_string());
 
   // 3 to 6: the optional sources.
   if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) {
@@ -250,7 +260,9 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   }
 
   // 7: the disc's tables.
-  KOVO_TRY(setup::Disc disc, setup::Disc::read(std::move(*iso)));
+  auto read = setup::Disc::read(std::move(*iso));
+  if (!read) return disc_failure(image, read.error().to_string());
+  setup::Disc disc = std::move(*read);
 
   // 8: the save's place; at the default place an earlier save is brought over.
   const fs::path& save_path = args.save;

@@ -12,6 +12,7 @@
 #include "engine/log.hpp"
 #include "engine/state.hpp"
 #include "kovo_game/data/screen.hpp"
+#include "kovo_game/sound/sound_ids.hpp"
 
 namespace kovo_game::audio {
 
@@ -19,7 +20,7 @@ namespace {
 
 namespace speech = kovo_audio::speech;
 
-constexpr std::array<std::int32_t, 4> kCommentaryWords = {kCommentaryEvent, 38, 40, 25};
+constexpr std::array<std::int32_t, 4> kCommentaryWords = {sfx::id::kCommentaryLine, 38, 40, 25};
 
 // (active, event, length + 1 when it ran for the same event, else 1).
 void advance(speech::Run& run, std::uint16_t event) {
@@ -41,7 +42,7 @@ void serve_player(CommentaryContext& c) {
   m.player_speech.commit(line->choice);
   advance(m.middleware.player_run, speech::kPlayerEvent);
   if (!m.playing && !m.held && c.effects != nullptr && m.player_target)
-    c.effects->fire({kPlayerLineEvent, static_cast<std::int32_t>(m.player_target->first),
+    c.effects->fire({sfx::id::kPlayerLine, static_cast<std::int32_t>(m.player_target->first),
                      static_cast<std::int32_t>(m.player_target->second),
                      static_cast<std::int32_t>(line->line)});
 }
@@ -69,7 +70,7 @@ bool serve_commentary(CommentaryContext& c, CommentaryVoices& voices) {
 void end_line(CommentaryContext& c) {
   if (c.effects != nullptr) {
     sfx::Effects& fx = *c.effects;
-    if (const auto it = fx.loops.find(kCommentaryEvent); it != fx.loops.end()) {
+    if (const auto it = fx.loops.find(sfx::id::kCommentaryLine); it != fx.loops.end()) {
       const std::uint32_t token = it->second;
       fx.loops.erase(it);
       fx.engine.steer(token, kCommentaryWords, true);
@@ -146,7 +147,7 @@ bool play_commentary(CommentaryContext& c, const speech::CommentaryChoice& choic
 
   if (c.effects != nullptr && !c.lesson) {
     const auto [started, token] = c.effects->fire(kCommentaryWords);
-    if (started) c.effects->loops[kCommentaryEvent] = token;
+    if (started) c.effects->loops[sfx::id::kCommentaryLine] = token;
   }
   if (c.duck != nullptr) {
     c.duck->target = duck_target(c.settings.music);

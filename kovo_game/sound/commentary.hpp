@@ -25,9 +25,6 @@ namespace kovo_game::audio {
 
 // The archive of the commentary banks' data files.
 inline constexpr std::string_view kSpeechData = "/SPEECH/SPCHDATS.BIG";
-// The sound-effects events a player's line and a commentary line fire.
-inline constexpr std::int32_t kPlayerLineEvent = 31;
-inline constexpr std::int32_t kCommentaryEvent = 36;
 
 // The music's duck target under commentary for music step m: 1 at step 0, else D / L with
 // L = m x 980 / 100 and D = L x 65 / 100 in whole numbers.

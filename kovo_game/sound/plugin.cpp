@@ -6,10 +6,10 @@
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/menu/menu_sounds.hpp"
 #include "kovo_game/sound/commentary.hpp"
-#include "kovo_game/sound/match_sounds.hpp"
+#include "kovo_game/sound/commentary_cues.hpp"
+#include "kovo_game/sound/match_events.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 #include "kovo_game/sound/next_song.hpp"
-#include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/song_cues.hpp"
 
 namespace kovo_game::audio {

@@ -9,6 +9,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/sound/sound_ids.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::squeak {
@@ -52,8 +53,8 @@ void squeak_step(sfx::Effects& fx, Squeaks& state, const kovo_sim::World& world,
     const std::int64_t speed50 = kovo_base::sat_cast<std::int32_t>(std::trunc(player.speed * 50.0f));
     const auto volume = static_cast<std::int32_t>(std::min<std::int64_t>(std::abs(speed50), 1000));
     const std::int32_t heavy = j < fx.builds.size() && fx.builds[j] == 1 ? 1 : 0;
-    fx.fire({60, pan, dist, volume, heavy});
-    if (!state.alternator) fx.fire({70, pan, dist, volume, heavy});
+    fx.fire({sfx::id::kSqueak, pan, dist, volume, heavy});
+    if (!state.alternator) fx.fire({sfx::id::kSecondSqueak, pan, dist, volume, heavy});
     state.alternator = !state.alternator;
   }
 }

@@ -192,7 +192,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"game::return_after_the_load", returning, {"transition::idle"}, {}},
                 {"game::leave_return", returning, {}, {}},
                 {"game::draw_loading", returning, {"transition::draws"}, {}},
-                {"screen_fx::show", {}, playing, {}},
+                {"screen_fx::show", {}, {}, {}},
                 {"controls::read", playing, {}, {}},
                 {"intro::step", playing, {}, {}},
                 {"view::sync_players", playing, {}, {}},

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -440,8 +441,9 @@ TEST(MenuDrawSystem, TheTitlePageSaysTheDemoIsLoading) {
 }
 
 // The save dialog is drawn over the page outside the screen change: a change keeps the page, not
-// the dialog.
-TEST(MenuDrawSystem, TheSaveDialogStaysOutOfTheScreenChange) {
+// the dialog. The page under it is darkened as under the menus' questions: a black layer over the
+// whole screen at alpha 1 - 0.39^2.2.
+TEST(MenuDrawSystem, TheSaveDialogDarkensThePageAndStaysOutOfTheScreenChange) {
   LookRig rig;
   auto& world = rig.app.world();
   world.resource_mut<Menus>().stack.push_back(Entry{plain(K::Options), 0});
@@ -454,6 +456,15 @@ TEST(MenuDrawSystem, TheSaveDialogStaysOutOfTheScreenChange) {
   EXPECT_NE(std::find(all.begin(), all.end(), yes), all.end());
   EXPECT_FALSE(rig.kept(yes));
   EXPECT_TRUE(rig.kept("Options"));
+  const auto& white = world.resource<kovo_game::boards::Gm>().white;
+  std::vector<engine::Color> layers;
+  engine::Query<const kovo_game::look::Slot&, const engine::ImageNode&, const engine::Visibility&>(world)
+      .each([&](const kovo_game::look::Slot&, const engine::ImageNode& node, const engine::Visibility& v) {
+        if (v != engine::Visibility::Hidden && node.image == white) layers.push_back(node.color);
+      });
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].r + layers[0].g + layers[0].b, 0.0f);
+  EXPECT_NEAR(layers[0].a, 1.0 - std::pow(0.39, 2.2), 1e-5);
 }
 
 }  // namespace

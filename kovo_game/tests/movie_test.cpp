@@ -14,6 +14,7 @@
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/shell/run.hpp"
+#include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/mpeg2_writer.hpp"
@@ -443,7 +444,8 @@ class FilmRoom : public ::testing::Test {
     // A has a sound track, which the film room leaves silent.
     app.insert_resource(
         disc_with({{"/MOVIES/A.NFX", movie_file(a_video, kovo_testkit::schl_stream(22050, 2, 4, 2))},
-                   {"/MOVIES/B.NFX", movie_file(b_video)}}));
+                   {"/MOVIES/B.NFX", movie_file(b_video)},
+                   {"/MOVIES/BAD.NFX", Bytes{0x01, 0x02, 0x03}}}));
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(movie::MoviePlugin{});
     node = app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(kWidth),
@@ -537,6 +539,39 @@ TEST_F(FilmRoom, ANewWantedMovieStartsInANewImageOnTheSameFrameAndAnEndedOneLoop
   EXPECT_FALSE(room().current->second.ended);
   EXPECT_NEAR(room().current->second.start, 5.5 / 25.0, 1e-9);
   ASSERT_TRUE(until_shows(b_frames[0]));
+}
+
+TEST_F(FilmRoom, AWantedMovieThatCannotBeOpenedWarnsOnceUntilAnotherIsWanted) {
+  for (const char* path : {"/MOVIES/MISSING.NFX", "/MOVIES/BAD.NFX"}) {
+    SCOPED_TRACE(path);
+    sound_disc::LogCapture log;
+    const auto warnings = [&] {  // lines naming the path
+      std::istringstream text(log.str());
+      std::size_t count = 0;
+      for (std::string line; std::getline(text, line);) count += line.find(path) != std::string::npos ? 1 : 0;
+      return count;
+    };
+    room().wanted = path;
+    for (int frame = 0; frame < 30; ++frame) app.update();
+    EXPECT_FALSE(room().current);
+    EXPECT_EQ(warnings(), 1u);
+
+    // Another movie plays meanwhile; wanting the broken one again tries it again.
+    room().wanted = "/MOVIES/A.NFX";
+    app.update();
+    ASSERT_TRUE(room().current);
+    room().wanted = path;
+    for (int frame = 0; frame < 30; ++frame) app.update();
+    EXPECT_FALSE(room().current);
+    EXPECT_EQ(warnings(), 2u);
+
+    // So does wanting nothing in between.
+    room().wanted.reset();
+    app.update();
+    room().wanted = path;
+    app.update();
+    EXPECT_EQ(warnings(), 3u);
+  }
 }
 
 TEST_F(FilmRoom, ClearingWantedOrLeavingTheMenusStopsTheMovieAndReleasesItsImage) {

@@ -154,7 +154,9 @@ TEST(OnlineLobby, AJoinerWithTheReadySwitchLoadsTheServersMatch) {
   rig.frame();
   ASSERT_TRUE(rig.game().client);  // the first frame makes the client and ends there
   EXPECT_EQ(rig.game().client->state(), client::ClientState::Joining);
-  ASSERT_TRUE(rig.until([&] { return rig.next() == Screen::Loading; }));
+  // The server sends the lobby's seats at most every 100 ms: the joiner's come within that.
+  ASSERT_TRUE(
+      rig.until([&] { return rig.next() == Screen::Loading && rig.game().client->lobby().size() == 2; }));
   // The set-up differs from what this game loaded: the match loader gets the server's match.
   const auto& m = rig.world.resource<kovo_game::setup::MatchSetup>();
   EXPECT_EQ(m.court, "Pier");

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/shell/args.hpp"
+#include "kovo_game/tests/copy_support.hpp"
 #include "kovo_render/app/window.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"
@@ -28,6 +30,7 @@
 #include "testkit/sanitized.hpp"
 #include "testkit/save_writer.hpp"
 #include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -44,7 +47,7 @@ constexpr std::string_view kHostWarning = "roster: not for hosting online: ";
 // The host check's refusal of the sample disc's roster: seven records and no create-a-player
 // record.
 constexpr std::string_view kSampleRefusal =
-    "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): 7 player records; added players go "
+    "This roster breaks the online rules (docs/roster-editor.md, Rules): 7 player records; added players go "
     "up "
     "to 64 past the career stars; the disc has no create-a-player record";
 
@@ -190,10 +193,17 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   struct Case {
     std::vector<std::string> args;
     std::string starts;
+    // A disc that does not open is said in two lines: what the disc is, then the reader's words.
+    std::size_t lines = 1;
   };
+  const auto disc_line = [](const char* path, kovo_assets::game_disc::Verdict verdict) {
+    return fmt::format("error: {}: {}\nerror: ", path, kovo_assets::game_disc::message(verdict));
+  };
+  using Verdict = kovo_assets::game_disc::Verdict;
   for (const Case& c : std::vector<Case>{
-           {{"--iso", "missing.iso"}, "error: missing.iso: "},
-           {{"--iso", "notes.iso"}, "error: notes.iso: "},
+           {{"--iso", "missing.iso"}, disc_line("missing.iso", Verdict::NotAnImage) + "missing.iso: ", 2},
+           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage) + "notes.iso: ", 2},
+           // The game's disc (its executable) without its tables: the reader's words alone.
            {{"--iso", "bare.iso"}, "error: not found: /DATABASE/XDBTEAM.ADF"},
            {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
             "error: no team called \"Nobody\" with three players"},
@@ -209,7 +219,26 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
     std::string err = r.err;
     if (err.starts_with(kHostWarning)) err = err.substr(err.find('\n') + 1);
     EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(err.begin(), err.end(), '\n')), c.lines) << r.err;
+  }
+}
+
+// Each file a user may give in place of the game's disc: first the line every program says of it,
+// then the reader's own words, and exit code 1.
+TEST(Program, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
+  TempDir dir;
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    const Outcome r = run({.args = {"--iso", wrong.path.string()}, .folder = dir.path()});
+    EXPECT_EQ(r.exit_code, 1) << wrong.what;
+    EXPECT_EQ(r.out, "") << wrong.what;
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_EQ(first, fmt::format("error: {}: {}\n", wrong.path.string(),
+                                 kovo_assets::game_disc::message(wrong.verdict)))
+        << wrong.what << "\n"
+        << r.err;
+    const std::string rest = r.err.substr(first.size());
+    EXPECT_TRUE(rest.starts_with("error: ")) << wrong.what << "\n" << r.err;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << r.err;
   }
 }
 
@@ -360,11 +389,11 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->width, 320u);
   EXPECT_EQ(picture->height, 240u);
-  const int want[3] = {135, 179, 219};  // 0.53, 0.70, 0.86 of 255
+  const std::array<int, 3> want = {135, 179, 219};  // 0.53, 0.70, 0.86 of 255
   for (std::uint32_t y = 0; y < picture->height; y += 17) {
     for (std::uint32_t x = 0; x < picture->width; x += 23) {
       const std::uint8_t* p = picture->pixel(x, y);
-      for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(p[c] - want[c]), 1) << x << "," << y << " channel " << c;
+      ASSERT_TRUE(kovo_game_test::shows(want, {p[0], p[1], p[2]}, x, y, 1));
     }
   }
 }
@@ -407,12 +436,13 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
     }
   }
   EXPECT_TRUE(prompt);
-  // Behind the page's pieces the title page's own backdrop, 27, at full strength: at the top and
-  // the foot of the middle column, inside the 4:3 screen whatever the window's shape.
+  // Behind the page's pieces the title page's own backdrop, 27, at full strength through the
+  // display copy: at the top and the foot of the middle column, inside the 4:3 screen whatever the
+  // window's shape.
   const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(27);
   for (const auto& [x, yy] : {std::pair{p.width / 2, 2u}, std::pair{p.width / 2, p.height - 3}}) {
     const std::uint8_t* c = p.pixel(x, yy);
-    EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{r, g, b})) << x << "," << yy;
+    EXPECT_TRUE(kovo_game_test::shows({r, g, b}, {c[0], c[1], c[2]}, x, yy));
   }
 }
 
@@ -437,6 +467,12 @@ std::array<int, 3> backdrop_colour(const kovo_game::menu::Page& page) {
 std::array<int, 3> rgb_at(const engine::Image& picture, std::uint32_t x, std::uint32_t y) {
   const std::uint8_t* c = picture.pixel(x, y);
   return {c[0], c[1], c[2]};
+}
+
+// Whether pixel (x, y) shows a still `colour` through the display copy.
+testing::AssertionResult shows_at(const engine::Image& picture, std::uint32_t x, std::uint32_t y,
+                                  const std::array<int, 3>& colour, int slack = 0) {
+  return kovo_game_test::shows(colour, rgb_at(picture, x, y), x, y, slack);
 }
 
 // The menus on `sample` with the full front end, walked by scripted keys and pictured `at` seconds
@@ -477,8 +513,8 @@ TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
   ASSERT_NE(
       kovo_game::menu::backdrop_of(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt), menus, story),
       27u);  // not the title page's
-  EXPECT_EQ(rgb_at(picture, picture.width / 2, 2),
-            backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt)));
+  EXPECT_TRUE(shows_at(picture, picture.width / 2, 2,
+                       backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt))));
 }
 
 // The pick-up game's set-up from the command line: the keyboard joins on the sides page, types a
@@ -502,11 +538,11 @@ TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
   ASSERT_TRUE(shot.picture);
   const engine::Image& picture = *shot.picture;
   const std::array<int, 3> want = backdrop_colour(kovo_game::menu::Page::choose_team(0));
-  EXPECT_EQ(rgb_at(picture, picture.width / 2, 2), want);
+  EXPECT_TRUE(shows_at(picture, picture.width / 2, 2, want));
   // The two team panels: over a tenth of the middle band is drawn over the backdrop.
   std::uint32_t drawn = 0;
   for (std::uint32_t x = 0; x < picture.width; ++x)
-    drawn += rgb_at(picture, x, picture.height / 2) != want ? 1 : 0;
+    drawn += shows_at(picture, x, picture.height / 2, want) ? 0 : 1;
   EXPECT_GT(drawn, picture.width / 10);
   // Nothing was saved on the way: a name is kept once the save dialog writes the records.
   EXPECT_FALSE(fs::exists(dir.path() / "walk.dat"));
@@ -552,8 +588,8 @@ TEST(Program, ScriptedKeysEditACreatedTeamAndSaveIt) {
                                        "program_team_saved.png", {"--save", "walk.dat"});
   ASSERT_EQ(shot.outcome.exit_code, 0) << shot.outcome.err;
   ASSERT_TRUE(shot.picture);
-  EXPECT_EQ(rgb_at(*shot.picture, shot.picture->width / 2, 2),
-            backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PcSettings)));
+  EXPECT_TRUE(shows_at(*shot.picture, shot.picture->width / 2, 2,
+                       backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PcSettings))));
   const kovo_game::story::Save after = kovo_game::story::Save::load(dir.path() / "walk.dat");
   ASSERT_EQ(after.story.created_teams.size(), 1u);
   EXPECT_EQ(after.story.created_teams[0].logo, 4u) << shot.outcome.err;
@@ -568,9 +604,7 @@ TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
   // The bottom left corner is the menu camera's clear colour (0.04, 0.04, 0.07), and the plain
   // lines are white text on the left.
   const std::uint8_t* corner = p.pixel(4, p.height - 4);
-  EXPECT_LE(std::abs(corner[0] - 10), 2);
-  EXPECT_LE(std::abs(corner[1] - 10), 2);
-  EXPECT_LE(std::abs(corner[2] - 18), 2);
+  EXPECT_TRUE(kovo_game_test::shows({10, 10, 18}, {corner[0], corner[1], corner[2]}, 4, p.height - 4, 1));
   bool white = false;
   for (std::uint32_t y = 0; y < p.height && !white; ++y)
     for (std::uint32_t x = 0; x < p.width / 2 && !white; ++x) {
@@ -603,26 +637,27 @@ TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
   const auto picture = engine::read_png(bytes);
   ASSERT_TRUE(picture) << picture.error();
   const engine::Image& p = *picture;
-  const auto at = [&](double x, double y) {
-    const std::uint8_t* c = p.pixel(static_cast<std::uint32_t>(x / 640.0 * p.width),
-                                    static_cast<std::uint32_t>(y / 480.0 * p.height));
-    return std::array<int, 3>{c[0], c[1], c[2]};
+  const auto pixel = [&](double x, double y) {
+    return std::pair{static_cast<std::uint32_t>(x / 640.0 * p.width),
+                     static_cast<std::uint32_t>(y / 480.0 * p.height)};
+  };
+  // Whether point (x, y) of the 640 x 480 screen shows `colour` through the display copy.
+  const auto shows = [&](double x, double y, const std::array<int, 3>& colour, int slack) {
+    const auto [px, py] = pixel(x, y);
+    return kovo_game_test::shows(colour, rgb_at(p, px, py), px, py, slack);
   };
   // The picture fills the screen between y 16 and 464; above it the screen stays dark.
   const auto [br, bg, bb] = kovo_testkit::kSampleBootColour;
-  for (const auto& [x, y] : {std::pair{320.0, 240.0}, std::pair{40.0, 40.0}, std::pair{600.0, 440.0}}) {
-    const auto c = at(x, y);
-    EXPECT_LE(std::abs(c[0] - br) + std::abs(c[1] - bg) + std::abs(c[2] - bb), 6) << x << "," << y;
-  }
-  const auto top = at(320.0, 4.0);
+  for (const auto& [x, y] : {std::pair{320.0, 240.0}, std::pair{40.0, 40.0}, std::pair{600.0, 440.0}})
+    EXPECT_TRUE(shows(x, y, {br, bg, bb}, 2)) << x << "," << y;
+  const auto [tx, ty] = pixel(320.0, 4.0);
+  const auto top = rgb_at(p, tx, ty);
   EXPECT_GT(std::abs(top[0] - br) + std::abs(top[1] - bg) + std::abs(top[2] - bb), 60);
   // At 800 console hundredths the bar, orange (253, 184, 19), has grown about 32 units from x 226
   // on the band at y 396..403.
   bool bar = false;
-  for (double y = 396.0; y < 403.0 && !bar; y += 0.5) {
-    const auto c = at(232.0, y);
-    bar = std::abs(c[0] - 253) + std::abs(c[1] - 184) + std::abs(c[2] - 19) <= 12;
-  }
+  for (double y = 396.0; y < 403.0 && !bar; y += 0.5)
+    bar = static_cast<bool>(shows(232.0, y, {253, 184, 19}, 4));
   EXPECT_TRUE(bar);
 }
 

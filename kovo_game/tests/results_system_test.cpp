@@ -404,9 +404,10 @@ struct OnlineMatch {
   std::unique_ptr<kovo_net::netplay::transport::Transport> server = net.endpoint(server_at);
   std::shared_ptr<kovo_net::netplay::client::Client> client;
   std::uint16_t counter = 0;
+  const kovo_net::netplay::protocol::Token token{4, 0, 0, 0, 0, 0, 0, 1};  // the client's
 
   void to_client(const kovo_net::netplay::protocol::Message& m) {
-    auto ds = kovo_net::netplay::protocol::datagrams(m, ++counter);
+    auto ds = kovo_net::netplay::protocol::datagrams(m, ++counter, token);
     ASSERT_TRUE(ds);
     for (const auto& d : *ds) server->send(client_at, d);
     net.advance(10ms);
@@ -414,10 +415,11 @@ struct OnlineMatch {
   }
   OnlineMatch() {
     auto disc = std::make_shared<kovo_testkit::TinyDisc>();
+    kovo_net::netplay::client::ClientSettings settings;
+    settings.token = token;
     auto made = kovo_net::netplay::client::Client::make(
         net.endpoint(client_at), server_at,
-        kovo_net::netplay::protocol::Join{"Ana", {}, std::nullopt, {}, {}},
-        kovo_net::netplay::client::ClientSettings{}, disc);
+        kovo_net::netplay::protocol::Join{"Ana", {}, std::nullopt, {}, {}}, settings, disc);
     EXPECT_TRUE(made);
     client = std::make_shared<kovo_net::netplay::client::Client>(std::move(*made));
     kovo_net::netplay::protocol::MatchSetup setup = kovo_testkit::tiny_setup(5);

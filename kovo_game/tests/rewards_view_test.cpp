@@ -87,6 +87,35 @@ TEST_F(RewardsPage, TabsHoldTheirKindsPricedCardsAndTheBigCardTheOpenOnes) {
   EXPECT_EQ(view::per_row(6), 1u);
 }
 
+// The page's shoulder tabs stand on the rewards layout's own tab elements (28 and 35, icons 24 and
+// 33), not on the menu pages' (3 and 5, icons 4 and 6), which the layout holds as well.
+TEST_F(RewardsPage, TheShoulderTabsStandOnTheRewardsLayoutsElements) {
+  engine::Assets<engine::Image> images;
+  look.prematch.emplace();
+  look.prematch->common0_t0_f1 = {images.add(engine::Image::filled(1, 1, 1, 1, 1)),
+                                  images.add(engine::Image::filled(1, 1, 2, 2, 2)),
+                                  {20, 10}};
+  look.buttons = kovo_game::look::ButtonAtlas{images.add(engine::Image::filled(1, 1, 3, 3, 3)), {}};
+  for (int i = 0; i < 7; ++i) look.buttons->icons.push_back({{float(i * 10), 0}, {float(i * 10 + 8), 6}});
+  const auto at = [](std::uint8_t kind, std::int32_t id, std::uint16_t x, std::uint16_t y) {
+    kovo_assets::font::Element e;
+    e.kind = kind;
+    e.id = id;
+    e.props[3] = std::uint32_t{y} << 16 | x;
+    return e;
+  };
+  const kovo_assets::font::Layout layout{
+      {at(37, 3, 10, 10), at(37, 5, 20, 10), at(29, 4, 30, 10), at(29, 6, 40, 10), at(37, 28, 100, 50),
+       at(37, 35, 540, 50), at(29, 24, 130, 50), at(29, 33, 510, 50)},
+      21};
+  kovo_game::look::Labels labels;
+  const auto pieces = view::pieces(look, labels, images, layout, story, disc, cursor, {}, 0);
+  std::vector<kovo_game::look::Rect> rects;
+  for (const auto& p : pieces) rects.push_back(p.rect);
+  EXPECT_EQ(rects, (std::vector<kovo_game::look::Rect>{
+                       {90, 45, 110, 55}, {530, 45, 550, 55}, {126, 47, 134, 53}, {506, 47, 514, 53}}));
+}
+
 TEST_F(RewardsPage, AskBuysWithTheTitleAndGroupedPriceOrRefusesWhenPointsAreShort) {
   story.reward_points = 1000;
   cursor.tab = 0;

@@ -1,5 +1,7 @@
 // The effects mixer rendered offline: commands posted on the bus by hand (or by the mixer link),
 // blocks pulled as the audio thread pulls them.
+#include "kovo_game/sound/sfx_mixer.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,7 +13,6 @@
 
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/settings/volumes.hpp"
-#include "kovo_game/sound/sfx.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The match's and the front end's sound effects on the game side: the effects resource, sound
-// positions, the match's events turned into sound events and the floor contacts.
+// The match's and the front end's sound effects on the game side: the effects resource and its
+// plugin, sound positions, the match's events turned into sound events and the floor contacts.
 #include "kovo_game/sound/sfx.hpp"
 
 #include <algorithm>
@@ -18,6 +18,9 @@
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
+#include "kovo_game/sound/floor_contacts.hpp"
+#include "kovo_game/sound/match_events.hpp"
+#include "kovo_game/sound/sfx_plugin.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"

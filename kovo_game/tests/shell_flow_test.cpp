@@ -9,8 +9,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/query.hpp"
+#include "engine/render.hpp"
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/state.hpp"
@@ -24,6 +27,7 @@
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/effects/screen_fx.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_game/match/loading_view.hpp"
 #include "kovo_game/menu/attract.hpp"
@@ -31,6 +35,7 @@
 #include "kovo_game/menu/credits.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/shell/run.hpp"
+#include "kovo_game/tests/copy_support.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_video/mpeg2.hpp"
@@ -142,11 +147,23 @@ struct ShellApp {
 
 using Rgb = std::array<int, 3>;
 
-// The colour at (x, y) of the 640 x 480 screen, in a 320 x 240 picture.
+// The pixel of point (x, y) of the 640 x 480 screen, in a 320 x 240 picture.
+std::pair<std::uint32_t, std::uint32_t> pixel_of(const engine::Image& p, double x, double y) {
+  return {static_cast<std::uint32_t>(x / 640.0 * p.width), static_cast<std::uint32_t>(y / 480.0 * p.height)};
+}
+
+// The colour at (x, y) of the 640 x 480 screen.
 Rgb at(const engine::Image& p, double x, double y) {
-  const std::uint8_t* c = p.pixel(static_cast<std::uint32_t>(x / 640.0 * p.width),
-                                  static_cast<std::uint32_t>(y / 480.0 * p.height));
+  const auto [px, py] = pixel_of(p, x, y);
+  const std::uint8_t* c = p.pixel(px, py);
   return {c[0], c[1], c[2]};
+}
+
+// Whether point (x, y) shows a still `colour` through the display copy, within `slack` a channel.
+testing::AssertionResult shows_at(const engine::Image& p, double x, double y, const Rgb& colour,
+                                  int slack = 0) {
+  const auto [px, py] = pixel_of(p, x, y);
+  return kovo_game_test::shows(colour, at(p, x, y), px, py, slack);
 }
 
 int distance(const Rgb& a, const Rgb& b) {
@@ -173,7 +190,7 @@ TEST(ShellFlow, TheBootPictureThenTheTitlesClipThenTheTitlePage) {
   ShellApp a({.screen = Screen::Boot}, dir);
   for (int f = 0; f < 20; ++f) a.app.update();
   const engine::Image boot = a.shoot("shell_boot.png");
-  EXPECT_LE(distance(at(boot, 320, 240), rgb(kovo_testkit::kSampleBootColour)), 6);
+  EXPECT_TRUE(shows_at(boot, 320, 240, rgb(kovo_testkit::kSampleBootColour), 2));
   EXPECT_EQ(a.state(), Screen::Boot);
 
   // The save check reads the stored save without a question; its end begins the change to the
@@ -193,7 +210,7 @@ TEST(ShellFlow, TheBootPictureThenTheTitlesClipThenTheTitlePage) {
   const engine::Image clip = a.shoot("shell_title_clip.png");
   const Rgb want = title_clip_colour();
   for (const auto& [x, y] : {std::pair{320.0, 240.0}, std::pair{60.0, 60.0}, std::pair{580.0, 420.0}})
-    EXPECT_LE(distance(at(clip, x, y), want), 9) << x << "," << y;
+    EXPECT_TRUE(shows_at(clip, x, y, want, 3)) << x << "," << y;
 
   // The clip over, the title page arrives and the front end stands idle on it.
   ASSERT_TRUE(
@@ -202,7 +219,12 @@ TEST(ShellFlow, TheBootPictureThenTheTitlesClipThenTheTitlePage) {
   EXPECT_EQ(a.world().resource<menu::Menus>().top().page, menu::Page(menu::PageKind::Title));
   const engine::Image title = a.shoot("shell_title.png");
   EXPECT_GT(distance(at(title, 320, 240), want), 40);
-  EXPECT_EQ(at(title, 320, 4), rgb(kovo_testkit::sample_backdrop_colour(27)));
+  EXPECT_TRUE(shows_at(title, 320, 4, rgb(kovo_testkit::sample_backdrop_colour(27))));
+  // The menus' camera, the one drawing to the window, carries the plain copy.
+  std::vector<kovo_game::screen_fx::ScreenCopy> copies;
+  engine::Query<const engine::Camera&, const kovo_game::screen_fx::ScreenCopy&>(a.world()).each(
+      [&](const engine::Camera&, const kovo_game::screen_fx::ScreenCopy& c) { copies.push_back(c); });
+  EXPECT_EQ(copies, (std::vector<kovo_game::screen_fx::ScreenCopy>{{127.0f, 127.0f, 1.0f, 0.0f}}));
 }
 
 TEST(ShellFlow, TheCreditsRollTheDiscsRowsUpTheScreen) {
@@ -253,7 +275,7 @@ TEST(ShellFlow, TheDemoDelayStartsTheDemoWhoseLoadingScreenShowsThePlainPicture)
   EXPECT_TRUE(a.world().resource<kovo_game::attract::Before>().setup);
   const engine::Image shot = a.shoot("shell_demo_loading.png");
   // The plain picture's tile at the top left; the picture's empty rest shows the clear colour.
-  EXPECT_LE(distance(at(shot, 64, 128), rgb(kovo_testkit::sample_loading_colour(34))), 6);
+  EXPECT_TRUE(shows_at(shot, 64, 128, rgb(kovo_testkit::sample_loading_colour(34)), 2));
   EXPECT_NE(at(shot, 64, 128), at(shot, 500, 128));
 }
 

@@ -7,6 +7,7 @@
 #include "kovo_assets/user_files.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using kovo_game_test::ScopedEnv;
+using kovo_testkit::ScopedEnv;
 
 Bytes read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

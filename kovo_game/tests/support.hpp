@@ -1,10 +1,7 @@
-// What the client's tests share: environment variables set for one test, a match world, an app
-// with the engine's core plugins on a manual clock, and a stand-in for the renderer's captures.
+// What the client's tests share: a match world, an app with the engine's core plugins on a manual
+// clock, and a stand-in for the renderer's captures.
 #pragma once
 
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -14,32 +11,6 @@
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game_test {
-
-// Sets (or, with nothing, unsets) an environment variable for the life of the value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Three players a side, home (team 0) first, spread along the court's length.
 inline kovo_sim::World six_player_world() {

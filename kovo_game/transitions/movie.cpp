@@ -254,12 +254,23 @@ void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
     if (r.wanted && r.current->first == *r.wanted) kept = r.current->second.image;
     r.current.reset();
   }
-  if (!r.wanted) return;
+  if (!r.wanted) {
+    r.failed.reset();
+    return;
+  }
+  if (r.failed == r.wanted) return;
+  r.failed.reset();
   auto bytes = read_movie(*disc, *r.wanted);
-  if (!bytes) return;
+  if (!bytes) {
+    r.failed = r.wanted;
+    return;
+  }
   const ImageChoice image = kept ? ImageChoice(kept) : ImageChoice(std::array<std::uint8_t, 4>{0, 0, 0, 0});
   auto prepared = decode(*r.wanted, *bytes, *images, image, now);
-  if (!prepared) return;
+  if (!prepared) {
+    r.failed = r.wanted;
+    return;
+  }
   r.current.emplace(*r.wanted, std::move(prepared->first));
   step(r.current->second, *images, now);
 }

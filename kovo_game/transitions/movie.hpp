@@ -157,12 +157,15 @@ struct TransitionClip {
 struct FilmRoom {
   std::optional<std::string> wanted;  // a disc path
   std::optional<std::pair<std::string, Playing>> current;
+  std::optional<std::string> failed;  // the wanted path that last could not be opened
 };
 
 // Each frame while the menus show: steps the wanted movie, starts it again into the same image
 // when it has ended, and replaces it with another (in a new image) when `wanted` changes. A
-// wanted movie that cannot be read is tried again, with its warning, every frame. Silent: the
-// menus' movies play without sound.
+// wanted movie that cannot be opened warns once and is tried again only once `wanted` has named
+// another path or none: the disc does not change under the menus, and a try every frame would
+// read the file and write its warning 60 times a second. Silent: the menus' movies play without
+// sound.
 void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
                engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<engine::RealTime> real);
 

@@ -7,6 +7,7 @@
 
 #include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
+#include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kovo_launcher::dialog;
 using namespace kovo_launcher_test;
+using kovo_testkit::ScopedEnv;
 using kovo_testkit::TempDir;
 using Args = std::vector<std::string>;
 

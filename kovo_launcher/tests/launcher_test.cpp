@@ -8,11 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_launcher/game.hpp"
 #include "kovo_launcher/settings.hpp"
 #include "kovo_launcher/spawn.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +52,19 @@ struct Bench {
   fs::path disc(const char* name) { return write_game_disc(dir.path() / name); }
 };
 
-TEST(CheckDisc, GivesTheTwoMessages) {
+TEST(CheckDisc, GivesTheMessageOfEachWrongDisc) {
   TempDir dir;
   EXPECT_EQ(kovo_launcher::check_disc(write_game_disc(dir.path() / "a.iso")), std::nullopt);
   EXPECT_EQ(kovo_launcher::check_disc(write_other_disc(dir.path() / "b.iso")), NOT_THE_GAME);
   write_text(dir.path() / "c.iso", "not an image at all");
   EXPECT_EQ(kovo_launcher::check_disc(dir.path() / "c.iso"),
             "That file isn't a disc image the game can read (.iso).");
+  // Every other wrong disc gets the line the programs print first of it.
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    EXPECT_EQ(kovo_launcher::check_disc(wrong.path),
+              std::string(kovo_assets::game_disc::message(wrong.verdict)))
+        << wrong.what;
+  }
 }
 
 TEST(LauncherStart, RemembersTheDiscOfTheLastRun) {

@@ -1,5 +1,6 @@
 #include "kovo_launcher/look.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,7 @@ TEST(Particles, MoveAndWrapAroundThePanel) {
   struct Case {
     float x, y, vx, vy, depth;
     float want_x, want_y;
+    float rate = 1.0f;
   };
   // k = depth + 0.6 = 1 below; the move comes first, then the wraps.
   const Case cases[] = {
@@ -65,14 +67,72 @@ TEST(Particles, MoveAndWrapAroundThePanel) {
       {0.5f, -0.03f, 0.0f, -0.02f, 0.6f, 0.5f, -0.05f},         // exactly at the edge: stays
       {-0.04f, 0.5f, -0.02f, 0.0f, 0.6f, -0.06f + 1.1f, 0.5f},  // leaves the left
       {1.04f, 0.5f, 0.02f, 0.0f, 0.6f, 1.06f - 1.1f, 0.5f},     // leaves the right
+      {0.5f, 0.5f, 0.01f, -0.02f, 0.6f, 0.505f, 0.49f, 0.5f},   // a backdrop slowing down: half as far
+      {0.5f, 0.5f, 0.01f, -0.02f, 0.6f, 0.5f, 0.5f, 0.0f},      // one at rest stands still
   };
   for (const auto& c : cases) {
     std::vector<look::Particle> p(1);
     p[0] = look::Particle{c.x, c.y, c.vx, c.vy, c.depth, look::kParticleColours[0]};
-    look::step_particles(p);
+    look::step_particles(p, c.rate);
     EXPECT_NEAR(p[0].x, c.want_x, 1e-6f) << c.x << "," << c.y;
     EXPECT_NEAR(p[0].y, c.want_y, 1e-6f) << c.x << "," << c.y;
   }
+}
+
+TEST(Backdrop, KeepsTheInputClockWhileStirredThenSlowsToRest) {
+  const double start = 10.0;
+  look::BackdropClock clock(start);
+  // Full pace for the lively seconds after the last stir: the input clock, bit for bit.
+  for (const double t : {10.0, 10.5, 13.25, 14.0}) {
+    const auto tick = clock.advance(t);
+    EXPECT_EQ(tick.seconds, t);
+    EXPECT_EQ(tick.rate, 1.0f);
+  }
+  clock.stir(14.0);
+  const double slowing = 14.0 + look::kLivelySeconds;
+  const double rest = slowing + look::kSettleSeconds;
+  EXPECT_EQ(clock.rate(slowing), 1.0f);
+  EXPECT_FLOAT_EQ(clock.rate(slowing + look::kSettleSeconds / 2), 0.5f);
+  EXPECT_EQ(clock.rate(rest), 0.0f);
+  EXPECT_TRUE(clock.moving(rest - 0.01));
+  EXPECT_FALSE(clock.moving(rest));
+  // Frame by frame through the slowing it falls behind by half the settle; at rest it stands.
+  double t = 14.0;
+  look::BackdropClock::Tick tick;
+  while (t < rest) {
+    t = std::min(t + 1.0 / 60.0, rest);
+    tick = clock.advance(t);
+  }
+  EXPECT_NEAR(rest - tick.seconds, look::kSettleSeconds / 2, 0.02);
+  const double stood = tick.seconds;
+  EXPECT_NEAR(clock.advance(rest + 100.0).seconds, stood, 1e-9);
+}
+
+TEST(Backdrop, AStirSetsItGoingFromTheRateItHad) {
+  look::BackdropClock clock(0.0);
+  const double rest = look::kLivelySeconds + look::kSettleSeconds;
+  // From rest: the climb starts at 0 and reaches full pace a settle later.
+  const double woken = rest + 50.0;
+  clock.advance(woken);
+  clock.stir(woken);
+  EXPECT_TRUE(clock.moving(woken));
+  EXPECT_EQ(clock.rate(woken), 0.0f);
+  EXPECT_FLOAT_EQ(clock.rate(woken + look::kSettleSeconds / 4), 0.25f);
+  EXPECT_EQ(clock.rate(woken + look::kSettleSeconds), 1.0f);
+  const double a = clock.advance(woken + look::kSettleSeconds).seconds;
+  EXPECT_DOUBLE_EQ(clock.advance(woken + look::kSettleSeconds + 2.0).seconds, a + 2.0);
+  // Halfway down, a stir climbs on from half pace, with no jump.
+  look::BackdropClock slowing(0.0);
+  const double half = look::kLivelySeconds + look::kSettleSeconds / 2;
+  slowing.stir(half);
+  EXPECT_FLOAT_EQ(slowing.rate(half), 0.5f);
+  EXPECT_FLOAT_EQ(slowing.rate(half + look::kSettleSeconds / 4), 0.75f);
+  EXPECT_EQ(slowing.rate(half + look::kSettleSeconds / 2), 1.0f);
+  // A stir at full pace only puts the slowing off.
+  look::BackdropClock lively(0.0);
+  lively.stir(5.0);
+  EXPECT_EQ(lively.rate(5.0 + look::kLivelySeconds), 1.0f);
+  EXPECT_TRUE(lively.moving(rest + 4.0));
 }
 
 TEST(Colours, AlphaIsClampedAndTruncated) {

@@ -2,10 +2,13 @@
 // input clock set by hand, and the frames read back as pictures.
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/settings.hpp"
@@ -316,6 +319,122 @@ TEST_F(Screens, TheIdleLoopWaitsOutTheDisplaysPeriod) {
   const auto start = std::chrono::steady_clock::now();
   window_->run(thirty);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+}
+
+// The launcher, with what it asked of the window in its last frame and what the frames saw.
+class Watched final : public kovo_launcher::App {
+ public:
+  explicit Watched(kovo_launcher::App& app) : app_(app) {}
+  void update(const kovo_launcher::FrameInput& input, kovo_launcher::FrameOutput& output) override {
+    app_.update(input, output);
+    ++frames;
+    if (!input.keys.empty() && key_frame == 0) {
+      key_frame = frames;
+      hovered_with_key = ImGui::IsAnyItemHovered();
+    }
+    if (close_on_key && key_frame != 0) output.close = true;
+    last = output;
+  }
+  bool takes_input() const override { return app_.takes_input(); }
+
+  bool close_on_key = false;
+  int frames = 0;
+  int key_frame = 0;  // the frame that first saw a key, from 1
+  bool hovered_with_key = false;
+  kovo_launcher::FrameOutput last;
+
+ private:
+  kovo_launcher::App& app_;
+};
+
+TEST_F(Screens, ComesToRestAndTheNextEventsFrameHandlesIt) {
+  // Left alone past its lively seconds, the locate screen stands still and the window's loop
+  // sleeps. A pointer move onto "Browse" and Enter, pushed from another thread a while later,
+  // wake it, and the first frame drawn after them shows the button hovered and opens the dialog.
+  Launcher& l = make();
+  Watched watched(l);
+  window_->frame(watched);
+  EXPECT_TRUE(watched.last.moving);
+  clock_.advance(kovo_launcher::look::kLivelySeconds + kovo_launcher::look::kSettleSeconds);
+  window_->frame(watched);
+  ASSERT_FALSE(watched.last.moving);
+  EXPECT_EQ(watched.last.wake_at, std::nullopt);
+
+  watched.frames = 0;
+  watched.close_on_key = true;
+  const Uint32 id = SDL_GetWindowID(window_->sdl());
+  std::mutex m;
+  std::condition_variable cv;
+  bool returned = false;
+  std::thread desktop([&, id] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = id;
+    move.motion.x = 520;
+    move.motion.y = 310 + 46;
+    SDL_PushEvent(&move);
+    SDL_Event enter{};
+    enter.type = SDL_KEYDOWN;
+    enter.key.state = SDL_PRESSED;
+    enter.key.keysym.sym = SDLK_RETURN;
+    enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    enter.key.windowID = id;
+    SDL_PushEvent(&enter);
+    // A loop that never woke would end here instead, with the wrong count of frames.
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  window_->run(watched);
+  const auto slept = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard lock(m);
+    returned = true;
+  }
+  cv.notify_one();
+  desktop.join();
+  // The loop's first frame, then nothing until the events; no frame of the hang guard's.
+  EXPECT_EQ(watched.frames, 2);
+  EXPECT_EQ(watched.key_frame, 2);
+  EXPECT_TRUE(watched.hovered_with_key);
+  EXPECT_EQ(dialog_->asked.size(), 1u);
+  EXPECT_GE(slept, std::chrono::milliseconds(250));
+  EXPECT_LT(slept, std::chrono::seconds(5));
+  // The events set the backdrop going again.
+  EXPECT_TRUE(watched.last.moving);
+}
+
+TEST_F(Screens, AtRestItStillWakesForTheGamesCloseAndAnotherProgramsDialog) {
+  Launcher& l = make(write_game_disc(dir_.path() / "game.iso"));
+  Watched watched(l);
+  window_->frame(watched);  // the window's own first events
+  clock_.set(100.0);
+  window_->frame(watched);
+  ASSERT_FALSE(watched.last.moving);
+  // Another program's dialog is looked at once a second.
+  dialog_->blocking = true;
+  dialog_->hold = true;
+  l.browse();
+  window_->frame(watched);
+  ASSERT_TRUE(watched.last.wake_at);
+  EXPECT_DOUBLE_EQ(*watched.last.wake_at, 101.0);
+  dialog_->hold = false;
+  window_->frame(watched);
+  EXPECT_EQ(watched.last.wake_at, std::nullopt);
+  // A started game's window closes 1.6 s on, drawn or not.
+  write_script(dir_.path() / "app" / "kovo-game", "exit 0\n");
+  l.start_game();
+  ASSERT_EQ(l.stage(), 2);
+  window_->frame(watched);
+  ASSERT_TRUE(watched.last.wake_at);
+  EXPECT_DOUBLE_EQ(*watched.last.wake_at, 101.6);
+  clock_.set(101.61);
+  EXPECT_FALSE(window_->frame(watched));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kovo_launcher/tests/support.hpp"
+#include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace settings = kovo_launcher::settings;
 using kovo_launcher_test::read_text;
-using kovo_launcher_test::ScopedEnv;
 using kovo_launcher_test::write_text;
+using kovo_testkit::ScopedEnv;
 using kovo_testkit::TempDir;
 
 TEST(LauncherJson, WritesTheExactBytes) {

@@ -1,5 +1,5 @@
-// What the launcher's tests share: environment variables set for one test, synthetic discs, a
-// file dialog that answers as told, and the headless drivers.
+// What the launcher's tests share: synthetic discs, a file dialog that answers as told, and the
+// headless drivers.
 #pragma once
 
 #include <chrono>
@@ -23,32 +23,6 @@
 namespace kovo_launcher_test {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with nothing, unsets) an environment variable for the life of the value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The game's disc, as far as the launcher looks: an image holding the executable.
 inline fs::path write_game_disc(const fs::path& path) {

@@ -1,16 +1,20 @@
 // A server on the in-process network fed datagrams from eight senders while time moves on. Each
-// record of the input: flags (low 3 bits: the sender; bit 6: the sender first proves its address
-// with a ListMatches carrying its cookie; bit 7: a Join or ListMatches of the record gets the
-// sender's cookie), time step in milliseconds (1 byte), length (u16 little-endian, cut to what is
-// left), the datagram. The server's tables must stay within their bounds, and a sender that has
-// not proved its address must draw back no more bytes than it sent and make it decode no world.
+// record of the input: flags (low 3 bits: the sender; bit 5: the bytes go as they are, else they
+// are an encoding sent with the sender's token after it; bit 6: the sender first proves its
+// address with a ListMatches carrying its cookie; bit 7: a Join or ListMatches of the record gets
+// the sender's cookie), time step in milliseconds (1 byte), length (u16 little-endian, cut to
+// what is left), the bytes. The server's tables must stay within their bounds, and a sender that
+// has not proved its address must draw back no more bytes than it sent and make it decode no
+// world.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "kovo_net/fuzz/server_checks.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
@@ -18,18 +22,6 @@
 namespace {
 
 using namespace kovo_net::netplay;
-
-void with_cookie(std::vector<std::uint8_t>& bytes, const protocol::Cookie& cookie,
-                 const kovo_testkit::TinyDisc& disc) {
-  auto m = protocol::Message::decode(bytes, disc);
-  if (!m) return;
-  if (auto* j = std::get_if<protocol::Join>(static_cast<protocol::MessageValue*>(&*m))) {
-    j->cookie = cookie;
-  } else if (auto* l = std::get_if<protocol::ListMatches>(static_cast<protocol::MessageValue*>(&*m))) {
-    l->cookie = cookie;
-  }
-  bytes = m->encode();
-}
 
 // A sender that has not proved its address keeps nothing in the reassembly.
 std::size_t r_pending_of(const server::Server& srv, const Address& a) {
@@ -52,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // At most 4096 records, so one input stays within the run's time-out.
   for (int records = 0; pos + 4 <= size && records < 4096; ++records) {
     const std::uint8_t who = data[pos] & 7;
+    const bool raw = (data[pos] & 0x20) != 0;
     const bool prove = (data[pos] & 0x40) != 0;
     const bool cookie = (data[pos] & 0x80) != 0;
     net.advance(std::chrono::milliseconds(data[pos + 1]));
@@ -61,9 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Address from = Address::loopback_v4(static_cast<std::uint16_t>(40000 + who));
     auto& end = senders[who];
     if (!end) end = net.endpoint(from);
-    if (cookie) with_cookie(bytes, srv.cookie_for(from, net.now()), *disc);
-    if (prove)
-      end->send(at, protocol::Message{protocol::ListMatches{0, srv.cookie_for(from, net.now())}}.encode());
+    const protocol::Token token{who, 1, 2, 3, 4, 5, 6, 7};
+    if (cookie) kovo_net_fuzz::with_cookie(bytes, srv.cookie_for(from, net.now()), *disc);
+    if (!raw) protocol::seal(std::vector<std::uint8_t>(bytes), token, bytes);
+    if (prove) {
+      const auto list = protocol::datagrams(
+          protocol::Message{protocol::ListMatches{0, srv.cookie_for(from, net.now())}}, 0, token);
+      end->send(at, list->front());
+    }
     const bool was_proven = srv.proven(from) || prove;
     const std::size_t worlds = disc->worlds_read();
     if (bytes.size() <= protocol::kMaxDatagram) end->send(at, bytes);
@@ -77,23 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (received[who] > bytes.size() || disc->worlds_read() != worlds) std::abort();
       if (r_pending_of(srv, from) != 0) std::abort();
     }
-    if (srv.hosts().size() > config.max_matches || srv.proofs() > server::Server::kMaxProven) std::abort();
-    const protocol::Reassembly& r = srv.reassembly();
-    if (r.pending() > protocol::Reassembly::kMaxPending || r.bytes() > protocol::Reassembly::kMaxBytes)
-      std::abort();
-    for (const auto& [k, e] : senders) {
-      const Address a = Address::loopback_v4(static_cast<std::uint16_t>(40000 + k));
-      if (r.pending_from(a) > protocol::Reassembly::kPerSender ||
-          r.bytes_from(a) > protocol::Reassembly::kSenderBytes)
-        std::abort();
-    }
-    for (const auto& [addr, name] : srv.peers()) {
-      const auto h = srv.hosts().find(name);
-      if (h == srv.hosts().end() || h->second.remote(addr) == nullptr) std::abort();
-    }
-    for (const auto& [name, host] : srv.hosts()) {
-      if (host.remotes.size() > server::kMaxRemotes || host.frames.size() > config.history) std::abort();
-    }
+    std::vector<Address> heard_from;
+    for (const auto& [k, e] : senders)
+      heard_from.push_back(Address::loopback_v4(static_cast<std::uint16_t>(40000 + k)));
+    if (!kovo_net_fuzz::within_bounds(srv, heard_from)) std::abort();
   }
   srv.shutdown();
   return 0;

@@ -25,13 +25,19 @@ class NoWorlds final : public DiscData {
 
 const NoWorlds kNoWorlds;
 
+// What a browser reads past the kind byte.
+bool for_a_browser(std::span<const std::uint8_t> encoding) {
+  return encoding.size() >= kHeader &&
+         (encoding[2] == kMatchListKind || encoding[2] == kChallengeKind || encoding[2] == kPartKind);
+}
+
 }  // namespace
 
 Browser::Browser(std::unique_ptr<transport::Transport> transport, const Address& server)
-    : server_(server), transport_(std::move(transport)) {}
+    : server_(server), transport_(std::move(transport)), token_(draw_token()) {}
 
 void Browser::send_request() {
-  auto ds = datagrams(Message{ListMatches{request_, cookie_}}, ++counter_);
+  auto ds = datagrams(Message{ListMatches{request_, cookie_}}, ++counter_, token_);
   if (!ds) return;
   for (const auto& d : *ds) transport_->send(server_, d);
 }
@@ -46,11 +52,13 @@ void Browser::update(Time now) {
     auto d = transport_->recv();
     if (!d) break;
     if (d->from != server_) continue;
-    auto m = Message::decode(d->bytes, kNoWorlds);
+    const auto opened = open(d->bytes);
+    if (!opened || opened->token != token_ || !for_a_browser(opened->body)) continue;
+    auto m = Message::decode(opened->body, kNoWorlds);
     if (!m) continue;
     if (const auto* part = m->get_if<Part>()) {
       auto whole = reassembly_.add(d->from, now, part->id, part->index, part->count, part->piece);
-      if (!whole) continue;
+      if (!whole || !for_a_browser(*whole) || (*whole)[2] == kPartKind) continue;
       m = Message::decode(*whole, kNoWorlds);
       if (!m) continue;
     }

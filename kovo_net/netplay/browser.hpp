@@ -3,7 +3,9 @@
 //
 // Rules:
 // - Requests are numbered 1, 2, 3, ..., one a second; only the answer to the newest request is
-//   taken, and only from the server's exact address.
+//   taken, and only from the server's exact address, in datagrams ending in the browser's own
+//   token (drawn at random when it is made, and ending every request); only a match list, a
+//   challenge and their pieces are read past the kind byte.
 // - A server answers a request without its cookie with a Challenge: the browser keeps the cookie
 //   and sends the same request again at once, and echoes the cookie from then on.
 // - The list changes only to the rows of a newer answer; `answered` is set by the first answer
@@ -49,6 +51,7 @@ class Browser {
   std::uint32_t request_ = 0;
   protocol::Cookie cookie_{};
   std::uint16_t counter_ = 0;
+  protocol::Token token_{};
   bool answered_ = false;
 };
 

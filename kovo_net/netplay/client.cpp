@@ -33,7 +33,8 @@ Client::Client(std::unique_ptr<transport::Transport> transport, const Address& s
       settings_(settings),
       server_(server),
       transport_(std::move(transport)),
-      disc_(std::move(disc)) {
+      disc_(std::move(disc)),
+      token_(settings.token ? *settings.token : draw_token()) {
   join_.disc = disc_->fingerprint();
 }
 
@@ -51,7 +52,7 @@ void Client::send(const Message& message) {
   const bool wrap = round_ != 0 && wrapped_in_round(message.kind());
   const Message out = wrap ? Message{InRound{round_, message.encode()}} : message;
   ++counter_;
-  const auto pieces = datagrams(out, counter_);
+  const auto pieces = datagrams(out, counter_, token_);
   if (!pieces) return;  // refused before it was kept (make, propose_setup); nothing to send
   for (const auto& d : *pieces) transport_->send(server_, d);
 }
@@ -65,7 +66,7 @@ void Client::send_join() {
   const Message join{std::move(out)};
   // A server keeps no pieces from an address that has not proved itself yet: a Join too long for
   // one datagram goes after a request of one datagram that echoes the cookie.
-  if (!no_cookie(join_.cookie) && join.encode().size() > kMaxDatagram)
+  if (!no_cookie(join_.cookie) && join.encode().size() > kMaxUnsplit)
     send(Message{ListMatches{0, join_.cookie}});
   send(join);
 }
@@ -126,12 +127,7 @@ std::vector<ClientEvent> Client::update(Time now) {
     auto d = transport_->recv();
     if (!d) break;
     if (d->from != server_) continue;
-    auto message = Message::decode(d->bytes, *disc_);
-    if (!message) {
-      if (message.error().kind() == wire::DecodeError::Kind::Version) end(Refused{Refusal::Version});
-      continue;
-    }
-    handle(*message);
+    take(d->bytes);
   }
 
   if (rematch_ && state_ == ClientState::Playing &&
@@ -158,9 +154,45 @@ std::vector<ClientEvent> Client::update(Time now) {
   return std::exchange(events_, {});
 }
 
+void Client::take(std::span<const std::uint8_t> datagram) {
+  if (datagram.size() >= 2 && datagram[0] == kMarker && datagram[1] != kVersion) {
+    // A server of another version answers the Join with a refusal of ours. Once it has answered in
+    // this version, one of another was written by someone else on the server's address.
+    if (state_ == ClientState::Joining) end(Refused{Refusal::Version});
+    return;
+  }
+  // The server ends everything it sends this client with the token of the client's Join, which
+  // someone who only knows the two addresses has never seen.
+  const auto opened = open(datagram);
+  if (!opened || opened->token != token_ || !wanted(opened->body)) return;
+  auto message = Message::decode(opened->body, *disc_);
+  if (message) handle(*message);
+}
+
+bool Client::wanted(std::span<const std::uint8_t> encoding) const {
+  // The decoder refuses a foreign header; this looks at the kind byte alone.
+  if (encoding.size() < kHeader || encoding[0] != kMarker || encoding[1] != kVersion) return true;
+  const std::uint8_t kind = encoding[2];
+  if (!sent_by_server(kind)) return false;
+  // A set-up or a state carries a whole world: it is read only where it can be taken.
+  switch (kind) {
+    case kWelcomeKind:
+      return state_ == ClientState::Joining || state_ == ClientState::InLobby;
+    case kStateKind:
+      return state_ == ClientState::InLobby || state_ == ClientState::Playing;
+    case kRestartKind:
+      return state_ == ClientState::InLobby || state_ == ClientState::Playing;
+    default:
+      return true;
+  }
+}
+
 void Client::handle(const Message& message) {
   if (const auto* wrapped = message.get_if<InRound>()) {
-    auto inner = Message::decode(wrapped->inner, *disc_);
+    const std::span<const std::uint8_t> bytes = wrapped->inner;
+    if (bytes.size() >= kHeader && !wrapped_in_round(bytes[2])) return;
+    if (!wanted(bytes)) return;
+    auto inner = Message::decode(bytes, *disc_);
     if (!inner || !wrapped_in_round(inner->kind())) return;
     if (inner->get_if<protocol::Welcome>() != nullptr && state_ == ClientState::Joining) {
       round_ = wrapped->round;
@@ -299,15 +331,18 @@ void Client::handle_current(const Message& message) {
           events_.push_back(Closed{m.reason});
           state_ = ClientState::Ended;
         } else if constexpr (std::is_same_v<M, Challenge>) {
-          if (state_ == ClientState::Joining || (state_ == ClientState::InLobby && rejoin_)) {
+          // A new cookie is answered with the Join at once; the one already held draws nothing
+          // (the Join is sent again on its own time).
+          if ((state_ == ClientState::Joining || (state_ == ClientState::InLobby && rejoin_)) &&
+              m.cookie != join_.cookie) {
             join_.cookie = m.cookie;
             send_join();
           }
         } else if constexpr (std::is_same_v<M, Part>) {
           auto whole = reassembly_.add(server_, now_, m.id, m.index, m.count, m.piece);
-          if (!whole) return;
+          if (!whole || (whole->size() >= kHeader && (*whole)[2] == kPartKind) || !wanted(*whole)) return;
           auto inner = Message::decode(*whole, *disc_);
-          if (inner && inner->template get_if<Part>() == nullptr) handle(*inner);
+          if (inner) handle(*inner);
         }
       },
       static_cast<const MessageValue&>(message));

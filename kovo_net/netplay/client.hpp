@@ -11,7 +11,13 @@
 // Rules:
 // - No thread, no clock, no blocking: the owner gives "now" to update; the transport is polled.
 // - Nothing received ever stops the process: malformed datagrams are dropped, and the only reported
-//   decode failure is a foreign protocol version (Refused with Version).
+//   decode failure is a foreign protocol version while joining (Refused with Version); once the
+//   server has answered in this version, a datagram of another is dropped.
+// - The client draws a random token when it is made and ends every datagram with it (protocol.hpp);
+//   the server ends what it sends the client with the same token. From the server's address only
+//   datagrams ending in it are read, and of those only the kinds a server sends, a Welcome only
+//   while joining or in the lobby, a State or a Restart only in the lobby or playing: the rest is
+//   dropped by its kind byte, before anything is decoded.
 // - Datagrams from any address other than the server's are dropped; at most 1024 datagrams are
 //   taken per update (the rest wait in the socket, or the kernel drops them), so a flood cannot
 //   hold one update forever. A State behind the confirmed tick, or of another match, is dropped;
@@ -24,12 +30,13 @@
 // - A server answers an unverified Join with a Challenge cookie; the client echoes it in every
 //   later Join. A Join without a cookie leaves the proposed set-up out; one too long for a
 //   datagram follows a ListMatches with the cookie, which proves the address so that the server
-//   keeps its pieces.
+//   keeps its pieces. A Challenge with the cookie already held draws no Join.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -51,6 +58,9 @@ struct ClientSettings {
   Time ping_every = std::chrono::milliseconds(500);  // Ping and the lobby state
   session::SessionSettings session{30, 2, 120};
   std::int16_t target_lead = 2;  // input lead, in ticks, to keep at the server
+  // The token that ends every datagram; none draws one from the operating system at make (a fixed
+  // one is for a test that speaks for the server).
+  std::optional<protocol::Token> token;
 };
 
 enum class ClientState : std::uint8_t { Joining = 0, InLobby = 1, Playing = 2, Ended = 3 };
@@ -165,6 +175,11 @@ class Client {
   void start(std::uint64_t server_tick, std::optional<game::Match> match);
   void end(ClientEvent event);
   void sample_rtt(Time sample);
+  // One datagram from the server's address.
+  void take(std::span<const std::uint8_t> datagram);
+  // Whether an encoding from the server is read past its kind byte (a foreign header is, for the
+  // decoder to refuse).
+  [[nodiscard]] bool wanted(std::span<const std::uint8_t> encoding) const;
   void handle(const protocol::Message& message);
   void handle_current(const protocol::Message& message);
   // Checks and installs a set-up's world; on failure ends the client (Refused) and is false.
@@ -196,6 +211,7 @@ class Client {
   std::unique_ptr<transport::Transport> transport_;
   std::shared_ptr<const DiscData> disc_;
   protocol::Reassembly reassembly_;
+  protocol::Token token_{};
   std::uint64_t settle_tick_ = 0;
   double tick_budget_ = 0;
   std::optional<std::int16_t> lead_sample_;

@@ -186,12 +186,12 @@ void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
   if (const auto* ready = m.get_if<Ready>()) {
     if (peer.has_setup && ready->ready != peer.ready) {
       peer.ready = ready->ready;
-      host.dirty = true;
+      (void)lobby_changed(host, peer);
     }
   } else if (const auto* pick = m.get_if<Pick>()) {
     if (pick->pick != peer.pick) {
       peer.pick = pick->pick;
-      host.dirty = true;
+      (void)lobby_changed(host, peer);
     }
   } else if (const auto* side = m.get_if<Side>()) {
     if (side->side <= 1 && !host.started_at && !peer.seats.empty()) {
@@ -201,12 +201,12 @@ void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
       // stream of set-ups. A move is answered; a request that moves nobody only once the peer's
       // last Welcome is a second old (that one may have been lost, and the peer's seats with it).
       const bool moved = peer.seats != before;
+      if (moved && !lobby_changed(host, peer)) return;
       if (moved || !peer.welcome_sent || elapsed(now_, *peer.welcome_sent) >= kWelcomeAgain)
         welcome(host, peer);
     }
   } else if (const auto* propose = m.get_if<Propose>()) {
-    if (host.owner && *host.owner == peer.addr && !host.started_at && host.round == 0 &&
-        (!host.proposal_taken || elapsed(now_, *host.proposal_taken) >= kProposeEvery)) {
+    if (takes_proposal(host, peer.addr)) {
       host.proposal_taken = now_;
       // The owner repeats its proposal until a Welcome of the new version reaches it: the same
       // set-up again is no change, and draws no new version and no Welcomes.
@@ -221,6 +221,25 @@ void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
       host.dirty = true;
     }
   }
+}
+
+bool Server::lobby_changed(Host& host, Remote& peer) {
+  host.dirty = true;
+  if (!peer.changes_from || elapsed(now_, *peer.changes_from) >= std::chrono::seconds(1)) {
+    peer.changes_from = now_;
+    peer.changes = 0;
+  }
+  if (++peer.changes <= kChangesPerSecond) return true;
+  // The broadcast of the lobby is rationed whatever a peer does; one that keeps changing it
+  // faster than a person could is a program, and is shown out.
+  ++peer.changes_over;
+  if (peer.changes == kChangesPerSecond + 1) ++peer.strikes;
+  if (peer.strikes < kStrikes) return true;
+  const Address addr = peer.addr;
+  const std::uint64_t over = peer.changes_over;
+  drop_remote(host.name, addr, false, false);
+  events_.push_back(Expelled{host.name, addr, over});
+  return false;
 }
 
 void Server::reconfigure(const std::string& name, const Address& from, const MatchSetup& setup) {
@@ -319,8 +338,11 @@ void Server::run(const std::string& name, Host& host) {
     start_now = true;
   }
 
+  // A change goes out at the next run at least 100 ms after the last Lobby, together with every
+  // other change until then; without changes, a Lobby a second.
   std::optional<Message> lobby;
-  if (host.dirty || !host.lobby_sent || now_ >= *host.lobby_sent + kLobbyEvery) {
+  if (!host.lobby_sent || elapsed(now_, *host.lobby_sent) >= kLobbyEvery ||
+      (host.dirty && elapsed(now_, *host.lobby_sent) >= kLobbyAtMost)) {
     host.dirty = false;
     host.lobby_sent = now_;
     lobby = Message{Lobby{host.seats(), host.version}};
@@ -329,10 +351,12 @@ void Server::run(const std::string& name, Host& host) {
   const bool due = host.started_at && step_match(host);
 
   for (Remote& r : host.remotes) send_welcome_when_due(host, r);
-  for (const Address& a : restart) send(a, Message{Restart{host.round, host.setup}});
+  for (const Address& a : restart) {
+    if (const Remote* r = host.remote(a)) send(*r, Message{Restart{host.round, host.setup}});
+  }
   for (const Remote& r : host.remotes) {
-    if (lobby) send(r.addr, *lobby);
-    if (start_now) send(r.addr, Message{Start{host.game.tick()}});
+    if (lobby) send(r, *lobby);
+    if (start_now) send(r, Message{Start{host.game.tick()}});
   }
   if (due) confirm(host);
 }

@@ -40,6 +40,13 @@ struct Remote {
   std::optional<Time> welcome_sent;
   bool welcome_due = false;  // a Welcome waits for its turn (Server::kWelcomeEvery)
   Address addr;
+  protocol::Token token{};  // what its datagrams end in, and the server's to it
+  // Its changes of the lobby: those in the one-second window from `changes_from`, those past 10
+  // in any window, and the windows with more than 10 (Server::lobby_changed).
+  std::optional<Time> changes_from;
+  std::uint32_t changes = 0;
+  std::uint64_t changes_over = 0;
+  std::uint32_t strikes = 0;
   std::uint64_t confirm_from = 0;
   std::map<std::uint64_t, std::vector<Input>> inputs;
   std::uint64_t next_needed = 0;

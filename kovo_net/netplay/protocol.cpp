@@ -1,10 +1,13 @@
 #include "kovo_net/netplay/protocol.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <sys/random.h>
 #include <utility>
 
 #include "base/error.hpp"
+#include "base/panic.hpp"
 #include "base/varint.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 
@@ -591,11 +594,57 @@ bool wrapped_in_round(std::uint8_t kind) noexcept {
   }
 }
 
+bool sent_by_client(std::uint8_t kind) noexcept {
+  return (kind >= 1 && kind <= 12) || kind == kPartKind || kind == kInRoundKind;
+}
+
+bool sent_by_server(std::uint8_t kind) noexcept {
+  return (kind >= 16 && kind <= 26) || kind == kPartKind || kind == kInRoundKind;
+}
+
+// --- The datagram's token ------------------------------------------------------------------------
+
+std::optional<Opened> open(std::span<const std::uint8_t> datagram) noexcept {
+  if (datagram.size() < kHeader + kTokenBytes) return std::nullopt;
+  Opened o;
+  o.body = datagram.first(datagram.size() - kTokenBytes);
+  std::copy(datagram.end() - static_cast<std::ptrdiff_t>(kTokenBytes), datagram.end(), o.token.begin());
+  return o;
+}
+
+void seal(std::span<const std::uint8_t> body, const Token& token, std::vector<std::uint8_t>& out) {
+  out.resize(body.size() + kTokenBytes);
+  std::copy(body.begin(), body.end(), out.begin());
+  std::copy(token.begin(), token.end(), out.begin() + static_cast<std::ptrdiff_t>(body.size()));
+}
+
+void random_bytes(std::span<std::uint8_t> out) {
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = getrandom(out.data() + got, out.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for netplay");
+    got += static_cast<std::size_t>(n);
+  }
+}
+
+Token draw_token() {
+  Token t{};
+  random_bytes(t);
+  return t;
+}
+
+std::span<const std::uint8_t> version_refusal() noexcept {
+  static constexpr std::array<std::uint8_t, 4> kRefusal{kMarker, kVersion, KindOf<Refuse>::value,
+                                                        static_cast<std::uint8_t>(Refusal::Version)};
+  return kRefusal;
+}
+
 namespace {
 
 template <class M>
 void halve_until_it_fits(M& m) {
-  while (!m.frames.empty() && Message{m}.encode().size() > kMaxDatagram) m.frames.resize(m.frames.size() / 2);
+  while (!m.frames.empty() && Message{m}.encode().size() > kMaxUnsplit) m.frames.resize(m.frames.size() / 2);
 }
 
 }  // namespace
@@ -623,7 +672,7 @@ void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
     for (std::size_t v = n; v >= 0x80; v >>= 7) ++count_bytes;
     return at + count_bytes + (n == 0 ? 0 : run.ends[n - 1]);
   };
-  while (count > 0 && size_with(count) > kMaxDatagram) count /= 2;
+  while (count > 0 && size_with(count) > kMaxUnsplit) count /= 2;
   std::array<std::uint8_t, 10> count_code{};
   const std::size_t count_bytes = varint::put_uv(count_code.data(), count);
   const std::size_t frame_bytes = count == 0 ? 0 : run.ends[count - 1];
@@ -647,10 +696,11 @@ void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vec
 std::string TooLong::to_string() const { return fmt::format("message of {} bytes", bytes); }
 
 tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(std::span<const std::uint8_t> encoding,
-                                                                    std::uint16_t id) {
+                                                                    std::uint16_t id, const Token& token) {
   std::vector<std::vector<std::uint8_t>> out;
-  if (encoding.size() <= kMaxDatagram) {
-    out.emplace_back(encoding.begin(), encoding.end());
+  if (encoding.size() <= kMaxUnsplit) {
+    out.emplace_back();
+    seal(encoding, token, out.back());
     return out;
   }
   const std::size_t n = (encoding.size() + kPiece - 1) / kPiece;
@@ -666,14 +716,16 @@ tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(std::span<co
     w.u8(static_cast<std::uint8_t>(i));
     w.u8(static_cast<std::uint8_t>(n));
     w.raw(piece);
+    w.raw(token);
     out.push_back(std::move(w).take());
   }
   return out;
 }
 
 tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> datagrams(const Message& message,
-                                                                        std::uint16_t id) {
-  return split(message.encode(), id);
+                                                                        std::uint16_t id,
+                                                                        const Token& token) {
+  return split(message.encode(), id, token);
 }
 
 // --- Reassembly ----------------------------------------------------------------------------------

@@ -1,12 +1,20 @@
 // The netplay protocol: every datagram between a game client, a match browser and a server holds
-// one encoded Message, or one piece of a longer one.
+// one encoded Message, or one piece of a longer one, and the token of its connection after it.
 //
-// Datagram (its own length delimits it; there is no length field):
+// Datagram (its own length delimits it; there is no length field), at most 1200 bytes:
 //   offset  width  field
 //   0       1      0x53, the netplay marker
-//   1       1      protocol version, 24
+//   1       1      protocol version, 25
 //   2       1      kind byte (the table in Message below)
 //   3       rest   the kind's body, in the primitives of wire.hpp
+//   end-8   8      the connection's token
+// Encodings (Message::encode, an InRound's inner block, a message put together from pieces) hold
+// no token: it belongs to the datagram. A client or browser draws its token at random when it is
+// made and ends every datagram it sends with it; the server ends every datagram it sends with the
+// token of the datagram it answers, and to a seated peer with the token its Join came with. Each
+// end reads nothing of a datagram whose token is not the one it expects but its first three bytes
+// and its last eight. The one datagram without a token is a server's refusal of a foreign version,
+// the four bytes of its encoding, which a peer of any version reads as a foreign version.
 //
 // Encoding never fails and enforces no limits; decoding refuses what is over them. Every fault is
 // a wire::DecodeError and the datagram is dropped whole. Limits: texts 32 bytes, people 6,
@@ -37,7 +45,7 @@ namespace kovo_net::netplay::protocol {
 
 inline constexpr std::uint8_t kMarker = 0x53;
 // Also the version of the LAN beacon.
-inline constexpr std::uint8_t kVersion = 24;
+inline constexpr std::uint8_t kVersion = 25;
 
 inline constexpr std::size_t kMaxText = 32;
 inline constexpr std::size_t kMaxPeople = 6;
@@ -48,11 +56,13 @@ inline constexpr std::size_t kMaxPick = 48;
 inline constexpr std::size_t kMaxSnapshot = 306000;
 
 // Datagrams and pieces.
-inline constexpr std::size_t kMaxDatagram = 1200;
+inline constexpr std::size_t kMaxDatagram = 1200;  // token included
+inline constexpr std::size_t kTokenBytes = 8;
+inline constexpr std::size_t kMaxUnsplit = kMaxDatagram - kTokenBytes;  // 1192: an encoding sent whole
 inline constexpr std::size_t kPartHeader = 7;
-inline constexpr std::size_t kPiece = kMaxDatagram - kPartHeader;  // 1193
+inline constexpr std::size_t kPiece = kMaxUnsplit - kPartHeader;  // 1185
 inline constexpr std::size_t kMaxPieces = 255;
-inline constexpr std::size_t kMaxMessage = kPiece * kMaxPieces;  // 304215
+inline constexpr std::size_t kMaxMessage = kPiece * kMaxPieces;  // 302175
 
 // The set-up's limits.
 inline constexpr std::size_t kMaxSetupPlayers = 64;
@@ -64,6 +74,8 @@ inline constexpr std::size_t kMaxRoster = 61440;
 
 // A server's return-routability cookie, echoed by Join and ListMatches; all zeros is none.
 using Cookie = std::array<std::uint8_t, 16>;
+// The token that ends every datagram of one connection (see the top of this file).
+using Token = std::array<std::uint8_t, kTokenBytes>;
 using Blob = std::vector<std::uint8_t>;
 
 // --- The match set-up ----------------------------------------------------------------------------
@@ -308,7 +320,14 @@ struct Message : MessageValue {
 // Kind bytes the receive path looks at before decoding.
 inline constexpr std::uint8_t kJoinKind = 1;
 inline constexpr std::uint8_t kListMatchesKind = 7;
+inline constexpr std::uint8_t kProposeKind = 12;
+inline constexpr std::uint8_t kWelcomeKind = 16;
+inline constexpr std::uint8_t kStateKind = 21;
+inline constexpr std::uint8_t kMatchListKind = 24;
+inline constexpr std::uint8_t kRestartKind = 25;
+inline constexpr std::uint8_t kChallengeKind = 26;
 inline constexpr std::uint8_t kPartKind = 32;
+inline constexpr std::uint8_t kInRoundKind = 33;
 // And the kind a server sends already encoded.
 inline constexpr std::uint8_t kFramesKind = 20;
 inline constexpr std::size_t kHeader = 3;
@@ -324,9 +343,33 @@ inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
 // Whether a kind travels inside an InRound when the sender's round is not 0: Ready, Inputs,
 // Checksums, Leave, Side, Pick, Propose, Welcome, Lobby, Start, Frames, State and Close.
 [[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
+// The kinds a client sends (Join to Propose, Part, InRound) and those a server sends (Welcome to
+// Challenge, Part, InRound): a receiver reads no other past its kind byte.
+[[nodiscard]] bool sent_by_client(std::uint8_t kind) noexcept;
+[[nodiscard]] bool sent_by_server(std::uint8_t kind) noexcept;
 
-// The senders' size rule for pad traffic, which is never split: while the encoding is 1201 bytes
-// or longer, the later half of the frames is dropped.
+// --- The datagram's token ------------------------------------------------------------------------
+// A datagram's message (or piece) and the token after it.
+struct Opened {
+  std::span<const std::uint8_t> body;
+  Token token{};
+};
+// Nothing for a datagram too short to hold a header and a token. The header is not looked at: a
+// receiver compares the version first, since a foreign version's datagram may be laid out
+// otherwise.
+[[nodiscard]] std::optional<Opened> open(std::span<const std::uint8_t> datagram) noexcept;
+// `body` with `token` after it, into `out` (its bytes replaced, its room kept).
+void seal(std::span<const std::uint8_t> body, const Token& token, std::vector<std::uint8_t>& out);
+// Bytes from the operating system's random source; stops the program (kovo_base::Panic) when it
+// gives none.
+void random_bytes(std::span<std::uint8_t> out);
+// A token of random_bytes.
+[[nodiscard]] Token draw_token();
+// The refusal of a foreign version: Message{Refuse{Version}}.encode(), sent without a token.
+[[nodiscard]] std::span<const std::uint8_t> version_refusal() noexcept;
+
+// The senders' size rule for pad traffic, which is never split: while the encoding is longer
+// than 1192 bytes (a datagram's room before its token), the later half of the frames is dropped.
 void fit_one_datagram(Inputs& m);
 
 // One frame of the six-seat coding against the frame before it in its message (all seats absent
@@ -358,8 +401,8 @@ struct FrameRun {
   }
 };
 // Message{Frames}.encode() of `head` with the run's first `count` frames (at most the run's) in
-// place of its own, under the size rule above (while 1201 bytes or longer, the later half of the
-// frames is dropped), into `out` (its bytes replaced, its room kept).
+// place of its own, under the size rule above (while longer than 1192 bytes, the later half of
+// the frames is dropped), into `out` (its bytes replaced, its room kept).
 void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
                    std::vector<std::uint8_t>& out);
 // Message{InRound{round, inner}}.encode() into `out` (its bytes replaced, its room kept), from an
@@ -367,7 +410,7 @@ void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
 void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vector<std::uint8_t>& out);
 
 // --- Splitting -----------------------------------------------------------------------------------
-// A message longer than 304215 bytes would need 256 pieces or more: it is not sent, and the
+// A message longer than 302175 bytes would need 256 pieces or more: it is not sent, and the
 // sender hears this instead ("message of {} bytes").
 struct TooLong {
   std::size_t bytes = 0;
@@ -375,19 +418,21 @@ struct TooLong {
   friend bool operator==(const TooLong&, const TooLong&) = default;
 };
 
-// The datagrams of one message: its encoding when at most 1200 bytes, else Part datagrams of
-// 1193-byte pieces (the last shorter) in index order under `id`.
+// The datagrams of one message, each ending in `token`: its encoding when at most 1192 bytes,
+// else Part datagrams of 1185-byte pieces (the last shorter) in index order under `id`.
 [[nodiscard]] tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> datagrams(const Message& message,
-                                                                                      std::uint16_t id);
+                                                                                      std::uint16_t id,
+                                                                                      const Token& token);
 [[nodiscard]] tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(
-    std::span<const std::uint8_t> encoding, std::uint16_t id);
+    std::span<const std::uint8_t> encoding, std::uint16_t id, const Token& token);
 
 // --- Reassembly ----------------------------------------------------------------------------------
 // Puts pieces back together, per (sender, id). add returns the whole encoding once its last
 // missing piece arrives. A server hands it only the pieces of senders that have proved their
-// address (server.hpp); a client and a browser only those of their server. Rules, in order:
+// address and whose datagrams carry the token bound to it (server.hpp); a client and a browser
+// only those of their server with their own token. Rules, in order:
 // 1. Drop the piece when the count is 0, the index is not below it, the piece is longer than
-//    1193 bytes, or a piece other than the last is not exactly 1193 bytes (the splitter makes no
+//    1185 bytes, or a piece other than the last is not exactly 1185 bytes (the splitter makes no
 //    other, and a short one would shift every later byte).
 // 2. Expire every pending message, of any sender, whose first piece is 3 s old or more.
 // 3. A new (sender, id): a sender with 4 pending drops its own oldest (earliest first piece, then

@@ -138,9 +138,11 @@ void Server::confirm(Host& host) {
         in_round(host.round, c.datagram, confirm_wrapped_);
         std::swap(c.datagram, confirm_wrapped_);
       }
+      // Room for each peer's token, written over it as the datagram goes to that peer.
+      c.datagram.resize(c.datagram.size() + kTokenBytes);
       c.made_for = head;
     }
-    send_bytes(r.addr, c.datagram);
+    send_sealed(r.addr, r.token, c.datagram);
   }
 }
 
@@ -151,7 +153,7 @@ void Server::send_state(Host& host, const Address& addr, bool drifted) {
   const std::uint64_t tick = host.game.tick();
   r->state_sent = now_;
   r->confirm_from = r->compare_from = tick;
-  send(addr, Message{State{tick, host.game.to_snapshot()}});
+  send(*r, Message{State{tick, host.game.to_snapshot()}});
   events_.push_back(Resynced{host.name, addr, tick, drifted});
 }
 

@@ -1,14 +1,11 @@
 #include "kovo_net/netplay/server.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <limits>
-#include <sys/random.h>
 #include <type_traits>
 #include <utility>
 
-#include "base/panic.hpp"
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_assets/sha256.hpp"
 
@@ -25,13 +22,7 @@ constexpr Time kPruneEvery = std::chrono::seconds(1);
 
 Secret system_secret() {
   Secret s{};
-  std::size_t got = 0;
-  while (got < s.size()) {
-    const ssize_t n = getrandom(s.data() + got, s.size() - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for the server's cookies");
-    got += static_cast<std::size_t>(n);
-  }
+  random_bytes(s);
   return s;
 }
 
@@ -112,6 +103,8 @@ Cookie Server::cookie_for(const Address& addr, Time now) const {
 }
 
 std::vector<ServerEvent> Server::update(Time now) {
+  // What the update sends leaves in batches, the last of them when it returns.
+  const transport::Held held(*transport_);
   now_ = now;
   if (!proofs_pruned_ || elapsed(now_, *proofs_pruned_) >= kPruneEvery) {
     proofs_pruned_ = now_;
@@ -136,7 +129,10 @@ std::vector<ServerEvent> Server::update(Time now) {
 }
 
 void Server::shutdown() {
-  for (const auto& [addr, name] : peers_) send(addr, Message{Close{CloseReason::Shutdown}});
+  for (const auto& [addr, name] : peers_) {
+    if (const auto p = peer_matches_.find(addr); p != peer_matches_.end())
+      send(addr, p->second.token, Message{Close{CloseReason::Shutdown}});
+  }
   hosts_.clear();
   peers_.clear();
   peer_matches_.clear();
@@ -152,51 +148,92 @@ void Server::receive() {
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
     auto d = transport_->recv();
     if (!d) break;
-    Taken& count = taken_[d->from];
-    if (count.update != updates_) count = Taken{updates_, 0};
-    if (++count.count > kMaxFromOneSender) {
-      ++dropped_.over_limit;
-      continue;
-    }
-    if (!proven(d->from) && !stranger(d->from, d->bytes)) continue;
-    take(d->from, d->bytes, false);
+    arrive(d->from, d->bytes);
   }
+}
+
+void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
+  const bool ours = bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion;
+  const auto opened = ours ? open(bytes) : std::nullopt;
+  const auto seat = peer_matches_.find(from);
+  // Anyone can write a seated peer's address on a datagram, but only the peer knows the token
+  // its Join came with. One without it costs a look at its first three bytes and its last eight,
+  // and nothing of the peer's share of an update. A Join or ListMatches is a stranger's: its
+  // cookie can bind the address to another token (the same player's game, begun again).
+  if (seat != peer_matches_.end() && opened && opened->token != seat->second.token && bytes[2] != kJoinKind &&
+      bytes[2] != kListMatchesKind) {
+    ++dropped_.forged;
+    return;
+  }
+  Taken& count = taken_[from];
+  if (count.update != updates_) count = Taken{updates_, 0};
+  if (++count.count > kMaxFromOneSender) {
+    ++dropped_.over_limit;
+    return;
+  }
+  const Token* bound = bound_token(from, seat);
+  if (opened && bytes.size() <= kMaxDatagram && bound != nullptr && *bound == opened->token)
+    return take(from, opened->body, opened->token, false);
+  stranger(from, bytes);
+}
+
+const Token* Server::bound_token(const Address& from, PeerIndex::const_iterator seat) const {
+  if (seat != peer_matches_.end()) return &seat->second.token;
+  const auto p = proofs_.find(from);
+  if (p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor) return &p->second.token;
+  return nullptr;
 }
 
 bool Server::proven(const Address& addr) const {
-  if (peer_matches_.contains(addr)) return true;
-  const auto p = proofs_.find(addr);
-  return p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor;
+  return bound_token(addr, peer_matches_.find(addr)) != nullptr;
 }
 
-bool Server::stranger(const Address& from, std::span<const std::uint8_t> bytes) {
-  // Anyone can write any source address on a datagram: until the address is proved, what comes
-  // from it costs no more than a look at its header (and, for the kinds that carry a cookie, one
-  // keyed hash), and what goes back to it is never longer than what it sent.
+void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes) {
+  // Anyone can write any source address on a datagram: until the address is proved (and from
+  // then on without its token), what comes from it costs no more than a look at its header and
+  // its token (and, for the kinds that carry a cookie, one keyed hash), and what goes back to it
+  // is never longer than what it sent.
   if (bytes.size() > kMaxDatagram) {
     ++dropped_.unproved;
-    return false;
+    return;
   }
   if (bytes.size() < kHeader || bytes[0] != kMarker) {
     ++dropped_.undecodable;
-    return false;
+    return;
+  }
+  const bool foreign = bytes[1] != kVersion;
+  const auto opened = foreign ? std::nullopt : open(bytes);
+  if (!foreign && !opened) {
+    ++dropped_.undecodable;
+    return;
   }
   const std::uint8_t kind = bytes[2];
-  const auto piece_cookie = last_piece_cookie(bytes);
-  const bool costs = bytes[1] != kVersion || kind == kJoinKind || kind == kListMatchesKind || piece_cookie;
+  const auto piece_cookie = opened ? last_piece_cookie(opened->body) : std::nullopt;
+  const bool costs = foreign || kind == kJoinKind || kind == kListMatchesKind || piece_cookie;
   if (!costs) {
     ++dropped_.unproved;
-    return false;
+    return;
   }
   // What costs an answer or a keyed hash has one share for all such senders together.
   if (++strangers_taken_ > kMaxFromStrangers) {
     ++dropped_.over_limit;
-    return false;
+    return;
   }
-  if (bytes[1] != kVersion || kind == kJoinKind || kind == kListMatchesKind) return true;  // on to take
-  if (cookie_ok(from, *piece_cookie) && admit(from)) return true;
+  if (foreign) {
+    // A peer of another version reads this as a refusal whatever its own layout; it is no
+    // longer than what it answers, so a forged sender gains nothing by it.
+    const auto refusal = version_refusal();
+    if (bytes.size() < refusal.size()) {
+      ++dropped_.undecodable;
+      return;
+    }
+    ++counter_;
+    return transport_->send(from, refusal);
+  }
+  if (kind == kJoinKind || kind == kListMatchesKind) return take(from, opened->body, opened->token, false);
+  if (cookie_ok(from, *piece_cookie) && admit(from, opened->token))
+    return take(from, opened->body, opened->token, false);
   ++dropped_.unproved;
-  return false;
 }
 
 bool Server::cookie_ok(const Address& from, const Cookie& cookie) const {
@@ -204,7 +241,7 @@ bool Server::cookie_ok(const Address& from, const Cookie& cookie) const {
                                 cookie == cookie_for(from, now_ - std::chrono::seconds(kCookieSlotSeconds)));
 }
 
-bool Server::admit(const Address& from) {
+bool Server::admit(const Address& from, const Token& token) {
   auto p = proofs_.find(from);
   if (p == proofs_.end()) {
     if (proofs_.size() >= kMaxProven) {
@@ -213,10 +250,12 @@ bool Server::admit(const Address& from) {
       });
       proofs_.erase(oldest);
     }
-    p = proofs_.emplace(from, Proof{now_, now_, 0}).first;
+    p = proofs_.emplace(from, Proof{now_, now_, 0, token}).first;
   }
   Proof& proof = p->second;
   proof.at = now_;
+  // The proof holds for what comes with the token of the datagram that proved it.
+  proof.token = token;
   if (elapsed(now_, proof.window) >= kRateWindow) {
     proof.window = now_;
     proof.requests = 0;
@@ -229,67 +268,92 @@ bool Server::admit(const Address& from) {
   return true;
 }
 
-bool Server::cookie_checked(const Address& from, std::span<const std::uint8_t> bytes) {
+bool Server::cookie_checked(const Address& from, std::span<const std::uint8_t> bytes, const Token& token) {
   const auto cookie = trailing_cookie(bytes);
   if (!cookie) {
     ++dropped_.undecodable;
     return false;
   }
   if (!cookie_ok(from, *cookie)) {
-    // The answer is never longer than the datagram it answers.
-    if (bytes.size() >= kChallengeBytes) send_raw(from, Message{Challenge{cookie_for(from, now_)}});
+    // The answer is never longer than the datagram it answers (both end in a token).
+    if (bytes.size() >= kChallengeBytes) send_raw(from, token, Message{Challenge{cookie_for(from, now_)}});
     return false;
   }
-  return admit(from);
+  return admit(from, token);
 }
 
-void Server::take(const Address& from, std::span<const std::uint8_t> bytes, bool whole) {
+bool Server::wanted(const Address& from, std::span<const std::uint8_t> encoding) const {
+  const std::uint8_t kind = encoding[2];
+  const auto seat = peer_matches_.find(from);
+  if (seat == peer_matches_.end() || seat->second.match == hosts_.end())
+    return kind == kJoinKind || kind == kListMatchesKind || kind == kPartKind;
+  if (!sent_by_client(kind)) return false;
+  // A set-up is a whole match world: read only when the lobby would take it.
+  if (kind == kProposeKind) return takes_proposal(seat->second.match->second, from);
+  return true;
+}
+
+bool Server::takes_proposal(const Host& host, const Address& from) const {
+  return host.owner && *host.owner == from && !host.started_at && host.round == 0 &&
+         (!host.proposal_taken || elapsed(now_, *host.proposal_taken) >= kProposeEvery);
+}
+
+void Server::take(const Address& from, std::span<const std::uint8_t> bytes, const Token& token, bool whole) {
   if (bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion) {
-    if (bytes[2] == kJoinKind || bytes[2] == kListMatchesKind) {
+    const std::uint8_t kind = bytes[2];
+    if (kind == kJoinKind || kind == kListMatchesKind) {
       // The cheap proof before the decode: a Join's set-up is a whole match world.
-      if (!cookie_checked(from, bytes)) return;
-    } else if (whole && bytes[2] == kPartKind) {
+      if (!cookie_checked(from, bytes, token)) return;
+    } else if (whole && kind == kPartKind) {
       return;  // a piece inside a put-together message is not a message
+    }
+    // Only the kinds this sender may send are read past the kind byte.
+    if (!wanted(from, bytes)) {
+      ++dropped_.unwanted;
+      return;
     }
   }
   auto m = Message::decode(bytes, *disc_);
   if (!m) {
-    // The answer is no longer than what it answers, so a forged sender gains nothing by it.
-    if (!whole && m.error().kind() == wire::DecodeError::Kind::Version && bytes.size() >= 4)
-      send_raw(from, Message{Refuse{Refusal::Version}});
-    else
-      ++dropped_.undecodable;
+    ++dropped_.undecodable;
     return;
   }
-  handle(from, *m);
+  handle(from, token, *m);
 }
 
-void Server::handle(const Address& from, const Message& m) {
+void Server::handle(const Address& from, const Token& token, const Message& m) {
   // The sender's match, found once for the message and what it wraps.
   const auto p = peer_matches_.find(from);
-  const auto match = p == peer_matches_.end() ? hosts_.end() : p->second;
+  const auto match = p == peer_matches_.end() ? hosts_.end() : p->second.match;
   if (const auto* wrapped = m.get_if<InRound>()) {
-    auto inner = Message::decode(wrapped->inner, *disc_);
+    if (match == hosts_.end() || match->second.round != wrapped->round) return;
+    const std::span<const std::uint8_t> inner_bytes = wrapped->inner;
+    if (inner_bytes.size() >= kHeader && inner_bytes[0] == kMarker && inner_bytes[1] == kVersion &&
+        (!wrapped_in_round(inner_bytes[2]) || !wanted(from, inner_bytes))) {
+      ++dropped_.unwanted;
+      return;
+    }
+    auto inner = Message::decode(inner_bytes, *disc_);
     if (!inner || !wrapped_in_round(inner->kind())) return;
-    if (match != hosts_.end() && match->second.round == wrapped->round) handle_current(from, *inner, match);
+    handle_current(from, token, *inner, match);
     return;
   }
   if (wrapped_in_round(m.kind()) && match != hosts_.end() && match->second.round != 0) return;
-  handle_current(from, m, match);
+  handle_current(from, token, m, match);
 }
 
-void Server::handle_current(const Address& from, const Message& m,
+void Server::handle_current(const Address& from, const Token& token, const Message& m,
                             std::map<std::string, Host>::iterator match) {
   if (const auto* part = m.get_if<Part>()) {
-    // Only senders that have proved their address get here (receive): a forged flood of first
-    // pieces keeps nothing.
+    // Only senders that have proved their address, with the token bound to it, get here (arrive):
+    // a forged flood of first pieces keeps nothing.
     auto whole = reassembly_.add(from, now_, part->id, part->index, part->count, part->piece);
-    if (whole) take(from, *whole, true);
+    if (whole) take(from, *whole, token, true);
     return;
   }
   // Their cookies were checked before they were decoded (take).
-  if (const auto* list = m.get_if<ListMatches>()) return list_matches(from, *list);
-  if (const auto* j = m.get_if<Join>()) return join(from, *j);
+  if (const auto* list = m.get_if<ListMatches>()) return list_matches(from, token, *list);
+  if (const auto* j = m.get_if<Join>()) return join(from, token, *j);
   if (match == hosts_.end()) return;
   Remote* peer = match->second.remote(from);
   if (peer == nullptr) return;
@@ -302,19 +366,19 @@ void Server::handle_current(const Address& from, const Message& m,
   }
 }
 
-void Server::list_matches(const Address& from, const ListMatches& m) {
+void Server::list_matches(const Address& from, const Token& token, const ListMatches& m) {
   MatchList out{m.request, {}};
   for (const auto& [name, host] : hosts_) {
     if (out.rows.size() == kMaxListed) break;
     out.rows.push_back(host.info());
   }
-  send(from, Message{std::move(out)});
+  send(from, token, Message{std::move(out)});
 }
 
 void Server::peer_message(const Address& from, const std::string& name, Host& host, Remote& peer,
                           const Message& m) {
   peer.last_heard = now_;
-  if (const auto* ping = m.get_if<Ping>()) return send(from, Message{Pong{ping->clock, host.game.tick()}});
+  if (const auto* ping = m.get_if<Ping>()) return send(peer, Message{Pong{ping->clock, host.game.tick()}});
   if (m.get_if<Leave>()) return drop_remote(name, from, false);
   if (const auto* in = m.get_if<Inputs>()) return inputs(host, peer, *in);
   if (const auto* sums = m.get_if<Checksums>()) return checksums(host, peer, *sums);
@@ -323,11 +387,17 @@ void Server::peer_message(const Address& from, const std::string& name, Host& ho
 
 // --- Joining -------------------------------------------------------------------------------------
 
-void Server::join(const Address& from, const Join& m) {
+void Server::join(const Address& from, const Token& token, const Join& m) {
   if (const auto known = peers_.find(from); known != peers_.end()) {
     if (known->second == m.name) {
       if (const auto h = hosts_.find(m.name); h != hosts_.end()) {
-        if (Remote* r = h->second.remote(from)) return welcome(h->second, *r);
+        if (Remote* r = h->second.remote(from)) {
+          // The Join's cookie proved the address: its token is the seat's from now on (a game
+          // begun again on the same address draws a new one).
+          r->token = token;
+          peer_matches_[from].token = token;
+          return welcome(h->second, *r);
+        }
       }
     }
     const std::string old = known->second;
@@ -335,10 +405,10 @@ void Server::join(const Address& from, const Join& m) {
   }
   const bool bad_side =
       std::any_of(m.joiners.begin(), m.joiners.end(), [](const Joiner& j) { return j.side && *j.side > 1; });
-  if (m.joiners.size() > kMaxPeople || bad_side) return refuse(from, Refusal::Invalid);
+  if (m.joiners.size() > kMaxPeople || bad_side) return refuse(from, token, Refusal::Invalid);
   // A set-up whose Welcome or Restart could not be sent would leave every joiner waiting.
   if (m.create && (!valid_setup(*m.create) || setup_too_large(*m.create)))
-    return refuse(from, Refusal::Invalid);
+    return refuse(from, token, Refusal::Invalid);
   if (m.disc != disc_->fingerprint()) {
     events_.push_back(
         Refused{m.name,
@@ -347,16 +417,16 @@ void Server::join(const Address& from, const Join& m) {
                              "modded one)",
                              kovo_assets::roster_share::hex(m.disc),
                              kovo_assets::roster_share::hex(disc_->fingerprint()))}});
-    return refuse(from, Refusal::Disc);
+    return refuse(from, token, Refusal::Disc);
   }
   auto h = hosts_.find(m.name);
   if (h == hosts_.end()) {
-    if (m.joiners.empty()) return refuse(from, Refusal::Invalid);
-    if (!m.create) return refuse(from, Refusal::NoMatch);
-    if (hosts_.size() >= config_.max_matches) return refuse(from, Refusal::Busy);
+    if (m.joiners.empty()) return refuse(from, token, Refusal::Invalid);
+    if (!m.create) return refuse(from, token, Refusal::NoMatch);
+    if (hosts_.size() >= config_.max_matches) return refuse(from, token, Refusal::Busy);
     if (auto bad = disc_->check_roster(*m.create, *config_.known)) {
       events_.push_back(Refused{m.name, from, bad->reasons});
-      return refuse(from, bad->missing_mod ? Refusal::RosterMod : Refusal::Roster);
+      return refuse(from, token, bad->missing_mod ? Refusal::RosterMod : Refusal::Roster);
     }
     tl::expected<Host, std::string> made = tl::unexpected(std::string());
     try {
@@ -366,21 +436,22 @@ void Server::join(const Address& from, const Join& m) {
     }
     if (!made) {
       events_.push_back(Refused{m.name, from, {made.error()}});
-      return refuse(from, Refusal::Invalid);
+      return refuse(from, token, Refusal::Invalid);
     }
     made->owner = from;
     h = hosts_.emplace(m.name, std::move(*made)).first;
     events_.push_back(Created{m.name});
   }
   Host& host = h->second;
-  if (host.remotes.size() >= kMaxRemotes) return refuse(from, Refusal::Full);
+  if (host.remotes.size() >= kMaxRemotes) return refuse(from, token, Refusal::Full);
   auto seats = host.assign(m.joiners, per_side());
-  if (!seats) return refuse(from, Refusal::Full);
+  if (!seats) return refuse(from, token, Refusal::Full);
   Remote r;
   r.seats = *seats;
   for (const Joiner& j : m.joiners) r.names.push_back(j.name);
   r.last_heard = now_;
   r.addr = from;
+  r.token = token;
   r.next_needed = r.latest = host.game.tick();
   host.remotes.push_back(std::move(r));
   host.dirty = true;
@@ -388,9 +459,9 @@ void Server::join(const Address& from, const Join& m) {
   // Recorded before the Welcome goes out, so that in a later round it travels in the round's
   // wrapping, which is all the joiner will take.
   peers_[from] = m.name;
-  peer_matches_[from] = h;
+  peer_matches_[from] = Seat{h, token};
   welcome(host, host.remotes.back());
-  if (host.started_at) send(from, Message{Start{host.game.tick()}});
+  if (host.started_at) send(from, token, Message{Start{host.game.tick()}});
   events_.push_back(Joined{m.name, from, *seats});
 }
 
@@ -406,28 +477,43 @@ std::optional<std::string> Server::setup_too_large(const MatchSetup& setup) cons
 
 // --- Sending and closing -------------------------------------------------------------------------
 
-void Server::send(const Address& to, const Message& m) {
+void Server::send(const Address& to, const Token& token, const Message& m) {
   if (wrapped_in_round(m.kind())) {
     if (const auto p = peer_matches_.find(to); p != peer_matches_.end()) {
-      if (const auto h = p->second; h != hosts_.end() && h->second.round != 0)
-        return send_raw(to, Message{InRound{h->second.round, m.encode()}});
+      if (const auto h = p->second.match; h != hosts_.end() && h->second.round != 0)
+        return send_raw(to, token, Message{InRound{h->second.round, m.encode()}});
     }
   }
-  send_raw(to, m);
+  send_raw(to, token, m);
 }
 
-void Server::send_raw(const Address& to, const Message& m) { send_bytes(to, m.encode()); }
+void Server::send(const Remote& to, const Message& m) { send(to.addr, to.token, m); }
 
-void Server::send_bytes(const Address& to, std::span<const std::uint8_t> encoding) {
+void Server::send_raw(const Address& to, const Token& token, const Message& m) {
+  send_bytes(to, token, m.encode());
+}
+
+void Server::send_bytes(const Address& to, const Token& token, std::span<const std::uint8_t> encoding) {
   ++counter_;
-  // One datagram as it is; a longer message in pieces under the counter.
-  if (encoding.size() <= kMaxDatagram) return transport_->send(to, encoding);
-  auto ds = split(encoding, counter_);
+  // One datagram with the token after it; a longer message in pieces under the counter.
+  if (encoding.size() <= kMaxUnsplit) {
+    seal(encoding, token, sealed_);
+    return transport_->send(to, sealed_);
+  }
+  auto ds = split(encoding, counter_, token);
   if (!ds) return;
   for (const auto& d : *ds) transport_->send(to, d);
 }
 
-void Server::refuse(const Address& to, Refusal refusal) { send_raw(to, Message{Refuse{refusal}}); }
+void Server::send_sealed(const Address& to, const Token& token, std::vector<std::uint8_t>& datagram) {
+  ++counter_;
+  std::copy(token.begin(), token.end(), datagram.end() - static_cast<std::ptrdiff_t>(kTokenBytes));
+  transport_->send(to, datagram);
+}
+
+void Server::refuse(const Address& to, const Token& token, Refusal refusal) {
+  send_raw(to, token, Message{Refuse{refusal}});
+}
 
 void Server::welcome(Host& host, Remote& peer) {
   peer.welcome_due = true;
@@ -440,14 +526,17 @@ void Server::send_welcome_when_due(Host& host, Remote& peer) {
   if (!peer.welcome_due || (peer.welcome_sent && elapsed(now_, *peer.welcome_sent) < kWelcomeEvery)) return;
   peer.welcome_due = false;
   peer.welcome_sent = now_;
-  send(peer.addr, Message{Welcome{peer.seats, host.setup, host.version}});
+  send(peer, Message{Welcome{peer.seats, host.setup, host.version}});
 }
 
-void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out) {
+void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report) {
+  Token token{};
+  if (const auto p = peer_matches_.find(addr); p != peer_matches_.end()) token = p->second.token;
   peers_.erase(addr);
   peer_matches_.erase(addr);
   std::uint32_t round = 0;
   if (const auto h = hosts_.find(name); h != hosts_.end()) {
+    if (const Remote* r = h->second.remote(addr)) token = r->token;
     std::erase_if(h->second.remotes, [&](const Remote& r) { return r.addr == addr; });
     h->second.dirty = true;
     round = h->second.round;
@@ -456,17 +545,17 @@ void Server::drop_remote(const std::string& name, const Address& addr, bool time
     // The peer is already out of `peers`, so the round's wrapping is added here: a client in a
     // later round takes nothing unwrapped.
     const Message close{Close{CloseReason::TimedOut}};
-    send_raw(addr, round != 0 ? Message{InRound{round, close.encode()}} : close);
+    send_raw(addr, token, round != 0 ? Message{InRound{round, close.encode()}} : close);
   }
-  events_.push_back(Left{name, addr, timed_out});
+  if (report) events_.push_back(Left{name, addr, timed_out});
 }
 
 void Server::close_with_reason(const std::string& name, CloseReason reason) {
   const auto h = hosts_.find(name);
   if (h == hosts_.end()) return;
   // No entry of the index may keep the place of the match after it is gone.
-  for (auto& [addr, match] : peer_matches_) {
-    if (match == h) match = hosts_.end();
+  for (auto& [addr, seat] : peer_matches_) {
+    if (seat.match == h) seat.match = hosts_.end();
   }
   Host host = std::move(h->second);
   hosts_.erase(h);
@@ -476,7 +565,7 @@ void Server::close_with_reason(const std::string& name, CloseReason reason) {
       peers_.erase(p);
       peer_matches_.erase(r.addr);
     }
-    send_raw(r.addr, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
+    send_raw(r.addr, r.token, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
   }
   events_.push_back(Closed{name});
 }

@@ -15,15 +15,34 @@
 // - A sender that has not proved its address (not a peer, no proof in the last 30 s) gets no more
 //   bytes than it sent and no more work: its datagrams over 1200 bytes and of any other kind are
 //   dropped unread, its pieces are not kept, a foreign version of at least 4 bytes is answered
-//   with a Refuse Version (4 bytes) and a cookie-bearing kind with a Challenge (19 bytes) when it
-//   is at least that long. Together such senders are looked at at most 1024 times an update.
+//   with a Refuse Version (4 bytes, no token) and a cookie-bearing kind with a Challenge (27
+//   bytes) when it is at least that long. Together such senders are looked at at most 1024 times
+//   an update.
+// - A proof is not a seat, and neither is an address: every datagram ends in a token
+//   (protocol.hpp). A seated peer's address is bound to the token its Join came with, another
+//   proved address to the token of the request that proved it. A datagram whose token is not its
+//   address's is read no further than its first three bytes and its token: from a seated peer's
+//   address it is dropped and counted (forged), and only a Join or ListMatches goes on, as a
+//   stranger's, whose cookie can bind the address to its token (the same player's game begun
+//   again); from a proved address it is a stranger's.
+// - Of the datagrams with the right token only the kinds the sender may send are read past the
+//   kind byte: from a seated peer the kinds a client sends, from another the Join, the
+//   ListMatches and the pieces of a Join; a Propose only from the match's owner when its lobby
+//   would take one. The rest is dropped by its kind byte and counted (unwanted); the same holds
+//   for an InRound's inner message and for a message put together from pieces.
 // - Bounded work per update: at most 4096 datagrams taken, 320 from any one sender (a whole split
 //   message of 255 pieces and then some); cookie-bearing requests at most 10 a second per sender;
 //   proofs held for at most 4096 senders (a new one pushes out the oldest). What is over a limit
 //   is dropped and counted.
-// - A peer is sent a Welcome at most every 250 ms (a later one waits for its turn); a Side that
+// - Answers that cost more than their question are rationed per match and per peer, whoever asks.
+//   A peer is sent a Welcome at most every 250 ms (a later one waits for its turn); a Side that
 //   moves nobody is answered only when the peer's last Welcome is a second old; the owner's
 //   proposals are taken at most every 250 ms, and one equal to the lobby's set-up changes nothing.
+//   A match's Lobby goes out at most every 100 ms (the changes in between go out together in the
+//   next) and every second without changes; a peer is sent a State at most once a second.
+// - A peer whose messages change the lobby (its ready flag, its pick, its side) more than 10
+//   times within a second gets a strike for that second; at its fifth strike it is dropped from
+//   its match (Expelled, no Left).
 // - A failure while one match is run or one of its messages handled closes that match alone
 //   (Faulted, Close Fault to its peers, Closed).
 #pragma once
@@ -109,17 +128,28 @@ struct Refused {
   std::vector<std::string> reasons;
   friend bool operator==(const Refused&, const Refused&) = default;
 };
+// A peer dropped from its match for changing the lobby too often; `changes` counts its changes
+// past 10 within a second.
+struct Expelled {
+  std::string name;
+  Address addr;
+  std::uint64_t changes = 0;
+  friend bool operator==(const Expelled&, const Expelled&) = default;
+};
 
 using ServerEvent =
-    std::variant<Created, Joined, Left, Started, Reconfigured, Resynced, Closed, Faulted, Refused>;
+    std::variant<Created, Joined, Left, Started, Reconfigured, Resynced, Closed, Faulted, Refused, Expelled>;
 
 // Datagrams dropped unread: undecodable ones (not the protocol's, cut short, malformed; a
-// foreign version is answered and not counted), those over a flood limit, and those of senders
-// that have not proved their address (other than the cookie-bearing kinds they may send).
+// foreign version is answered and not counted), those over a flood limit, those of senders that
+// have not proved their address (other than the cookie-bearing kinds they may send), those from
+// a seated peer's address without its token, and those of a kind their sender does not send.
 struct Dropped {
   std::uint64_t undecodable = 0;
   std::uint64_t over_limit = 0;
   std::uint64_t unproved = 0;
+  std::uint64_t forged = 0;
+  std::uint64_t unwanted = 0;
   friend bool operator==(const Dropped&, const Dropped&) = default;
 };
 
@@ -136,9 +166,12 @@ class Server {
   static constexpr std::size_t kMaxFramesPerMessage = 64;
   static constexpr std::uint64_t kInputReach = 1000;
   static constexpr std::uint64_t kMaxTicksPerRun = 10;
-  static constexpr Time kStateEvery = std::chrono::milliseconds(300);
+  static constexpr Time kStateEvery = std::chrono::seconds(1);
   static constexpr Time kRestartEvery = std::chrono::milliseconds(250);
   static constexpr Time kLobbyEvery = std::chrono::seconds(1);
+  static constexpr Time kLobbyAtMost = std::chrono::milliseconds(100);
+  static constexpr std::uint32_t kChangesPerSecond = 10;
+  static constexpr std::uint32_t kStrikes = 5;
   static constexpr Time kWelcomeEvery = std::chrono::milliseconds(250);
   static constexpr Time kWelcomeAgain = std::chrono::seconds(1);
   static constexpr Time kProposeEvery = std::chrono::milliseconds(250);
@@ -162,7 +195,7 @@ class Server {
   // Counted since the server was made.
   [[nodiscard]] const Dropped& dropped() const noexcept { return dropped_; }
   // Whether `addr` counts as having proved its address at the latest update: a peer, or a cookie
-  // echoed in the last 30 s.
+  // echoed in the last 30 s (with the token then bound to it).
   [[nodiscard]] bool proven(const Address& addr) const;
   [[nodiscard]] std::size_t proofs() const noexcept { return proofs_.size(); }
   [[nodiscard]] const protocol::Reassembly& reassembly() const noexcept { return reassembly_; }
@@ -171,48 +204,76 @@ class Server {
  private:
   // A sender's latest proof of its address and its cookie-bearing requests in the current
   // one-second window.
+  // A sender's latest proof of its address, the token it came with, and its cookie-bearing
+  // requests in the current one-second window.
   struct Proof {
     Time at{};
     Time window{};
     std::uint32_t requests = 0;
+    protocol::Token token{};
   };
+  // A seated peer: its match's place in hosts_ (hosts_.end() once the match is gone) and the token
+  // its datagrams end in.
+  struct Seat {
+    std::map<std::string, Host>::iterator match;
+    protocol::Token token{};
+  };
+  using PeerIndex = std::unordered_map<Address, Seat>;
 
   void receive();
-  // One datagram, or one message put together from pieces (`whole`).
-  void take(const Address& from, std::span<const std::uint8_t> bytes, bool whole);
-  // What a sender that has not proved its address may send; false when it is dropped here.
-  [[nodiscard]] bool stranger(const Address& from, std::span<const std::uint8_t> bytes);
+  // One datagram as it arrived.
+  void arrive(const Address& from, std::span<const std::uint8_t> bytes);
+  // The token `from` is bound to (`seat` is its entry in peer_matches_, or the end): its seat's,
+  // else a live proof's; none for a stranger.
+  [[nodiscard]] const protocol::Token* bound_token(const Address& from, PeerIndex::const_iterator seat) const;
+  // One message's encoding from a datagram with its token, or one put together from pieces
+  // (`whole`).
+  void take(const Address& from, std::span<const std::uint8_t> bytes, const protocol::Token& token,
+            bool whole);
+  // A datagram of a sender not bound to its token: what such a sender may send goes on to take.
+  void stranger(const Address& from, std::span<const std::uint8_t> bytes);
   [[nodiscard]] bool cookie_ok(const Address& from, const protocol::Cookie& cookie) const;
-  // A cookie-bearing request whose cookie checked out: the proof is kept and the request rate
-  // applied; false when it is over the rate.
-  [[nodiscard]] bool admit(const Address& from);
+  // A cookie-bearing request whose cookie checked out: the proof is kept, bound to `token`, and
+  // the request rate applied; false when it is over the rate.
+  [[nodiscard]] bool admit(const Address& from, const protocol::Token& token);
   // Checks the cookie at the end of a Join or ListMatches, answering a wrong one; false when the
   // message goes no further.
-  [[nodiscard]] bool cookie_checked(const Address& from, std::span<const std::uint8_t> bytes);
-  void handle(const Address& from, const protocol::Message& m);
+  [[nodiscard]] bool cookie_checked(const Address& from, std::span<const std::uint8_t> bytes,
+                                    const protocol::Token& token);
+  // Whether an encoding of our version from `from` is read past its kind byte.
+  [[nodiscard]] bool wanted(const Address& from, std::span<const std::uint8_t> encoding) const;
+  // Whether the lobby of `host` takes a proposal from `from` now.
+  [[nodiscard]] bool takes_proposal(const Host& host, const Address& from) const;
+  void handle(const Address& from, const protocol::Token& token, const protocol::Message& m);
   // `match` is the sender's match (hosts_.end() for none).
-  void handle_current(const Address& from, const protocol::Message& m,
+  void handle_current(const Address& from, const protocol::Token& token, const protocol::Message& m,
                       std::map<std::string, Host>::iterator match);
-  void list_matches(const Address& from, const protocol::ListMatches& m);
-  void join(const Address& from, const protocol::Join& m);
+  void list_matches(const Address& from, const protocol::Token& token, const protocol::ListMatches& m);
+  void join(const Address& from, const protocol::Token& token, const protocol::Join& m);
   // A message from `peer`, a remote of the match `name` (`host`), at `from`.
   void peer_message(const Address& from, const std::string& name, Host& host, Remote& peer,
                     const protocol::Message& m);
-  void send(const Address& to, const protocol::Message& m);
-  void send_raw(const Address& to, const protocol::Message& m);
-  // One encoding as its datagrams, under the next counter.
-  void send_bytes(const Address& to, std::span<const std::uint8_t> encoding);
-  void refuse(const Address& to, protocol::Refusal refusal);
+  void send(const Address& to, const protocol::Token& token, const protocol::Message& m);
+  void send(const Remote& to, const protocol::Message& m);
+  void send_raw(const Address& to, const protocol::Token& token, const protocol::Message& m);
+  // One encoding as its datagrams, each ending in `token`, under the next counter.
+  void send_bytes(const Address& to, const protocol::Token& token, std::span<const std::uint8_t> encoding);
+  // A datagram whose last 8 bytes are room for the token, under the next counter.
+  void send_sealed(const Address& to, const protocol::Token& token, std::vector<std::uint8_t>& datagram);
+  void refuse(const Address& to, const protocol::Token& token, protocol::Refusal refusal);
   // Marks a Welcome due to the peer and sends it when its turn has come.
   void welcome(Host& host, Remote& peer);
   void send_welcome_when_due(Host& host, Remote& peer);
-  void drop_remote(const std::string& name, const Address& addr, bool timed_out);
+  // `report`: a Left event (an expelled peer has its own).
+  void drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report = true);
   void close_with_reason(const std::string& name, protocol::CloseReason reason);
   void fault(const std::string& name, std::string reason);
   [[nodiscard]] std::optional<std::string> setup_too_large(const protocol::MatchSetup& setup) const;
 
   // Lobby rules (host.cpp).
   void lobby_message(Host& host, Remote& peer, const protocol::Message& m);
+  // The lobby changed by a message of `peer`; false when the change expelled the peer (it is gone).
+  [[nodiscard]] bool lobby_changed(Host& host, Remote& peer);
   void reconfigure(const std::string& name, const Address& from, const protocol::MatchSetup& setup);
   // `host` is the match `name` (a copy of its name, which the run may close).
   void run(const std::string& name, Host& host);
@@ -239,8 +300,9 @@ class Server {
   // Ordered by address: it fixes the order of the shutdown's Closes.
   std::map<Address, std::string> peers_;
   // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
-  // is gone): the one look-up a datagram costs on its way to its match. Changed with peers_.
-  std::unordered_map<Address, std::map<std::string, Host>::iterator> peer_matches_;
+  // is gone) and its token: the one look-up a datagram costs on its way to its match. Changed
+  // with peers_.
+  PeerIndex peer_matches_;
   protocol::Reassembly reassembly_;
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
@@ -265,6 +327,8 @@ class Server {
   std::vector<std::uint64_t> sum_values_;
   // confirm's room for a Frames in the round's wrapping, kept between matches.
   std::vector<std::uint8_t> confirm_wrapped_;
+  // send_bytes' room for one datagram with its token.
+  std::vector<std::uint8_t> sealed_;
   Dropped dropped_;
 };
 

@@ -1,11 +1,13 @@
 #include "kovo_net/netplay/transport.hpp"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -43,25 +45,89 @@ kovo_base::Result<Address> socket_address(int socket) {
   return *address;
 }
 
+// A received datagram as the caller gets it; none from a sender that is not IP (cannot be answered).
+std::optional<Datagram> datagram(const sockaddr_storage& from, socklen_t length, const std::uint8_t* bytes,
+                                 std::size_t size) {
+  const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
+  if (!sender) return std::nullopt;
+  return Datagram{*sender, std::vector<std::uint8_t>(bytes, bytes + size)};
+}
+
+// Each refused or reset answer consumes one queued error; the cap only guards against a socket
+// that reports them forever (or a flood of senders that are not IP).
+constexpr int kReceiveAttempts = 1024;
+// An interrupted send is tried again, up to this many calls for one datagram.
+constexpr int kSendAttempts = 4;
+
+bool skippable(int error) { return error == ECONNREFUSED || error == ECONNRESET || error == EINTR; }
+
 }  // namespace
 
-UdpTransport::UdpTransport(int socket, Address local)
-    : socket_(socket), local_(local), buffer_(kReceiveBuffer, std::uint8_t{0}) {}
+#if KOVO_NET_BATCHED_CALLS
+// The messages of the batched calls, set up once: each received one has its own receive buffer
+// and sender; the held sends keep their bytes end to end and are pointed at when they go.
+struct UdpTransport::Batches {
+  std::array<mmsghdr, kBatch> in{};
+  std::array<iovec, kBatch> in_bytes{};
+  std::array<sockaddr_storage, kBatch> from{};
+  std::size_t received = 0;  // in the last call
+  std::size_t given = 0;     // of those, given by recv
+
+  struct Out {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    sockaddr_storage to{};
+    socklen_t to_length = 0;
+  };
+  std::vector<Out> out;  // at most kBatch
+  std::vector<std::uint8_t> out_bytes;
+  std::array<mmsghdr, kBatch> out_messages{};
+  std::array<iovec, kBatch> out_pieces{};
+};
+
+bool UdpTransport::has_batched_calls() noexcept { return true; }
+#else
+struct UdpTransport::Batches {};
+
+bool UdpTransport::has_batched_calls() noexcept { return false; }
+#endif
+
+UdpTransport::UdpTransport(int socket, Address local, Calls calls)
+    : socket_(socket), local_(local), calls_(has_batched_calls() ? calls : Calls::Plain) {
+  // Left unfilled: only bytes the system wrote are ever read, and the pages a large batch never
+  // uses are never touched.
+  const std::size_t buffers = calls_ == Calls::Batched ? kBatch : 1;
+  buffers_.reset(new std::uint8_t[buffers * kReceiveBuffer]);
+#if KOVO_NET_BATCHED_CALLS
+  if (calls_ == Calls::Batched) {
+    batches_ = std::make_unique<Batches>();
+    for (std::size_t i = 0; i < kBatch; ++i) {
+      batches_->in_bytes[i] = iovec{buffers_.get() + i * kReceiveBuffer, kReceiveBuffer};
+      msghdr& h = batches_->in[i].msg_hdr;
+      h.msg_name = &batches_->from[i];
+      h.msg_iov = &batches_->in_bytes[i];
+      h.msg_iovlen = 1;
+    }
+    batches_->out.reserve(kBatch);
+  }
+#endif
+}
 
 UdpTransport::~UdpTransport() {
+  flush();
   if (socket_ >= 0) ::close(socket_);
 }
 
-kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_view address) {
+kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_view address, Calls calls) {
   auto parts = split(address);
   if (!parts) {
     return fail(Error::io("invalid socket address", std::make_error_code(std::errc::invalid_argument)));
   }
-  return bind(parts->first, parts->second);
+  return bind(parts->first, parts->second, calls);
 }
 
-kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_view host,
-                                                                    std::uint16_t port) {
+kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_view host, std::uint16_t port,
+                                                                    Calls calls) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
@@ -108,35 +174,120 @@ kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_
 
   Address address;
   if (auto a = socket_address(bound)) address = *a;
-  return std::unique_ptr<UdpTransport>(new UdpTransport(bound, address));
+  return std::unique_ptr<UdpTransport>(new UdpTransport(bound, address, calls));
 }
 
 kovo_base::Result<Address> UdpTransport::local_addr() const { return socket_address(socket_); }
 
 void UdpTransport::send(const Address& to, std::span<const std::uint8_t> bytes) {
+#if KOVO_NET_BATCHED_CALLS
+  // Longer than any datagram, it cannot go; tried at once, it keeps the held bytes bounded.
+  if (holding_ && bytes.size() <= kReceiveBuffer) {
+    Batches& b = *batches_;
+    Batches::Out& o = b.out.emplace_back();
+    o.at = b.out_bytes.size();
+    o.size = bytes.size();
+    o.to_length = static_cast<socklen_t>(to.to_sockaddr(o.to));
+    b.out_bytes.insert(b.out_bytes.end(), bytes.begin(), bytes.end());
+    if (b.out.size() == kBatch) send_held();
+    return;
+  }
+#endif
+  send_now(to, bytes);
+}
+
+void UdpTransport::send_now(const Address& to, std::span<const std::uint8_t> bytes) {
   sockaddr_storage target{};
   const std::size_t length = to.to_sockaddr(target);
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     const auto sent = ::sendto(socket_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                                reinterpret_cast<const sockaddr*>(&target), static_cast<socklen_t>(length));
     if (sent >= 0 || errno != EINTR) return;  // every failure loses the datagram
   }
 }
 
+void UdpTransport::hold() { holding_ = batches_ != nullptr; }
+
+void UdpTransport::flush() {
+  send_held();
+  holding_ = false;
+}
+
+void UdpTransport::send_held() {
+#if KOVO_NET_BATCHED_CALLS
+  if (!batches_ || batches_->out.empty()) return;
+  Batches& b = *batches_;
+  const std::size_t count = b.out.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Batches::Out& o = b.out[i];
+    b.out_pieces[i] = iovec{b.out_bytes.data() + o.at, o.size};
+    b.out_messages[i] = mmsghdr{};
+    msghdr& h = b.out_messages[i].msg_hdr;
+    h.msg_name = &o.to;
+    h.msg_namelen = o.to_length;
+    h.msg_iov = &b.out_pieces[i];
+    h.msg_iovlen = 1;
+  }
+  // A call stops at the first datagram that fails: that one is tried again as a plain send would
+  // be (only when interrupted) or lost, and the call goes on from the one after it.
+  std::size_t next = 0;
+  int attempts = 0;
+  while (next < count) {
+    const int sent = ::sendmmsg(socket_, b.out_messages.data() + next, static_cast<unsigned>(count - next),
+                                MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      next += static_cast<std::size_t>(sent);
+      attempts = 0;
+      continue;
+    }
+    if (sent < 0 && errno == EINTR && ++attempts < kSendAttempts) continue;
+    ++next;
+    attempts = 0;
+  }
+  b.out.clear();
+  b.out_bytes.clear();
+#endif
+}
+
 std::optional<Datagram> UdpTransport::recv() {
-  // Each refused or reset answer consumes one queued error; the cap only guards against a socket
-  // that reports them forever.
-  for (int attempt = 0; attempt < 1024; ++attempt) {
+#if KOVO_NET_BATCHED_CALLS
+  if (batches_) {
+    Batches& b = *batches_;
+    for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
+      if (b.given == b.received) {
+        for (std::size_t i = 0; i < kBatch; ++i) {
+          b.in[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+          b.in[i].msg_hdr.msg_flags = 0;
+        }
+        b.given = b.received = 0;
+        // A call that has taken some datagrams when an error comes gives those; the error comes
+        // with the next call.
+        const int got = ::recvmmsg(socket_, b.in.data(), kBatch, MSG_DONTWAIT, nullptr);
+        if (got > 0) {
+          b.received = static_cast<std::size_t>(got);
+          continue;
+        }
+        if (got < 0 && skippable(errno)) continue;
+        return std::nullopt;
+      }
+      const std::size_t i = b.given++;
+      if (auto d = datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, buffers_.get() + i * kReceiveBuffer,
+                            b.in[i].msg_len))
+        return d;
+    }
+    return std::nullopt;
+  }
+#endif
+  for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
     sockaddr_storage from{};
     socklen_t length = sizeof from;
-    const auto got = ::recvfrom(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,
+    const auto got = ::recvfrom(socket_, buffers_.get(), kReceiveBuffer, MSG_DONTWAIT,
                                 reinterpret_cast<sockaddr*>(&from), &length);
     if (got >= 0) {
-      const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
-      if (!sender) continue;  // not an IP sender; cannot be answered
-      return Datagram{*sender, std::vector<std::uint8_t>(buffer_.begin(), buffer_.begin() + got)};
+      if (auto d = datagram(from, length, buffers_.get(), static_cast<std::size_t>(got))) return d;
+      continue;
     }
-    if (errno == ECONNREFUSED || errno == ECONNRESET || errno == EINTR) continue;
+    if (skippable(errno)) continue;
     return std::nullopt;
   }
   return std::nullopt;

@@ -6,6 +6,9 @@
 //   repetition covers it.
 // - recv gives the next pending datagram (an owned copy) or nothing when none is pending; it never
 //   waits and never reports failure.
+// - Between hold and flush, sends may wait in the transport and go together, at flush or sooner
+//   (when a batch is full), in the order they were made. Outside that span nothing waits: a send
+//   goes out before it returns. A transport that cannot batch ignores both.
 #pragma once
 
 #include <cstdint>
@@ -30,29 +33,62 @@ class Transport {
   virtual ~Transport() = default;
   virtual void send(const Address& to, std::span<const std::uint8_t> bytes) = 0;
   [[nodiscard]] virtual std::optional<Datagram> recv() = 0;
+  virtual void hold() {}
+  virtual void flush() {}
+};
+
+// Holds a transport's sends for its own lifetime and flushes them when it ends, however it ends.
+class Held {
+ public:
+  explicit Held(Transport& transport) : transport_(transport) { transport_.hold(); }
+  ~Held() { transport_.flush(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  Transport& transport_;
 };
 
 // A bound UDP socket: non-blocking, 4 MiB kernel buffers asked for both ways (what the system
-// grants does not matter), one 65536-byte receive buffer reused by every recv.
+// grants does not matter), 65536-byte receive buffers reused by every recv.
+//
+// Calls: Batched reads up to kBatch datagrams a system call (recvmmsg) into kBatch receive
+// buffers and gives them one by one, and sends what is held in calls of up to kBatch datagrams
+// (sendmmsg); Plain reads and writes one datagram a call (recvfrom, sendto) into one receive
+// buffer. Both give the same datagrams in the same order and lose the same ones; Batched is used
+// where the system has those calls (has_batched_calls), Plain elsewhere.
 class UdpTransport final : public Transport {
  public:
   static constexpr std::size_t kReceiveBuffer = 65536;
+  static constexpr std::size_t kBatch = 64;
   static constexpr int kKernelBuffer = 4 << 20;
+
+  enum class Calls : std::uint8_t { Batched, Plain };
+  [[nodiscard]] static bool has_batched_calls() noexcept;
 
   // "IP:port", "[IPv6]:port" or "host:port": the first resolved address that binds. Fails with
   // the operating system's error (resolving, binding or switching to non-blocking mode).
-  [[nodiscard]] static kovo_base::Result<std::unique_ptr<UdpTransport>> bind(std::string_view address);
+  [[nodiscard]] static kovo_base::Result<std::unique_ptr<UdpTransport>> bind(std::string_view address,
+                                                                             Calls calls = Calls::Batched);
   [[nodiscard]] static kovo_base::Result<std::unique_ptr<UdpTransport>> bind(std::string_view host,
-                                                                             std::uint16_t port);
+                                                                             std::uint16_t port,
+                                                                             Calls calls = Calls::Batched);
+  // Sends what is held first.
   ~UdpTransport() override;
   UdpTransport(const UdpTransport&) = delete;
   UdpTransport& operator=(const UdpTransport&) = delete;
 
+  // Each datagram is tried until it goes or fails with anything but an interruption (at most four
+  // times); one that fails is lost and those after it still go.
   void send(const Address& to, std::span<const std::uint8_t> bytes) override;
   // Skips the connection-refused and connection-reset answers that an earlier send can leave
   // queued (so the datagrams behind them still come) and retries an interrupted call; gives
   // nothing on an empty socket or any other error.
   [[nodiscard]] std::optional<Datagram> recv() override;
+  void hold() override;
+  void flush() override;
+
+  [[nodiscard]] Calls calls() const noexcept { return calls_; }
 
   // The address the socket is bound to (its port when the system chose one).
   [[nodiscard]] const Address& local() const noexcept { return local_; }
@@ -60,11 +96,18 @@ class UdpTransport final : public Transport {
   [[nodiscard]] kovo_base::Result<Address> local_addr() const;
 
  private:
-  UdpTransport(int socket, Address local);
+  struct Batches;
+
+  UdpTransport(int socket, Address local, Calls calls);
+  void send_now(const Address& to, std::span<const std::uint8_t> bytes);
+  void send_held();
 
   int socket_ = -1;
   Address local_;
-  std::vector<std::uint8_t> buffer_;
+  Calls calls_ = Calls::Plain;
+  bool holding_ = false;
+  std::unique_ptr<std::uint8_t[]> buffers_;  // one receive buffer, or kBatch of them end to end
+  std::unique_ptr<Batches> batches_;         // Batched only
 };
 
 }  // namespace kovo_net::netplay::transport

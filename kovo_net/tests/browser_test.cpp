@@ -21,17 +21,21 @@ class BrowserRig : public ::testing::Test {
   TinyDisc disc;
   browser::Browser b{net.endpoint(me), server_at};
   std::uint16_t counter = 0;
+  Token token{};  // the browser's, as its requests carry it
 
   std::vector<ListMatches> requests() {
     std::vector<ListMatches> out;
     while (auto d = server->recv()) {
-      auto m = Message::decode(d->bytes, disc);
+      const auto o = open(d->bytes);
+      if (!o) continue;
+      token = o->token;
+      auto m = Message::decode(o->body, disc);
       if (m && m->get_if<ListMatches>()) out.push_back(*m->get_if<ListMatches>());
     }
     return out;
   }
-  void answer(const Message& m, const Address& from) {
-    auto ds = datagrams(m, ++counter);
+  void answer(const Message& m, const Address& from, std::optional<Token> with = std::nullopt) {
+    auto ds = datagrams(m, ++counter, with.value_or(token));
     ASSERT_TRUE(ds);
     auto other = from == server_at ? nullptr : net.endpoint(from);
     for (const auto& d : *ds) (other ? *other : *server).send(me, d);
@@ -61,6 +65,12 @@ TEST_F(BrowserRig, AsksOnceASecondAndTakesOnlyTheNewestAnswer) {
   answer(Message{MatchList{1, rows(2)}}, server_at);
   at(1100ms);
   EXPECT_FALSE(b.answered());
+  // From the server's address but without the browser's token: someone else wrote it.
+  Token other = token;
+  other[0] ^= 1;
+  answer(Message{MatchList{2, rows(2)}}, server_at, other);
+  at(1150ms);
+  EXPECT_FALSE(b.answered());
   answer(Message{MatchList{2, rows(2)}}, Address::loopback_v4(7376));  // another port of the machine
   at(1200ms);
   EXPECT_FALSE(b.answered());
@@ -80,8 +90,9 @@ TEST_F(BrowserRig, AsksOnceASecondAndTakesOnlyTheNewestAnswer) {
 
 TEST_F(BrowserRig, TakesASplitAnswerWhenItsLastPartArrives) {
   at(0ms);
+  (void)requests();
   const Message list{MatchList{1, rows(40, 32)}};
-  auto ds = datagrams(list, 9);
+  auto ds = datagrams(list, 9, token);
   ASSERT_TRUE(ds);
   ASSERT_EQ(ds->size(), 3u);
   for (std::size_t i : {2, 0}) {

@@ -27,6 +27,15 @@ namespace ce = kovo_net::netplay::client;
 
 MatchSetup a_setup(std::uint64_t seed = 5) { return kovo_testkit::tiny_setup(seed); }
 
+// The client's token in these tests, which the server end knows.
+constexpr Token kToken{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+ClientSettings with_token() {
+  ClientSettings s;
+  s.token = kToken;
+  return s;
+}
+
 Input pad(std::uint16_t move, std::uint16_t buttons = 0) {
   Input in;
   in.move_word = move;
@@ -48,7 +57,7 @@ class ClientRig : public ::testing::Test {
   std::uint16_t counter = 0;
 
   void make(Join join = Join{"Ana", {}, std::nullopt, {}, {}}) {
-    auto made = Client::make(net.endpoint(client_at), server_at, std::move(join), ClientSettings{}, disc);
+    auto made = Client::make(net.endpoint(client_at), server_at, std::move(join), with_token(), disc);
     ASSERT_TRUE(made);
     client.emplace(std::move(*made));
   }
@@ -58,17 +67,21 @@ class ClientRig : public ::testing::Test {
     auto got = client->update(net.now());
     events.insert(events.end(), got.begin(), got.end());
   }
-  void to_client(const Message& m, std::uint32_t round = 0) {
+  void to_client(const Message& m, std::uint32_t round = 0, const Token& token = kToken) {
     const Message out = round != 0 ? Message{InRound{round, m.encode()}} : m;
-    auto ds = datagrams(out, ++counter);
+    auto ds = datagrams(out, ++counter, token);
     ASSERT_TRUE(ds);
     for (const auto& d : *ds) server->send(client_at, d);
   }
-  // Everything the client sent since the last call, reassembled; InRounds stay wrapped.
+  // Everything the client sent since the last call, reassembled; InRounds stay wrapped. Every
+  // datagram ends in the client's token.
   std::vector<Message> from_client() {
     std::vector<Message> out;
     while (auto d = server->recv()) {
-      auto m = Message::decode(d->bytes, *disc);
+      const auto o = open(d->bytes);
+      EXPECT_TRUE(o && o->token == kToken);
+      if (!o) continue;
+      auto m = Message::decode(o->body, *disc);
       if (!m) continue;
       if (const auto* p = m->get_if<Part>()) {
         auto whole = pieces.add(d->from, net.now(), p->id, p->index, p->count, p->piece);
@@ -214,11 +227,11 @@ TEST_F(ClientRig, ASetUpWorldThatFailsItsCheckOrTheDiscEndsTheClient) {
     c.spoil(*world, *d);
     MatchSetup s = a_setup();
     s.world = OwnedWorld(std::move(world));
-    auto made =
-        Client::make(fresh.endpoint(client_at), server_at, Join{"Ana", {}, std::nullopt, {}, {}}, {}, d);
+    auto made = Client::make(fresh.endpoint(client_at), server_at, Join{"Ana", {}, std::nullopt, {}, {}},
+                             with_token(), d);
     ASSERT_TRUE(made);
     (void)made->update(fresh.now());
-    const auto welcome = datagrams(Message{protocol::Welcome{{0}, s, 1}}, 1);
+    const auto welcome = datagrams(Message{protocol::Welcome{{0}, s, 1}}, 1, kToken);
     for (const auto& dg : *welcome) srv->send(client_at, dg);
     const auto got = made->update(fresh.now());
     ASSERT_EQ(got.size(), 1u);
@@ -342,27 +355,103 @@ TEST_F(ClientRig, SilenceLongerThanTheTimeOutEndsTheClient) {
   EXPECT_EQ(client->state(), ClientState::Ended);
 }
 
-TEST_F(ClientRig, AForeignVersionIsRefusedAndStrangersAreNotHeard) {
+TEST_F(ClientRig, AForeignVersionIsRefusedWhileJoiningAndStrangersAreNotHeard) {
   make();
   step();
   auto stranger = net.endpoint(Address::loopback_v4(9999));
-  auto bytes = Message{protocol::Welcome{{0}, a_setup(), 1}}.encode();
-  stranger->send(client_at, bytes);
+  const auto welcome = datagrams(Message{protocol::Welcome{{0}, a_setup(), 1}}, 1, kToken);
+  stranger->send(client_at, welcome->front());
   step();
   EXPECT_EQ(client->state(), ClientState::Joining);
 
-  const std::vector<std::uint8_t> old{0x53, 0x17, 0x06};
+  const std::vector<std::uint8_t> old{0x53, 0x18, 0x11, 0x00};  // an older server's refusal
   server->send(client_at, old);
   step();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<ce::Refused>(events[0]).refusal, Refusal::Version);
   EXPECT_EQ(client->state(), ClientState::Ended);
+
+  // Once the server has answered in this version, a datagram of another is someone else's.
+  client.reset();
+  events.clear();
+  playing();
+  server->send(client_at, old);
+  step();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(client->state(), ClientState::Playing);
+}
+
+// Someone who knows the client's and the server's addresses, but has seen nothing of what they
+// sent, writes the server's address on datagrams: none ends in the client's token, and the client
+// takes nothing of them and decodes no world.
+TEST_F(ClientRig, DatagramsFromTheServersAddressWithoutTheTokenAreDropped) {
+  Token forged = kToken;
+  forged[7] ^= 0x80;
+  make();
+  step();
+  (void)from_client();
+  const struct {
+    const char* what;
+    Message m;
+  } joining[] = {
+      {"a refusal", Message{Refuse{Refusal::Full}}},
+      {"a challenge", Message{Challenge{Cookie{7}}}},
+      {"a welcome", Message{protocol::Welcome{{0}, a_setup(9), 3}}},
+  };
+  for (const auto& f : joining) {
+    to_client(f.m, 0, forged);
+    step(1ms);
+    EXPECT_EQ(client->state(), ClientState::Joining) << f.what;
+    EXPECT_TRUE(sent<Join>().empty()) << f.what;
+  }
+  EXPECT_EQ(disc->worlds_read(), 0u);
+
+  client.reset();
+  playing();
+  const std::size_t read = disc->worlds_read();
+  auto match = std::make_unique<TinyWorld>(5);
+  match->installed = true;
+  const game::Match m(OwnedWorld(std::move(match)), {0, 0, 0, 1, 1, 1});
+  const struct {
+    const char* what;
+    Message m;
+    std::uint32_t round;
+  } playing_cases[] = {
+      {"a state", Message{State{0, m.to_snapshot()}}, 0},
+      {"a close", Message{Close{CloseReason::Over}}, 0},
+      {"a restart", Message{protocol::Restart{1, a_setup(4)}}, 0},
+      {"a close in a round", Message{Close{CloseReason::Over}}, 1},
+  };
+  for (const auto& f : playing_cases) {
+    to_client(f.m, f.round, forged);
+    step(1ms);
+    EXPECT_EQ(client->state(), ClientState::Playing) << f.what;
+    EXPECT_TRUE(events.empty()) << f.what;
+  }
+  EXPECT_EQ(disc->worlds_read(), read);
+  EXPECT_EQ(client->round(), 0u);
+}
+
+// With the right token, a kind the server never sends, or a set-up where none can be taken, is
+// dropped by its kind byte: no world is decoded.
+TEST_F(ClientRig, KindsItCannotTakeAreNotDecoded) {
+  playing();
+  const std::size_t read = disc->worlds_read();
+  to_client(Message{protocol::Welcome{{1}, a_setup(9), 3}});
+  to_client(Message{Propose{a_setup(8)}});
+  to_client(Message{Join{"X", {}, a_setup(7), {}, {}}});
+  to_client(Message{InRound{0, Message{protocol::Welcome{{1}, a_setup(9), 3}}.encode()}});
+  step(1ms);
+  EXPECT_EQ(disc->worlds_read(), read);
+  EXPECT_EQ(client->seats(), (std::vector<std::uint8_t>{0}));
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ClientRig, OneUpdateTakesAtMost1024Datagrams) {
   in_lobby();
   const auto before = net.counts().delivered;
-  for (int k = 0; k < 3000; ++k) server->send(client_at, Message{Pong{0, 0}}.encode());
+  const auto pong = datagrams(Message{Pong{0, 0}}, 1, kToken);
+  for (int k = 0; k < 3000; ++k) server->send(client_at, pong->front());
   step(1ms);
   EXPECT_EQ(net.counts().delivered - before, Client::kMaxDatagramsPerUpdate);
   step(1ms);
@@ -485,6 +574,10 @@ TEST_F(ClientRig, ALobbyOfAnotherVersionAsksForAFreshWelcomeAndTakesAChallengeOn
   const auto echoed = sent<Join>();
   ASSERT_EQ(echoed.size(), 1u);
   EXPECT_EQ(echoed[0].cookie, cookie);
+  // The same cookie again draws no Join (the Join goes again on its own time).
+  to_client(Message{Challenge{cookie}});
+  step(1ms);
+  EXPECT_TRUE(sent<Join>().empty());
 
   to_client(Message{protocol::Welcome{{0}, a_setup(6), 2}});
   step(1ms);

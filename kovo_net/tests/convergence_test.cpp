@@ -107,7 +107,9 @@ class Convergence : public ::testing::TestWithParam<Run> {
     net.tap = [this](const Address& from, const Address&, std::span<const std::uint8_t> bytes) {
       for (Person& p : people) {
         if (p.at != from) continue;
-        auto m = Message::decode(bytes, *disc);
+        const auto o = open(bytes);
+        if (!o) return;
+        auto m = Message::decode(o->body, *disc);
         if (!m) return;
         if (const auto* sums = m->get_if<Checksums>()) {
           for (const Checksum& c : sums->entries) p.sums.push_back(Sum{net.now(), c});

@@ -114,7 +114,7 @@ TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
   EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
 }
 
-TEST_F(Lobby_, LobbyStateGoesOutOnChangeAndOnceASecond) {
+TEST_F(Lobby_, LobbyStateGoesOutOnChangeAtMostEvery100MsAndOnceASecond) {
   join(peer_at(0), "M", 1, tiny_match());
   (void)opened(peer_at(0));
   std::size_t lobbies = 0;
@@ -122,12 +122,23 @@ TEST_F(Lobby_, LobbyStateGoesOutOnChangeAndOnceASecond) {
     step(100ms);
     lobbies += of<Lobby>(opened(peer_at(0))).size();
   }
-  EXPECT_EQ(lobbies, 2u);
+  EXPECT_EQ(lobbies, 2u);  // the last one in this step
+  // Changes within 100 ms of the last Lobby wait, and go out together when the 100 ms are up.
   send(peer_at(0), Message{Pick{{1, 2, 3}}});
+  step(1ms);
+  EXPECT_TRUE(of<Lobby>(opened(peer_at(0))).empty());
+  send(peer_at(0), Message{Pick{{4, 5}}});
+  step(98ms);
+  EXPECT_TRUE(of<Lobby>(opened(peer_at(0))).empty());
   step(1ms);
   const auto l = of<Lobby>(opened(peer_at(0)));
   ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(l[0].seats, (std::vector<SeatEntry>{{0, 0, "P0", false, {1, 2, 3}}}));
+  EXPECT_EQ(l[0].seats, (std::vector<SeatEntry>{{0, 0, "P0", false, {4, 5}}}));
+  // A change a while after the last Lobby goes out at the next step.
+  step(300ms);
+  send(peer_at(0), Message{Pick{{1, 2, 3}}});
+  step(1ms);
+  ASSERT_EQ(of<Lobby>(opened(peer_at(0))).size(), 1u);
   // A pick equal to the current one changes nothing, but it is heard.
   step(500ms);
   send(peer_at(0), Message{Pick{{1, 2, 3}}});

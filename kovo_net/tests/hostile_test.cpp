@@ -2,7 +2,9 @@
 // the in-process loopback network and asserts the bound it must meet: the bytes answered, the
 // worlds decoded, the tables' sizes, the match steps a client spends in one fixed step. On the
 // server, two library clients meanwhile play a match to its end on the same server, and every
-// checksum they send is the server's.
+// checksum they send is the server's. A forger that writes a seated player's address on its
+// datagrams, knowing the address but receiving nothing, makes the server send no more bytes, to
+// anyone, than it sent.
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -68,11 +70,22 @@ struct Player {
   std::vector<Checksum> sums;
 };
 
-struct ServerCase;
+// The token a raw peer of these tests ends its datagrams with, and that of player k.
+Token token_of(const Address& a) {
+  const std::uint16_t port = a.port();
+  return {0x6B, static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8), 0x19, 0x2D, 0x3F, 0x41,
+          0x57};
+}
+// A forger's guess at the token of a datagram: it has seen none.
+Token guessed(std::size_t n) {
+  Token t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(n * 37 + i * 11);
+  return t;
+}
 
 // A server whose traffic is watched (bytes and kinds sent to each address, per update too), two
 // players in match "R", and the helpers a hostile pattern uses.
-class HostileServer : public ::testing::TestWithParam<ServerCase> {
+class HostileRig : public ::testing::Test {
  public:
   Network net{0x4057};
   const Address at = loopback(7375);
@@ -86,7 +99,11 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
   std::vector<server::ServerEvent> events;
   std::vector<Player> players;
   std::map<Address, std::size_t> forged_bytes;  // what each forged address sent
-  std::map<Address, std::size_t> answered;      // what the server sent each address, in bytes
+  std::size_t forged_total = 0;
+  std::map<Address, std::size_t> answered;  // what the server sent each address, in bytes
+  std::size_t answered_total = 0;
+  // Every Lobby the server sent: when, and to whom.
+  std::vector<std::pair<Time, Address>> lobbies;
   std::map<Address, std::map<std::uint8_t, std::size_t>> kinds;  // ... by kind byte
   std::map<Address, std::size_t> this_update;  // datagrams to each address in the latest update
   std::map<Address, std::size_t> most_in_an_update;
@@ -102,13 +119,17 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
     net.tap = [this](const Address& from, const Address& to, std::span<const std::uint8_t> bytes) {
       if (from == at) {
         answered[to] += bytes.size();
+        answered_total += bytes.size();
         if (bytes.size() >= 3) ++kinds[to][bytes[2]];
+        if (bytes.size() >= 3 && bytes[2] == 18) lobbies.emplace_back(net.now(), to);
         ++this_update[to];
         return;
       }
       for (Player& p : players) {
         if (p.at != from) continue;
-        auto m = Message::decode(bytes, *reader_disc);
+        const auto o = open(bytes);
+        if (!o) return;
+        auto m = Message::decode(o->body, *reader_disc);
         if (!m) return;
         if (const auto* sums = m->get_if<Checksums>())
           p.sums.insert(p.sums.end(), sums->entries.begin(), sums->entries.end());
@@ -120,10 +141,12 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
 
   void forge(const Address& from, std::vector<std::uint8_t> bytes) {
     forged_bytes[from] += bytes.size();
+    forged_total += bytes.size();
     forged->push_back(transport::Datagram{from, std::move(bytes)});
   }
-  void forge(const Address& from, const Message& m) {
-    auto ds = datagrams(m, ++counter);
+  // A message from `from` ending in `token` (by default the one that address's owner uses).
+  void forge(const Address& from, const Message& m, std::optional<Token> token = std::nullopt) {
+    auto ds = datagrams(m, ++counter, token.value_or(token_of(from)));
     ASSERT_TRUE(ds);
     for (auto& d : *ds) forge(from, std::move(d));
   }
@@ -155,13 +178,15 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
     }
     Player p;
     p.at = loopback(45000 + k);
+    ce::ClientSettings settings;
+    settings.token = token_of(p.at);
     auto made = ce::Client::make(net.endpoint(p.at), at,
                                  Join{"R",
                                       {{"R" + std::to_string(k), std::nullopt}},
                                       std::move(create),
                                       player_disc->fingerprint(),
                                       {}},
-                                 ce::ClientSettings{}, player_disc);
+                                 settings, player_disc);
     ASSERT_TRUE(made);
     p.client.emplace(std::move(*made));
     players.push_back(std::move(p));
@@ -230,11 +255,13 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
 
 struct ServerCase {
   const char* name;
-  std::function<void(HostileServer&)> prepare;
-  std::function<void(HostileServer&, std::size_t)> each;
-  std::function<void(HostileServer&)> check;
+  std::function<void(HostileRig&)> prepare;
+  std::function<void(HostileRig&, std::size_t)> each;
+  std::function<void(HostileRig&)> check;
   friend void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 };
+
+class HostileServer : public HostileRig, public ::testing::WithParamInterface<ServerCase> {};
 
 const Address kHost = loopback(46000);  // a hostile peer with a match of its own
 
@@ -248,25 +275,25 @@ Message big_join(const Address&, const Cookie& cookie) {
 }
 
 const ServerCase kServerCases[] = {
-    {"SideRequestsThatMoveDrawFourWelcomesASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
-     [](HostileServer& h, std::size_t n) {
+    {"SideRequestsThatMoveDrawFourWelcomesASecond", [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t n) {
        for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{static_cast<std::uint8_t>((n + k) % 2)}});
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        EXPECT_GE(h.welcomes_to(kHost), 4u);
        EXPECT_LE(h.welcomes_to(kHost), h.at_most(250ms));
      }},
-    {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
-     [](HostileServer& h, std::size_t) {
+    {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond", [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t) {
        for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{0}});
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        EXPECT_GE(h.welcomes_to(kHost), 2u);
        EXPECT_LE(h.welcomes_to(kHost), h.at_most(1s));
      }},
     {"ProposalsAreTakenFourTimesASecondAndTheSameSetUpChangesNothing",
-     [](HostileServer& h) { h.own_match(kHost, "H"); },
-     [](HostileServer& h, std::size_t n) {
+     [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t n) {
        // Half the run the lobby's own set-up again, then a new one every step.
        const std::uint64_t seed = n < 600 ? 77 : 80 + n % 7;
        h.forge(kHost, Message{Propose{kovo_testkit::tiny_setup(seed)}});
@@ -275,7 +302,7 @@ const ServerCase kServerCases[] = {
          EXPECT_EQ(h.srv->hosts().at("H").version, 0u);
        }
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        const auto reconfigured =
            static_cast<std::size_t>(std::count_if(h.events.begin(), h.events.end(), [](const auto& e) {
              return std::holds_alternative<server::Reconfigured>(e);
@@ -287,7 +314,7 @@ const ServerCase kServerCases[] = {
      }},
     {"SpoofedJoinsDrawNoMoreBytesThanTheySentAndDecodeNothing",
      {},
-     [](HostileServer& h, std::size_t n) {
+     [](HostileRig& h, std::size_t n) {
        for (std::size_t k = 0; k < 16; ++k) {
          const Address a = loopback(20000 + (n * 16 + k) % 4000);
          Cookie wrong{};
@@ -296,7 +323,7 @@ const ServerCase kServerCases[] = {
          h.forge(a, Message{ListMatches{7, wrong}});
        }
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        for (const auto& [a, sent] : h.forged_bytes) EXPECT_LE(h.answered[a], sent) << a.to_string();
        EXPECT_FALSE(h.srv->hosts().contains("X"));
        // The creator's Join (and a resend or two of it) is all the server decoded a world for.
@@ -305,7 +332,7 @@ const ServerCase kServerCases[] = {
      }},
     {"LongDatagramsOfUnprovedSendersAreDroppedUnread",
      {},
-     [](HostileServer& h, std::size_t n) {
+     [](HostileRig& h, std::size_t n) {
        const Address a = loopback(21000 + n % 500);
        std::vector<std::uint8_t> bytes = encoded(big_join(a, h.cookie(a)));
        bytes.resize(1201 + n % 4000, 0);  // a right cookie no longer at the end, and too long anyway
@@ -314,17 +341,17 @@ const ServerCase kServerCases[] = {
        ping.resize(5000, 0);
        h.forge(a, ping);
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        for (const auto& [a, sent] : h.forged_bytes) EXPECT_EQ(h.answered[a], 0u) << a.to_string();
        EXPECT_GE(h.srv->dropped().unproved, 2 * h.steps);
        EXPECT_LE(h.server_disc->worlds_read(), 4u);
      }},
-    {"OneSenderGetsItsShareOfAnUpdateAndTheOthersTheirs", [](HostileServer& h) { h.own_match(kHost, "H"); },
-     [](HostileServer& h, std::size_t n) {
+    {"OneSenderGetsItsShareOfAnUpdateAndTheOthersTheirs", [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t n) {
        for (std::uint32_t k = 0; k < 1500; ++k)
          h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n) * 2000 + k}});
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        // The Pongs of its share, and now and then the lobby's state.
        EXPECT_GE(h.most_in_an_update[kHost], server::Server::kMaxFromOneSender);
        EXPECT_LE(h.most_in_an_update[kHost], server::Server::kMaxFromOneSender + 1);
@@ -332,7 +359,7 @@ const ServerCase kServerCases[] = {
      }},
     {"SpoofedFirstPiecesKeepNothingAndTheRealSetUpGetsThrough",
      {},
-     [](HostileServer& h, std::size_t n) {
+     [](HostileRig& h, std::size_t n) {
        for (std::size_t k = 0; k < 64; ++k) {
          const Address a = loopback(22000 + (n * 64 + k) % 6000);
          Part p{static_cast<std::uint16_t>(n), 0, 255, std::vector<std::uint8_t>(kPiece, 0x33)};
@@ -343,12 +370,12 @@ const ServerCase kServerCases[] = {
        }
        EXPECT_EQ(h.srv->reassembly().pending(), 0u);
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        for (const auto& [a, sent] : h.forged_bytes) EXPECT_EQ(h.answered[a], 0u) << a.to_string();
        EXPECT_EQ(h.srv->proofs(), 2u);  // the two players
      }},
-    {"APeersPiecesStayWithinItsShareAndEvictOnlyItsOwn", [](HostileServer& h) { h.own_match(kHost, "H"); },
-     [](HostileServer& h, std::size_t n) {
+    {"APeersPiecesStayWithinItsShareAndEvictOnlyItsOwn", [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t n) {
        // Three messages at a time filled 17 pieces a step each and never completed: more bytes
        // than the sender's share; every 16 steps three new ones, more messages than its four.
        for (std::size_t k = 0; k < 51; ++k) {
@@ -366,10 +393,10 @@ const ServerCase kServerCases[] = {
          EXPECT_GT(r.bytes_from(kHost), Reassembly::kSenderBytes / 2);
        }
      },
-     [](HostileServer& h) { EXPECT_GE(h.srv->reassembly().pending_from(kHost), 1u); }},
+     [](HostileRig& h) { EXPECT_GE(h.srv->reassembly().pending_from(kHost), 1u); }},
     {"ProofsAreHeldForAtMost4096Senders",
      {},
-     [](HostileServer& h, std::size_t n) {
+     [](HostileRig& h, std::size_t n) {
        if (n >= 200) return;
        for (std::size_t k = 0; k < 40; ++k) {
          const Address a = loopback(30000 + n * 40 + k);
@@ -377,7 +404,7 @@ const ServerCase kServerCases[] = {
        }
        EXPECT_LE(h.srv->proofs(), server::Server::kMaxProven);
      },
-     [](HostileServer& h) {
+     [](HostileRig& h) {
        EXPECT_LE(h.srv->proofs(), server::Server::kMaxProven);
        for (const Player& p : h.players) EXPECT_TRUE(h.srv->proven(p.at));
      }},
@@ -410,7 +437,7 @@ TEST(HostileServerCompat, ALastPieceEndingInTheCookieProvesItsSender) {
   const Message join{
       Join{"O", {{"o", std::nullopt}}, s, disc->fingerprint(), srv.cookie_for(old, net.now())}};
   for (std::uint16_t id : {1, 2}) {
-    const auto pieces = datagrams(join, id);
+    const auto pieces = datagrams(join, id, token_of(old));
     ASSERT_TRUE(pieces);
     for (const auto& d : *pieces) end->send(at, d);
     net.advance(1ms);
@@ -419,6 +446,230 @@ TEST(HostileServerCompat, ALastPieceEndingInTheCookieProvesItsSender) {
   }
   EXPECT_TRUE(srv.hosts().contains("O"));
   EXPECT_EQ(srv.dropped().unproved, 2u);  // the first two pieces of the first send
+}
+
+// --- Forged peers --------------------------------------------------------------------------------
+// A forger knows a player's address (or a proved sender's) and writes it on its datagrams, but
+// receives nothing: it has never seen the token the address's datagrams end in. Each case runs
+// beside the players' match; what the server sends over the run, to anyone, is compared with what
+// it sends in the same run without the forger.
+
+struct ForgedCase {
+  const char* name;
+  // The forged datagrams change nothing: the server sends what it sends without them, byte for
+  // byte, and counts them dropped for their token.
+  bool nothing;
+  std::function<void(HostileRig&)> prepare;
+  std::function<void(HostileRig&, std::size_t)> each;
+  std::function<void(HostileRig&)> check;
+  friend void PrintTo(const ForgedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ForgedPeer : public HostileRig, public ::testing::WithParamInterface<ForgedCase> {};
+
+// The run without a forger: what the server sends, and the worlds it decodes. The players, their
+// tokens, the network and the server's secret are the same in every run, so with forged datagrams
+// that change nothing the server sends the same bytes.
+struct PlainRun {
+  std::size_t bytes = 0;
+  std::size_t worlds = 0;
+};
+const PlainRun& plain_run() {
+  static const PlainRun run = [] {
+    struct Plain : HostileRig {
+      void TestBody() override {}
+    } plain;
+    plain.SetUp();
+    plain.play({});
+    EXPECT_TRUE(plain.finished());
+    return PlainRun{plain.answered_total, plain.server_disc->worlds_read()};
+  }();
+  return run;
+}
+
+const Address kVictim = loopback(45001);   // the second player
+const Address kBrowser = loopback(46100);  // a sender that proved its address, in no match
+
+// The victim's match tick a little back, inside the server's window of checksums.
+std::uint64_t window_tick(const HostileRig& h) {
+  const auto r = h.srv->hosts().find("R");
+  const std::uint64_t tick = r == h.srv->hosts().end() ? 0 : r->second.game.tick();
+  return tick > 5 ? tick - 5 : 0;
+}
+
+std::size_t seated_victims(const HostileRig& h) {
+  const auto r = h.srv->hosts().find("R");
+  return r != h.srv->hosts().end() && r->second.remote(kVictim) != nullptr ? 1 : 0;
+}
+
+// A match's set-up and world traffic, for the kinds a server sends.
+std::vector<Message> server_kinds() {
+  const MatchSetup s = kovo_testkit::tiny_setup(21);
+  auto world = std::make_unique<TinyWorld>(5);
+  world->installed = true;
+  const game::Match m(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1});
+  return {Message{protocol::Welcome{{0}, s, 3}},
+          Message{Propose{s}},
+          Message{protocol::Restart{1, s}},
+          Message{State{0, m.to_snapshot()}},
+          Message{InRound{0, Message{protocol::Welcome{{0}, s, 3}}.encode()}},
+          Message{InRound{0, Message{Propose{s}}.encode()}}};
+}
+
+const ForgedCase kForgedCases[] = {
+    {"AWrongChecksumForATickInTheWindowDrawsNoState",
+     true,
+     {},
+     [](HostileRig& h, std::size_t n) {
+       h.forge(kVictim, Message{Checksums{{{window_tick(h), 0xBADBADBADull}}}}, guessed(n));
+     },
+     [](HostileRig& h) {
+       for (const auto& e : h.events) {
+         if (const auto* r = std::get_if<server::Resynced>(&e)) {
+           EXPECT_NE(r->addr, kVictim);
+         }
+       }
+       EXPECT_EQ(h.kinds[kVictim][21], 0u);
+     }},
+    {"FlippingAPlayersPickOrReadyChangesNoLobby",
+     true,
+     {},
+     [](HostileRig& h, std::size_t n) {
+       h.forge(kVictim, Message{Pick{{static_cast<std::uint8_t>(n % 2)}}}, guessed(n));
+       h.forge(kVictim, Message{Ready{n % 2 == 0}}, guessed(n + 1));
+     },
+     [](HostileRig& h) {
+       const server::Remote* v = h.srv->hosts().at("R").remote(kVictim);
+       ASSERT_NE(v, nullptr);
+       EXPECT_TRUE(v->pick.empty());
+       EXPECT_EQ(v->changes_over, 0u);
+     }},
+    {"FlippingAPlayersSideInTheLobbyDrawsNoWelcome",
+     true,
+     {},
+     [](HostileRig& h, std::size_t n) {
+       for (int k = 0; k < 4; ++k)
+         h.forge(kVictim, Message{Side{static_cast<std::uint8_t>((n + k) % 2)}}, guessed(n * 4 + k));
+     },
+     [](HostileRig& h) {
+       EXPECT_EQ(h.srv->hosts().at("R").remote(kVictim)->seats, (std::vector<std::uint8_t>{3}));
+     }},
+    {"KindsNotTheSendersAreDroppedByTheirKindByte", false,
+     [](HostileRig& h) {
+       h.forge(kBrowser, Message{ListMatches{1, h.cookie(kBrowser)}});
+       h.update();
+       ASSERT_TRUE(h.srv->proven(kBrowser));
+     },
+     [](HostileRig& h, std::size_t n) {
+       if (n % 4 != 0) return;
+       static const std::vector<Message> kinds = server_kinds();
+       const Message& m = kinds[(n / 4) % kinds.size()];
+       h.forge(kBrowser, m);                 // its own token: a proof is not a seat
+       h.forge(kBrowser, m, guessed(n));     // someone else's on its address
+       h.forge(kVictim, m, guessed(n + 1));  // and on a player's
+     },
+     [](HostileRig& h) {
+       EXPECT_GE(h.srv->dropped().unwanted, h.steps / 4);
+       EXPECT_LE(h.server_disc->worlds_read(), plain_run().worlds);
+       EXPECT_TRUE(h.srv->proven(kBrowser));
+       EXPECT_FALSE(h.srv->peers().contains(kBrowser));
+     }},
+    {"JoinsWithAForeignDiscFromManyAddressesAreRefusedInFewBytes",
+     false,
+     {},
+     [](HostileRig& h, std::size_t n) {
+       // Addresses of the forger's own, which do receive: their cookies are right.
+       Fingerprint foreign{};
+       foreign.fill(0xF0);
+       for (std::size_t k = 0; k < 8; ++k) {
+         const Address a = loopback(30000 + (n * 8 + k) % 3000);
+         h.forge(a, Message{Join{"R", {{"x", std::nullopt}}, std::nullopt, foreign, h.cookie(a)}});
+       }
+     },
+     [](HostileRig& h) {
+       const auto refused = std::count_if(h.events.begin(), h.events.end(), [](const auto& e) {
+         return std::holds_alternative<server::Refused>(e);
+       });
+       EXPECT_GE(static_cast<std::size_t>(refused), h.steps);
+       EXPECT_LE(h.srv->proofs(), server::Server::kMaxProven);
+       EXPECT_EQ(h.srv->hosts().size(), 1u);
+     }},
+};
+
+TEST_P(ForgedPeer, DrawsNoMoreBytesThanItSentAndThePlayersFinishTheirMatch) {
+  const ForgedCase& c = GetParam();
+  const PlainRun& plain = plain_run();
+  if (c.prepare) c.prepare(*this);
+  const std::size_t before = answered_total;
+  forged_total = 0;
+  const std::uint64_t forged_before = srv->dropped().forged;
+  play([&](std::size_t n) {
+    c.each(*this, n);
+    // The server's tables within their bounds all along.
+    ASSERT_LE(srv->peers().size(), 2u);
+    ASSERT_LE(srv->hosts().size(), 1u);
+    ASSERT_LE(srv->proofs(), server::Server::kMaxProven);
+    ASSERT_LE(srv->reassembly().pending(), Reassembly::kMaxPending);
+    ASSERT_LE(srv->reassembly().bytes(), Reassembly::kMaxBytes);
+  });
+  c.check(*this);
+  expect_players_finished();
+  ASSERT_GT(forged_total, 0u);
+  const std::size_t sent = answered_total - before;
+  EXPECT_LE(sent, plain.bytes + forged_total) << "the server sent " << sent << " bytes, " << plain.bytes
+                                              << " without the forger, which sent " << forged_total;
+  if (c.nothing) {
+    EXPECT_EQ(sent, plain.bytes);
+    EXPECT_GT(srv->dropped().forged, forged_before);
+  }
+  EXPECT_EQ(seated_victims(*this), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forgers, ForgedPeer, ::testing::ValuesIn(kForgedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A genuine peer that changes its pick 1,000 times a second: each peer of its match is sent at
+// most 10 Lobby messages a second, and after its fifth second over 10 changes it is shown out.
+using GenuineFlipper = HostileRig;
+
+TEST_F(GenuineFlipper, DrawsAtMostTenLobbiesASecondToEachPeerAndIsExpelled) {
+  const Address watcher = loopback(46001);
+  own_match(kHost, "H");
+  forge(watcher,
+        Message{Join{"H", {{"w", std::nullopt}}, std::nullopt, server_disc->fingerprint(), cookie(watcher)}});
+  update();
+  ASSERT_TRUE(srv->peers().contains(watcher));
+  lobbies.clear();
+  std::size_t flips = 0;
+  play([&](std::size_t n) {
+    // 1,000 a second at 240 server updates a second.
+    const std::size_t due = (n + 1) * 1000 / 240 - n * 1000 / 240;
+    for (std::size_t k = 0; k < due; ++k, ++flips)
+      forge(kHost, Message{Pick{{static_cast<std::uint8_t>(flips % 2)}}});
+    if (n % 200 == 0) forge(watcher, Message{Ping{static_cast<std::uint32_t>(n)}});
+  });
+  expect_players_finished();
+  std::map<Address, std::vector<Time>> to;
+  for (const auto& [when, addr] : lobbies) to[addr].push_back(when);
+  for (const Address& a : {kHost, watcher}) {
+    const auto& times = to[a];
+    ASSERT_FALSE(times.empty()) << a.to_string();
+    for (std::size_t i = 0; i + 10 < times.size(); ++i)
+      EXPECT_GE(times[i + 10] - times[i], 1s) << a.to_string() << " got 11 Lobby messages within a second";
+  }
+  // Changes went out together, about ten a second, while the flipper was in.
+  const auto first_second = std::count_if(to[watcher].begin(), to[watcher].end(),
+                                          [&](Time t) { return t - to[watcher].front() < 1s; });
+  EXPECT_GE(first_second, 9);
+  const auto expelled = std::find_if(events.begin(), events.end(), [](const auto& e) {
+    return std::holds_alternative<server::Expelled>(e);
+  });
+  ASSERT_NE(expelled, events.end());
+  EXPECT_EQ(std::get<server::Expelled>(*expelled).addr, kHost);
+  EXPECT_GT(std::get<server::Expelled>(*expelled).changes, 1000u);
+  EXPECT_FALSE(srv->peers().contains(kHost));
+  EXPECT_TRUE(srv->peers().contains(watcher));
+  EXPECT_GT(flips, 4000u);
 }
 
 // --- The client ----------------------------------------------------------------------------------
@@ -438,8 +689,10 @@ class HostileToClient : public ::testing::Test {
   std::uint64_t most_steps = 0;  // match steps spent in one fixed step, at most
 
   void SetUp() override {
+    ce::ClientSettings settings;
+    settings.token = token_of(client_at);
     auto made = ce::Client::make(net.endpoint(client_at), server_at, Join{"Ana", {}, std::nullopt, {}, {}},
-                                 ce::ClientSettings{}, disc);
+                                 settings, disc);
     ASSERT_TRUE(made);
     client.emplace(std::move(*made));
     send(*server, Message{protocol::Welcome{{0}, kovo_testkit::tiny_setup(5), 1}});
@@ -449,8 +702,9 @@ class HostileToClient : public ::testing::Test {
     ASSERT_EQ(client->state(), ce::ClientState::Playing);
     events.clear();
   }
+  // Ends in the client's token, as the server's datagrams do (a stranger may know it too).
   void send(transport::Transport& from, const Message& m) {
-    auto ds = datagrams(m, ++counter);
+    auto ds = datagrams(m, ++counter, token_of(client_at));
     ASSERT_TRUE(ds);
     for (const auto& d : *ds) from.send(client_at, d);
   }

@@ -88,41 +88,41 @@ struct DecodeCase {
 
 TEST(MessageDecode, HeaderAndSmallBodies) {
   const DecodeCase cases[] = {
-      {"leave", {0x53, 0x18, 0x06}, Message{Leave{}}},
-      {"trailing byte", {0x53, 0x18, 0x06, 0x00}, {}, DecodeError::bad("trailing bytes")},
-      {"older version", {0x53, 0x17, 0x06}, {}, DecodeError::version(23)},
+      {"leave", {0x53, 0x19, 0x06}, Message{Leave{}}},
+      {"trailing byte", {0x53, 0x19, 0x06, 0x00}, {}, DecodeError::bad("trailing bytes")},
+      {"older version", {0x53, 0x18, 0x06}, {}, DecodeError::version(24)},
       {"version 22", {0x53, 0x16, 0x06}, {}, DecodeError::version(22)},
       {"not ours", {0x52, 0x18, 0x06}, {}, DecodeError::not_ours()},
       {"marker alone", {0x53}, {}, DecodeError::short_data()},
       {"nothing", {}, {}, DecodeError::short_data()},
-      {"no kind", {0x53, 0x18}, {}, DecodeError::short_data()},
-      {"ready cut", {0x53, 0x18, 0x02}, {}, DecodeError::short_data()},
-      {"ready 2", {0x53, 0x18, 0x02, 0x02}, {}, DecodeError::bad("flag")},
-      {"ready 1", {0x53, 0x18, 0x02, 0x01}, Message{Ready{true}}},
-      {"refuse no match", {0x53, 0x18, 0x11, 0x07}, Message{Refuse{Refusal::NoMatch}}},
-      {"refuse 8", {0x53, 0x18, 0x11, 0x08}, {}, DecodeError::bad("refusal")},
-      {"close 3", {0x53, 0x18, 0x17, 0x03}, Message{Close{CloseReason::Fault}}},
-      {"close 4", {0x53, 0x18, 0x17, 0x04}, {}, DecodeError::bad("close reason")},
-      {"side any byte", {0x53, 0x18, 0x0A, 0xEE}, Message{Side{0xEE}}},
-      {"rematch cut", {0x53, 0x18, 0x08, 1, 0, 0}, {}, DecodeError::short_data()},
-      {"list matches six bytes", {0x53, 0x18, 0x07, 1, 0, 0}, {}, DecodeError::short_data()},
-      {"list matches without cookie", {0x53, 0x18, 0x07, 1, 0, 0, 0}, {}, DecodeError::short_data()},
-      {"list matches", cat({0x53, 0x18, 0x07, 1, 0, 0, 0}, zeros(16)), Message{ListMatches{1, {}}}},
-      {"challenge", cat({0x53, 0x18, 0x1A}, Bytes(16, 0xAB)),
+      {"no kind", {0x53, 0x19}, {}, DecodeError::short_data()},
+      {"ready cut", {0x53, 0x19, 0x02}, {}, DecodeError::short_data()},
+      {"ready 2", {0x53, 0x19, 0x02, 0x02}, {}, DecodeError::bad("flag")},
+      {"ready 1", {0x53, 0x19, 0x02, 0x01}, Message{Ready{true}}},
+      {"refuse no match", {0x53, 0x19, 0x11, 0x07}, Message{Refuse{Refusal::NoMatch}}},
+      {"refuse 8", {0x53, 0x19, 0x11, 0x08}, {}, DecodeError::bad("refusal")},
+      {"close 3", {0x53, 0x19, 0x17, 0x03}, Message{Close{CloseReason::Fault}}},
+      {"close 4", {0x53, 0x19, 0x17, 0x04}, {}, DecodeError::bad("close reason")},
+      {"side any byte", {0x53, 0x19, 0x0A, 0xEE}, Message{Side{0xEE}}},
+      {"rematch cut", {0x53, 0x19, 0x08, 1, 0, 0}, {}, DecodeError::short_data()},
+      {"list matches six bytes", {0x53, 0x19, 0x07, 1, 0, 0}, {}, DecodeError::short_data()},
+      {"list matches without cookie", {0x53, 0x19, 0x07, 1, 0, 0, 0}, {}, DecodeError::short_data()},
+      {"list matches", cat({0x53, 0x19, 0x07, 1, 0, 0, 0}, zeros(16)), Message{ListMatches{1, {}}}},
+      {"challenge", cat({0x53, 0x19, 0x1A}, Bytes(16, 0xAB)),
        Message{Challenge{Cookie{0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB,
                                 0xAB, 0xAB, 0xAB}}}},
-      {"challenge cut", cat({0x53, 0x18, 0x1A}, Bytes(15, 0xAB)), {}, DecodeError::short_data()},
-      {"part empty piece", {0x53, 0x18, 0x20, 0x34, 0x12, 0, 1}, Message{Part{0x1234, 0, 1, {}}}},
-      {"part six bytes", {0x53, 0x18, 0x20, 0x34, 0x12, 0}, {}, DecodeError::short_data()},
-      {"part index 3 of 3", {0x53, 0x18, 0x20, 0, 0, 3, 3}, {}, DecodeError::bad("part")},
-      {"pick 49 bytes", cat({0x53, 0x18, 0x0B, 49}, zeros(49)), {}, DecodeError::bad("length")},
-      {"ping", {0x53, 0x18, 0x05, 0xFF, 0xFF, 0xFF, 0xFF}, Message{Ping{4294967295u}}},
-      {"pong", {0x53, 0x18, 0x16, 0xFF, 0xFF, 0xFF, 0xFF, 0x05}, Message{Pong{4294967295u, 5}}},
+      {"challenge cut", cat({0x53, 0x19, 0x1A}, Bytes(15, 0xAB)), {}, DecodeError::short_data()},
+      {"part empty piece", {0x53, 0x19, 0x20, 0x34, 0x12, 0, 1}, Message{Part{0x1234, 0, 1, {}}}},
+      {"part six bytes", {0x53, 0x19, 0x20, 0x34, 0x12, 0}, {}, DecodeError::short_data()},
+      {"part index 3 of 3", {0x53, 0x19, 0x20, 0, 0, 3, 3}, {}, DecodeError::bad("part")},
+      {"pick 49 bytes", cat({0x53, 0x19, 0x0B, 49}, zeros(49)), {}, DecodeError::bad("length")},
+      {"ping", {0x53, 0x19, 0x05, 0xFF, 0xFF, 0xFF, 0xFF}, Message{Ping{4294967295u}}},
+      {"pong", {0x53, 0x19, 0x16, 0xFF, 0xFF, 0xFF, 0xFF, 0x05}, Message{Pong{4294967295u, 5}}},
       {"lobby name not utf-8",
-       {0x53, 0x18, 0x12, 1, 0, 0, 2, 0xC3, 0x28, 0, 0, 0, 0, 0, 0},
+       {0x53, 0x19, 0x12, 1, 0, 0, 2, 0xC3, 0x28, 0, 0, 0, 0, 0, 0},
        {},
        DecodeError::bad("text")},
-      {"lobby ready 2", {0x53, 0x18, 0x12, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0}, {}, DecodeError::bad("flag")},
+      {"lobby ready 2", {0x53, 0x19, 0x12, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0}, {}, DecodeError::bad("flag")},
   };
   for (const auto& c : cases) {
     const auto got = Message::decode(c.bytes, kDisc);
@@ -141,7 +141,7 @@ TEST(MessageDecode, UnknownKindBytesAreRefused) {
   for (int kind = 0; kind < 256; ++kind) {
     const bool known = (kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 26) || kind == 32 || kind == 33;
     if (known) continue;
-    const Bytes bytes{0x53, 0x18, static_cast<std::uint8_t>(kind)};
+    const Bytes bytes{0x53, 0x19, static_cast<std::uint8_t>(kind)};
     const auto got = Message::decode(bytes, kDisc);
     ASSERT_FALSE(got) << kind;
     EXPECT_EQ(got.error(), DecodeError::bad("message kind")) << kind;
@@ -150,12 +150,12 @@ TEST(MessageDecode, UnknownKindBytesAreRefused) {
 
 TEST(MessageEncode, SizesOfTheChallengeMessages) {
   const Message list{ListMatches{1, {}}};
-  EXPECT_EQ(list.encode(), cat({0x53, 0x18, 0x07, 0x01, 0x00, 0x00, 0x00}, zeros(16)));
+  EXPECT_EQ(list.encode(), cat({0x53, 0x19, 0x07, 0x01, 0x00, 0x00, 0x00}, zeros(16)));
   EXPECT_EQ(Message{ListMatches{}}.encode().size(), 23u);
   EXPECT_EQ(Message{Challenge{}}.encode().size(), 19u);
   const Bytes join = Message{Join{}}.encode();
   EXPECT_EQ(join.size(), 54u);
-  EXPECT_EQ(join, cat({0x53, 0x18, 0x01, 0x00, 0x00, 0x00}, zeros(48)));
+  EXPECT_EQ(join, cat({0x53, 0x19, 0x01, 0x00, 0x00, 0x00}, zeros(48)));
   for (std::size_t cut = 3; cut < join.size(); ++cut) {
     const auto got = Message::decode(std::span(join).first(cut), kDisc);
     ASSERT_FALSE(got) << cut;
@@ -171,7 +171,7 @@ TEST(MessageJoin, SidesCookieAndPresenceByte) {
   j.cookie[15] = 0x22;
   const Bytes bytes = Message{j}.encode();
   // name, count, "Ann" with 0xFF, "Bo" with 1, presence 0, then the fingerprint and the cookie
-  const Bytes head = {0x53, 0x18, 0x01, 11,  'D', 'o', 'c',  'k', ' ', 'S', 't', 'r', 'e', 'e',
+  const Bytes head = {0x53, 0x19, 0x01, 11,  'D', 'o', 'c',  'k', ' ', 'S', 't', 'r', 'e', 'e',
                       't',  2,    3,    'A', 'n', 'n', 0xFF, 2,   'B', 'o', 1,   0,   0x11};
   ASSERT_GE(bytes.size(), head.size());
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
@@ -354,7 +354,7 @@ TEST(FramesCoding, AnAbsentSeatCountsAsZeroNextTime) {
 }
 
 TEST(FramesCoding, MaskChecksAndLeadRange) {
-  const Bytes head = {0x53, 0x18, 0x14, 0, 0, 0, 0};
+  const Bytes head = {0x53, 0x19, 0x14, 0, 0, 0, 0};
   EXPECT_EQ(Message::decode(cat(head, {1, 0x01, 0x02}), kDisc).error(), DecodeError::bad("frame mask"));
   const auto high = Message::decode(cat(head, {1, 0xC0, 0xC0}), kDisc);
   ASSERT_TRUE(high);
@@ -371,7 +371,7 @@ TEST(FramesCoding, MaskChecksAndLeadRange) {
   }
   Writer w;
   w.u8(0x53);
-  w.u8(0x18);
+  w.u8(0x19);
   w.u8(0x14);
   w.uv(0);
   w.uv(0);
@@ -399,7 +399,7 @@ TEST(TrafficSize, PadMessagesAreHalvedUntilTheyFitOneDatagram) {
   fit_one_datagram(inputs);
   EXPECT_EQ(inputs.frames.size(), 16u);  // 64 (3136 bytes), 32 (1568), 16 (784)
   EXPECT_EQ(inputs.frames, std::vector<std::vector<Input>>(first_inputs.begin(), first_inputs.begin() + 16));
-  EXPECT_LE(Message{inputs}.encode().size(), kMaxDatagram);
+  EXPECT_LE(Message{inputs}.encode().size(), kMaxUnsplit);
 
   // Frames from a run coded once: the message of its first 16 frames, byte for byte; frames that
   // fit stay whole, and a run's first frames alone give that shorter message.
@@ -414,7 +414,7 @@ TEST(TrafficSize, PadMessagesAreHalvedUntilTheyFitOneDatagram) {
     return Message{f}.encode();
   };
   EXPECT_EQ(fitted_frames(frames, run, 64), with_first(16));
-  EXPECT_LE(fitted_frames(frames, run, 64).size(), kMaxDatagram);
+  EXPECT_LE(fitted_frames(frames, run, 64).size(), kMaxUnsplit);
   EXPECT_EQ(fitted_frames(frames, run, 10), with_first(10));
   EXPECT_EQ(fitted_frames(frames, run, 1), with_first(1));
   EXPECT_EQ(fitted_frames(frames, run, 0), with_first(0));
@@ -634,39 +634,60 @@ Message message_of_size(std::size_t size) {
   return Message{Pick{Bytes(body - len_bytes, 0x44)}};
 }
 
-TEST(Split, WholeUpTo1200BytesAndPiecesBeyond) {
-  const Message m1200 = message_of_size(1200);
-  ASSERT_EQ(m1200.encode().size(), 1200u);
-  const auto one = datagrams(m1200, 7);
+const Token kToken{0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87};
+
+TEST(Split, WholeUpTo1192BytesAndPiecesBeyondEachEndingInTheToken) {
+  const Message m1192 = message_of_size(1192);
+  ASSERT_EQ(m1192.encode().size(), 1192u);
+  const auto one = datagrams(m1192, 7, kToken);
   ASSERT_TRUE(one);
   ASSERT_EQ(one->size(), 1u);
-  EXPECT_EQ(one->front(), m1200.encode());
+  EXPECT_EQ(one->front(), cat(m1192.encode(), Bytes(kToken.begin(), kToken.end())));
+  ASSERT_TRUE(open(one->front()));
+  EXPECT_EQ(open(one->front())->token, kToken);
+  EXPECT_EQ(Bytes(open(one->front())->body.begin(), open(one->front())->body.end()), m1192.encode());
 
-  const Message m1201 = message_of_size(1201);
-  ASSERT_EQ(m1201.encode().size(), 1201u);
-  const auto two = datagrams(m1201, 0xBEEF);
+  const Message m1193 = message_of_size(1193);
+  ASSERT_EQ(m1193.encode().size(), 1193u);
+  const auto two = datagrams(m1193, 0xBEEF, kToken);
   ASSERT_TRUE(two);
   ASSERT_EQ(two->size(), 2u);
-  EXPECT_EQ((*two)[0].size(), 1200u);
-  EXPECT_EQ((*two)[1].size(), 15u);
-  EXPECT_EQ(Bytes((*two)[1].begin(), (*two)[1].begin() + 7), (Bytes{0x53, 0x18, 0x20, 0xEF, 0xBE, 1, 2}));
+  EXPECT_EQ((*two)[0].size(), 1200u);  // 7 + 1185 + 8
+  EXPECT_EQ((*two)[1].size(), 23u);    // 7 + 8 + 8
+  EXPECT_EQ(Bytes((*two)[1].begin(), (*two)[1].begin() + 7), (Bytes{0x53, 0x19, 0x20, 0xEF, 0xBE, 1, 2}));
+  for (const auto& d : *two) EXPECT_EQ(open(d)->token, kToken);
+
+  // Shorter than a header and a token: nothing to open.
+  EXPECT_FALSE(open(Bytes(10, 0x53)));
+  EXPECT_TRUE(open(Bytes(11, 0x53)));
+  // The one datagram without a token: a peer of any version reads it as a foreign version.
+  EXPECT_EQ(Bytes(version_refusal().begin(), version_refusal().end()),
+            Message{Refuse{Refusal::Version}}.encode());
 }
 
 TEST(Split, TheLongestMessageTakes255PiecesAndOneMoreByteIsRefused) {
-  const auto most = datagrams(state_of_size(kMaxMessage), 1);
+  const auto most = datagrams(state_of_size(kMaxMessage), 1, kToken);
   ASSERT_TRUE(most);
   EXPECT_EQ(most->size(), 255u);
   EXPECT_EQ(most->back().size(), 1200u);
-  const auto over = datagrams(state_of_size(kMaxMessage + 1), 1);
+  const auto over = datagrams(state_of_size(kMaxMessage + 1), 1, kToken);
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().to_string(), "message of 304216 bytes");
+  EXPECT_EQ(over.error().to_string(), "message of 302176 bytes");
+}
+
+// The piece of a Part datagram: after its 7-byte head, before its token.
+std::span<const std::uint8_t> piece_of(const Bytes& datagram) {
+  return std::span(datagram).subspan(kPartHeader, datagram.size() - kPartHeader - kTokenBytes);
 }
 
 const Address kA = Address::loopback_v4(1000);
 const Address kB = Address::loopback_v4(2000);
 
 std::optional<Bytes> feed(Reassembly& r, const Address& from, Time now, const Bytes& datagram) {
-  const auto m = Message::decode(datagram, kDisc);
+  const auto o = open(datagram);
+  EXPECT_TRUE(o);
+  if (!o) return std::nullopt;
+  const auto m = Message::decode(o->body, kDisc);
   EXPECT_TRUE(m);
   const auto* part = m ? m->get_if<Part>() : nullptr;
   EXPECT_TRUE(part);
@@ -676,7 +697,7 @@ std::optional<Bytes> feed(Reassembly& r, const Address& from, Time now, const By
 
 TEST(Reassembly, PiecesInAnyOrderAndTheLaterDuplicateWins) {
   const Message m = state_of_size(3000);
-  const auto parts = *datagrams(m, 42);
+  const auto parts = *datagrams(m, 42, kToken);
   ASSERT_EQ(parts.size(), 3u);
   Reassembly r;
   EXPECT_FALSE(feed(r, kA, Time{0}, parts[2]));
@@ -697,29 +718,29 @@ TEST(Reassembly, PiecesInAnyOrderAndTheLaterDuplicateWins) {
 }
 
 TEST(Reassembly, AFifthMessageFromOneSenderDropsItsOldest) {
-  const auto parts = *datagrams(state_of_size(3000), 0);
+  const auto parts = *datagrams(state_of_size(3000), 0, kToken);
   Reassembly r;
   for (std::uint16_t id = 1; id <= 4; ++id) {
-    EXPECT_FALSE(r.add(kA, milliseconds(id), id, 0, 3, std::span(parts[0]).subspan(7)));
+    EXPECT_FALSE(r.add(kA, milliseconds(id), id, 0, 3, piece_of(parts[0])));
   }
-  EXPECT_FALSE(r.add(kB, milliseconds(0), 1, 0, 3, std::span(parts[0]).subspan(7)));
-  EXPECT_FALSE(r.add(kA, milliseconds(10), 5, 0, 3, std::span(parts[0]).subspan(7)));
+  EXPECT_FALSE(r.add(kB, milliseconds(0), 1, 0, 3, piece_of(parts[0])));
+  EXPECT_FALSE(r.add(kA, milliseconds(10), 5, 0, 3, piece_of(parts[0])));
   EXPECT_EQ(r.pending(), 5u);
   // A's ids 2 to 5 and B's id 1 are still pending; A's id 1 is gone, so its last two pieces start
   // a new message that cannot complete.
-  EXPECT_FALSE(r.add(kA, milliseconds(20), 2, 1, 3, std::span(parts[1]).subspan(7)));
-  EXPECT_TRUE(r.add(kA, milliseconds(20), 2, 2, 3, std::span(parts[2]).subspan(7)));
-  EXPECT_FALSE(r.add(kB, milliseconds(20), 1, 1, 3, std::span(parts[1]).subspan(7)));
-  EXPECT_TRUE(r.add(kB, milliseconds(20), 1, 2, 3, std::span(parts[2]).subspan(7)));
-  EXPECT_FALSE(r.add(kA, milliseconds(20), 1, 1, 3, std::span(parts[1]).subspan(7)));
-  EXPECT_FALSE(r.add(kA, milliseconds(20), 1, 2, 3, std::span(parts[2]).subspan(7)));
+  EXPECT_FALSE(r.add(kA, milliseconds(20), 2, 1, 3, piece_of(parts[1])));
+  EXPECT_TRUE(r.add(kA, milliseconds(20), 2, 2, 3, piece_of(parts[2])));
+  EXPECT_FALSE(r.add(kB, milliseconds(20), 1, 1, 3, piece_of(parts[1])));
+  EXPECT_TRUE(r.add(kB, milliseconds(20), 1, 2, 3, piece_of(parts[2])));
+  EXPECT_FALSE(r.add(kA, milliseconds(20), 1, 1, 3, piece_of(parts[1])));
+  EXPECT_FALSE(r.add(kA, milliseconds(20), 1, 2, 3, piece_of(parts[2])));
   EXPECT_EQ(r.pending(), 4u);  // A's 3, 4, 5 and the new 1
 }
 
 TEST(Reassembly, ExpiresAfterThreeSeconds) {
-  const auto parts = *datagrams(state_of_size(2000), 0);
-  const auto first = std::span(parts[0]).subspan(7);
-  const auto last = std::span(parts[1]).subspan(7);
+  const auto parts = *datagrams(state_of_size(2000), 0, kToken);
+  const auto first = piece_of(parts[0]);
+  const auto last = piece_of(parts[1]);
   Reassembly r;
   EXPECT_FALSE(r.add(kA, Time{0}, 1, 0, 2, first));
   EXPECT_FALSE(r.add(kB, milliseconds(2900), 9, 0, 2, first));  // an add at 2.9 s keeps A's
@@ -738,16 +759,16 @@ TEST(Reassembly, ExpiresAfterThreeSeconds) {
 }
 
 TEST(Reassembly, RefusedPieces) {
-  const auto parts = *datagrams(state_of_size(2500), 0);
-  const auto p0 = std::span(parts[0]).subspan(7);
-  const auto p1 = std::span(parts[1]).subspan(7);
-  const auto p2 = std::span(parts[2]).subspan(7);
+  const auto parts = *datagrams(state_of_size(2500), 0, kToken);
+  const auto p0 = piece_of(parts[0]);
+  const auto p1 = piece_of(parts[1]);
+  const auto p2 = piece_of(parts[2]);
   Reassembly r;
   EXPECT_FALSE(r.add(kA, Time{0}, 1, 0, 0, p0));  // count 0
   EXPECT_FALSE(r.add(kA, Time{0}, 1, 3, 3, p0));  // index past the count
-  const Bytes long_piece(1194, 1);
+  const Bytes long_piece(1186, 1);
   EXPECT_FALSE(r.add(kA, Time{0}, 1, 2, 3, long_piece));
-  EXPECT_FALSE(r.add(kA, Time{0}, 1, 0, 3, p0.first(1192)));  // a short piece that is not the last
+  EXPECT_FALSE(r.add(kA, Time{0}, 1, 0, 3, p0.first(1184)));  // a short piece that is not the last
   EXPECT_EQ(r.pending(), 0u);
 
   EXPECT_FALSE(r.add(kA, Time{0}, 1, 0, 3, p0));
@@ -790,7 +811,7 @@ TEST(UdpTransport, ASplitStateCrossesIntact) {
   auto b = kovo_net::netplay::transport::UdpTransport::bind("127.0.0.1:0");
   ASSERT_TRUE(a && b);
   const Message m = state_of_size(50000);
-  const auto parts = *datagrams(m, 65535);
+  const auto parts = *datagrams(m, 65535, kToken);
   for (const auto& d : parts) {
     ASSERT_LE(d.size(), kMaxDatagram);
     (*a)->send((*b)->local(), d);
@@ -804,7 +825,10 @@ TEST(UdpTransport, ASplitStateCrossesIntact) {
       continue;
     }
     EXPECT_EQ(d->from, (*a)->local());
-    const auto got = Message::decode(d->bytes, kDisc);
+    const auto o = open(d->bytes);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->token, kToken);
+    const auto got = Message::decode(o->body, kDisc);
     ASSERT_TRUE(got);
     const auto* part = got->get_if<Part>();
     ASSERT_TRUE(part);

@@ -109,7 +109,7 @@ TEST_F(Referee, InputsAreKeptWithinTheReachAndGiveTheLead) {
   EXPECT_EQ(r.confirm_from, 90u);
 }
 
-TEST_F(Referee, PeerBehindTheWindowGetsTheStateAtMostOncePer300ms) {
+TEST_F(Referee, PeerBehindTheWindowGetsTheStateAtMostOnceASecond) {
   start_match(1);
   const auto keep_up = [&] { send(peer_at(0), Message{Inputs{host().game.tick(), 0, {0}, {}}}); };
   run_ticks(610, keep_up);
@@ -127,6 +127,13 @@ TEST_F(Referee, PeerBehindTheWindowGetsTheStateAtMostOncePer300ms) {
   send(peer_at(0), Message{Inputs{0, 0, {0}, {}}});
   run_ticks(1);
   EXPECT_EQ(events_of<sv::Resynced>().size(), 1u);
+  // Still behind at every tick: nothing more until the second is up, then the next State.
+  const auto behind = [&] { send(peer_at(0), Message{Inputs{0, 0, {0}, {}}}); };
+  run_ticks(58, behind);
+  EXPECT_EQ(events_of<sv::Resynced>().size(), 1u);
+  run_ticks(1, behind);
+  ASSERT_EQ(events_of<sv::Resynced>().size(), 2u);
+  EXPECT_EQ(events_of<sv::Resynced>()[1].tick, 671u);
 }
 
 TEST_F(Referee, DifferingChecksumInsideTheWindowResyncsAsDrifted) {
@@ -164,7 +171,7 @@ TEST_F(Referee, FramesAreHalvedUntilTheyFitOneDatagram) {
   const Frames& last = frames.back();
   EXPECT_EQ(last.first, 0u);
   EXPECT_EQ(last.frames.size(), 16u);
-  EXPECT_LE(Message{last}.encode().size(), kMaxDatagram);
+  EXPECT_LE(Message{last}.encode().size(), kMaxUnsplit);
   EXPECT_EQ(last.frames[5].seats[4], pad(5, 4));
   EXPECT_EQ(last.next_needed, 128u);
 }
@@ -185,7 +192,11 @@ TEST_F(Referee, ConfirmationsFromAnyHeldTickAreTheMatchsFramesByteForByte) {
     for (std::size_t k = 0; k < kPeers; ++k) {
       const sv::Remote& r = host().remotes[k];
       const Frames head{0, r.next_needed, r.latest, std::min(r.lead, r.lead_before), {}};
-      while (auto d = end(peer_at(k)).recv()) got[k].push_back({std::move(d->bytes), head});
+      while (auto d = end(peer_at(k)).recv()) {
+        const auto body = body_of(d->bytes, token_for(peer_at(k)));
+        ASSERT_TRUE(body) << k;
+        got[k].push_back({{body->begin(), body->end()}, head});
+      }
     }
   };
   run_ticks(100, [&] {
@@ -225,9 +236,10 @@ TEST_F(Referee, ConfirmationsFromAnyHeldTickAreTheMatchsFramesByteForByte) {
     EXPECT_GE(frames_to[k].size(), 99u) << k;
     lengths.push_back({longest, last});
   }
-  // One frame; up to the eight between two sends; 57 frames fit a datagram, 64 are halved to 32.
+  // One frame; up to the eight between two sends; 57 frames fit a datagram beside its token (56
+  // beside the watchers' longer head), 64 are halved to 32.
   EXPECT_EQ(lengths,
-            (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {8, 6}, {57, 32}, {57, 32}, {57, 32}}));
+            (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {8, 6}, {57, 32}, {56, 32}, {56, 32}}));
   EXPECT_EQ(frames_to[3], frames_to[4]);
 }
 

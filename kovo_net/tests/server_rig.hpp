@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@ inline kovo_testkit::TinyWorld& tiny(np::protocol::MatchSetup& s) {
 
 inline np::Address peer_at(std::size_t k) {
   return np::Address::loopback_v4(static_cast<std::uint16_t>(42000 + k));
+}
+
+// The token a test's peer at `a` ends its datagrams with, and expects on what it is sent.
+inline np::protocol::Token token_for(const np::Address& a) {
+  const std::uint16_t port = a.port();
+  return {0xA5, static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8), 0x3C, 0x5A, 0x0F, 0x96,
+          0x69};
+}
+
+// The encoding a datagram to the holder of `token` carries: the bytes before the token, or the
+// whole of a refusal of a foreign version, which carries none; nothing when it ends in another
+// token (a peer reads nothing of it).
+inline std::optional<std::span<const std::uint8_t>> body_of(std::span<const std::uint8_t> datagram,
+                                                            const np::protocol::Token& token) {
+  const auto refusal = np::protocol::version_refusal();
+  if (std::equal(datagram.begin(), datagram.end(), refusal.begin(), refusal.end())) return datagram;
+  const auto o = np::protocol::open(datagram);
+  if (!o || o->token != token) return std::nullopt;
+  return o->body;
 }
 
 class ServerRig : public ::testing::Test {
@@ -64,8 +84,10 @@ class ServerRig : public ::testing::Test {
     return *e;
   }
   void send_bytes(const np::Address& from, std::span<const std::uint8_t> bytes) { end(from).send(at, bytes); }
-  void send(const np::Address& from, const np::protocol::Message& m) {
-    auto ds = np::protocol::datagrams(m, ++counter);
+  void send(const np::Address& from, const np::protocol::Message& m) { send_with(from, token_for(from), m); }
+  // A message from `from` whose datagrams end in `token`.
+  void send_with(const np::Address& from, const np::protocol::Token& token, const np::protocol::Message& m) {
+    auto ds = np::protocol::datagrams(m, ++counter, token);
     ASSERT_TRUE(ds);
     for (const auto& d : *ds) send_bytes(from, d);
   }
@@ -79,12 +101,16 @@ class ServerRig : public ::testing::Test {
     events.insert(events.end(), e.begin(), e.end());
     return e;
   }
-  // Every whole message that reached `a`, parts joined; InRound kept as it came.
-  std::vector<np::protocol::Message> inbox(const np::Address& a) {
+  // Every whole message that reached `a` ending in `token` (by default the one `a` sends with),
+  // parts joined; InRound kept as it came.
+  std::vector<np::protocol::Message> inbox(const np::Address& a,
+                                           std::optional<np::protocol::Token> token = {}) {
     std::vector<np::protocol::Message> out;
     auto& e = end(a);
     while (auto d = e.recv()) {
-      auto m = np::protocol::Message::decode(d->bytes, *disc);
+      const auto body = body_of(d->bytes, token.value_or(token_for(a)));
+      if (!body) continue;
+      auto m = np::protocol::Message::decode(*body, *disc);
       if (!m) continue;
       if (const auto* p = m->get_if<np::protocol::Part>()) {
         auto whole = pieces.add(d->from, net.now(), p->id, p->index, p->count, p->piece);
@@ -136,7 +162,7 @@ class ServerRig : public ::testing::Test {
   // datagram follows a ListMatches with the cookie, as a client's does, so that its pieces are kept.
   std::vector<np::protocol::Message> join(const np::Address& from, const np::protocol::Join& j) {
     const np::protocol::Message m{j};
-    if (m.encode().size() > np::protocol::kMaxDatagram)
+    if (m.encode().size() > np::protocol::kMaxUnsplit)
       send(from, np::protocol::Message{np::protocol::ListMatches{0, j.cookie}});
     send(from, m);
     step();

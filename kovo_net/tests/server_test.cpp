@@ -338,6 +338,10 @@ TEST_F(ServerJoin, UnverifiedSendersGainNothing) {
   for (const Message& m : kinds) {
     const auto bytes = m.encode();
     corpus.push_back(bytes);
+    // As a datagram, ending in a token (any will do: the address has none bound to it).
+    std::vector<std::uint8_t> sealed;
+    seal(bytes, token_for(peer_at(0)), sealed);
+    if (sealed.size() <= kMaxDatagram) corpus.push_back(std::move(sealed));
     for (std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, bytes.size() / 2})
       if (cut < bytes.size())
         corpus.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -367,6 +371,124 @@ TEST_F(ServerJoin, UnverifiedSendersGainNothing) {
   EXPECT_EQ(server->hosts().size(), 1u);
   EXPECT_EQ(host().remotes.size(), 1u);
   EXPECT_EQ(events.size(), settled);
+}
+
+// --- Tokens and kinds ----------------------------------------------------------------------------
+
+Token other_than(const Token& t) {
+  Token o = t;
+  o[3] ^= 0x5A;
+  return o;
+}
+
+// Someone who knows a seated peer's address writes it on datagrams; without the peer's token
+// they are dropped and counted, and change nothing, not even the peer's last_heard.
+TEST_F(ServerJoin, ASeatedPeersDatagramsWithoutItsTokenAreDroppedAndCounted) {
+  const Address a = peer_at(0);
+  join(a, "M", 1, tiny_match());
+  (void)inbox(a);
+  const Time heard = host().remotes[0].last_heard;
+  const Token forged = other_than(token_for(a));
+  for (const Message& m :
+       {Message{Ping{1}}, Message{Ready{true}}, Message{Pick{{4}}}, Message{Side{1}},
+        Message{Checksums{{{0, 1}}}}, Message{Leave{}}, Message{InRound{0, Message{Ready{true}}.encode()}}})
+    send_with(a, forged, m);
+  step();
+  EXPECT_EQ(server->dropped().forged, 7u);
+  EXPECT_TRUE(opened(a).empty());
+  EXPECT_TRUE(inbox(a, forged).empty());
+  EXPECT_EQ(host().remotes.size(), 1u);
+  EXPECT_FALSE(host().remotes[0].ready);
+  EXPECT_TRUE(host().remotes[0].pick.empty());
+  EXPECT_EQ(host().remotes[0].last_heard, heard);
+  // With the token the same message is taken.
+  send(a, Message{Ping{2}});
+  step();
+  EXPECT_EQ(of<Pong>(opened(a)).size(), 1u);
+}
+
+// A Join from the seated address whose cookie checks out binds the seat to the token it came with
+// (the player's game begun again); one whose cookie does not is challenged, and the seat keeps its
+// token.
+TEST_F(ServerJoin, AJoinWhoseCookieChecksOutBindsTheSeatToItsToken) {
+  const Address a = peer_at(0);
+  join(a, "M", 1, tiny_match());
+  (void)inbox(a);
+  const Token fresh = other_than(token_for(a));
+  Join wrong = join_msg(a, "M", 1);
+  wrong.cookie[0] ^= 1;
+  send_with(a, fresh, Message{wrong});
+  step();
+  EXPECT_EQ(of<Challenge>(inbox(a, fresh)).size(), 1u);
+  EXPECT_EQ(host().remotes[0].token, token_for(a));
+
+  step(300ms);
+  send_with(a, fresh, Message{join_msg(a, "M", 1)});
+  step();
+  EXPECT_EQ(of<Welcome>(inbox(a, fresh)).size(), 1u);
+  EXPECT_EQ(host().remotes[0].token, fresh);
+  EXPECT_EQ(host().remotes.size(), 1u);
+  const std::uint64_t forged = server->dropped().forged;
+  send(a, Message{Ping{1}});  // the old token
+  send_with(a, fresh, Message{Ping{2}});
+  step();
+  EXPECT_EQ(server->dropped().forged, forged + 1);
+  EXPECT_EQ(of<Pong>(inbox(a, fresh)), (std::vector<Pong>{{2, 0}}));
+}
+
+// A proof holds for the token of the request that proved the address: pieces with another are a
+// stranger's, and are not kept.
+TEST_F(ServerJoin, AProofHoldsForTheTokenItCameWith) {
+  const Address a = peer_at(5);
+  send(a, Message{ListMatches{1, server->cookie_for(a, net.now())}});
+  step();
+  ASSERT_TRUE(server->proven(a));
+  const Message piece{Part{9, 0, 3, std::vector<std::uint8_t>(kPiece, 1)}};
+  send_with(a, other_than(token_for(a)), piece);
+  step();
+  EXPECT_EQ(server->reassembly().pending_from(a), 0u);
+  send(a, piece);
+  step();
+  EXPECT_EQ(server->reassembly().pending_from(a), 1u);
+}
+
+// Of the datagrams with the right token, only the kinds the sender sends are read past the kind
+// byte, and a proposal only when the lobby would take one: no world is decoded for the rest.
+TEST_F(ServerJoin, KindsTheSenderDoesNotSendAreDroppedByTheirKindByte) {
+  const Address owner = peer_at(0);
+  const Address other = peer_at(1);
+  const Address proven = peer_at(2);
+  join(owner, "M", 1, tiny_match());
+  join(other, "M", 1);
+  send(proven, Message{ListMatches{1, server->cookie_for(proven, net.now())}});
+  step();
+  const std::size_t read = disc->worlds_read();
+  const MatchSetup s = tiny_match(8);
+  const std::vector<Message> not_theirs{
+      Message{Welcome{{0}, s, 1}},
+      Message{protocol::Restart{1, s}},
+      Message{State{0, {1, 2}}},
+      Message{Lobby{{}, 0}},
+      Message{Frames{}},
+      Message{Propose{s}},
+      Message{InRound{0, Message{Welcome{{0}, s, 1}}.encode()}},
+  };
+  for (const Message& m : not_theirs) send(other, m);
+  step();
+  EXPECT_EQ(server->dropped().unwanted, not_theirs.size());
+  for (const Message& m : {Message{Ready{true}}, Message{Inputs{0, 0, {0}, {}}}, Message{Propose{s}},
+                           Message{InRound{0, Message{Ready{true}}.encode()}}})
+    send(proven, m);
+  step();
+  EXPECT_EQ(server->dropped().unwanted, not_theirs.size() + 4);
+  EXPECT_EQ(disc->worlds_read(), read);
+  // The owner's proposal is read, and one more within 250 ms is not.
+  send(owner, Message{Propose{s}});
+  send(owner, Message{Propose{tiny_match(9)}});
+  step();
+  EXPECT_EQ(disc->worlds_read(), read + 1);
+  EXPECT_EQ(events_of<sv::Reconfigured>().size(), 1u);
+  EXPECT_EQ(server->dropped().unwanted, not_theirs.size() + 5);
 }
 
 // --- The round gate ------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "kovo_net/netplay/transport.hpp"
 
+#include <array>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -94,13 +97,60 @@ std::optional<Datagram> await(UdpTransport& t) {
   return std::nullopt;
 }
 
-std::unique_ptr<UdpTransport> loopback() {
-  auto t = UdpTransport::bind("127.0.0.1:0");
-  EXPECT_TRUE(t) << (t ? "" : t.error().to_string());
-  return t ? std::move(*t) : nullptr;
+// Everything that arrives until `count` have come or nothing more comes for 200 ms.
+std::vector<Datagram> await_all(UdpTransport& t, std::size_t count) {
+  std::vector<Datagram> got;
+  for (int idle = 0; got.size() < count && idle < 200;) {
+    if (auto d = t.recv()) {
+      got.push_back(std::move(*d));
+      idle = 0;
+    } else {
+      ++idle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return got;
 }
 
-TEST(UdpTransport, EmptySocketGivesNothing) {
+std::unique_ptr<UdpTransport> bound(const char* address, UdpTransport::Calls calls) {
+  auto t = UdpTransport::bind(address, calls);
+  if (!t) return nullptr;
+  // Where the system lacks the batched calls, the plain ones stand in.
+  EXPECT_EQ((*t)->calls(), UdpTransport::has_batched_calls() ? calls : UdpTransport::Calls::Plain);
+  return std::move(*t);
+}
+
+// A datagram that says who sent it and its place in that sender's run.
+Bytes numbered(std::uint8_t sender, std::uint32_t n, std::size_t size = 8) {
+  Bytes b(size, std::uint8_t{0});
+  b[0] = sender;
+  for (int k = 0; k < 4; ++k) b[1 + k] = static_cast<std::uint8_t>(n >> (8 * k));
+  return b;
+}
+
+std::uint32_t number_of(const Bytes& b) {
+  std::uint32_t n = 0;
+  for (int k = 0; k < 4; ++k) n |= static_cast<std::uint32_t>(b[1 + k]) << (8 * k);
+  return n;
+}
+
+// Every case runs on both ways of calling the socket: the batched calls and the plain ones.
+class UdpTransportCalls : public ::testing::TestWithParam<UdpTransport::Calls> {
+ protected:
+  std::unique_ptr<UdpTransport> loopback() {
+    auto t = bound("127.0.0.1:0", GetParam());
+    EXPECT_TRUE(t);
+    return t;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothCalls, UdpTransportCalls,
+                         ::testing::Values(UdpTransport::Calls::Batched, UdpTransport::Calls::Plain),
+                         [](const auto& info) {
+                           return info.param == UdpTransport::Calls::Batched ? "Batched" : "Plain";
+                         });
+
+TEST_P(UdpTransportCalls, EmptySocketGivesNothing) {
   auto t = loopback();
   ASSERT_TRUE(t);
   EXPECT_NE(t->local().port(), 0);
@@ -110,9 +160,11 @@ TEST(UdpTransport, EmptySocketGivesNothing) {
   ASSERT_TRUE(reported);
   EXPECT_EQ(*reported, t->local());
   EXPECT_FALSE(t->recv());
+  t->flush();  // nothing held: nothing happens
+  EXPECT_FALSE(t->recv());
 }
 
-TEST(UdpTransport, CarriesADatagramAndItsSender) {
+TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   auto a = loopback();
   auto b = loopback();
   ASSERT_TRUE(a && b);
@@ -128,7 +180,7 @@ TEST(UdpTransport, CarriesADatagramAndItsSender) {
   EXPECT_TRUE(empty->bytes.empty());
 }
 
-TEST(UdpTransport, ALivePeerIsHeardAfterASendToAClosedPort) {
+TEST_P(UdpTransportCalls, ALivePeerIsHeardAfterASendToAClosedPort) {
   Address closed;
   {
     auto c = loopback();
@@ -144,9 +196,26 @@ TEST(UdpTransport, ALivePeerIsHeardAfterASendToAClosedPort) {
   const auto got = await(*a);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->bytes, Bytes{2});
+  // Refusals between held sends, and datagrams queued behind them.
+  a->hold();
+  for (std::uint32_t n = 0; n < 10; ++n) {
+    a->send(closed, Bytes{1});
+    a->send(b->local(), numbered(0, n));
+  }
+  a->flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (std::uint32_t n = 0; n < 10; ++n) b->send(a->local(), numbered(1, n));
+  const auto at_b = await_all(*b, 10);
+  const auto at_a = await_all(*a, 10);
+  ASSERT_EQ(at_b.size(), 10u);
+  ASSERT_EQ(at_a.size(), 10u);
+  for (std::uint32_t n = 0; n < 10; ++n) {
+    EXPECT_EQ(number_of(at_b[n].bytes), n);
+    EXPECT_EQ(number_of(at_a[n].bytes), n);
+  }
 }
 
-TEST(UdpTransport, SendsThatCannotGoReturn) {
+TEST_P(UdpTransportCalls, SendsThatCannotGoReturn) {
   auto a = loopback();
   ASSERT_TRUE(a);
   std::array<std::uint8_t, 16> loop6{};
@@ -160,8 +229,123 @@ TEST(UdpTransport, SendsThatCannotGoReturn) {
   EXPECT_EQ(got->bytes, Bytes{3});
 }
 
-TEST(UdpTransport, SecondBindOfAPortFailsWithAddressInUse) {
+// Held sends that fail stop a batched call part way: each is lost alone and the ones after it
+// still go, in their order, across more than one batch.
+TEST_P(UdpTransportCalls, AHeldSendThatFailsLosesOnlyItself) {
   auto a = loopback();
+  auto b = loopback();
+  ASSERT_TRUE(a && b);
+  std::array<std::uint8_t, 16> loop6{};
+  loop6[15] = 1;
+  const Address cannot[] = {Address::v6(loop6, 9), Address::loopback_v4(0)};
+  constexpr std::uint32_t kSent = 150;
+  a->hold();
+  for (std::uint32_t n = 0; n < kSent; ++n) {
+    a->send(b->local(), numbered(0, n));
+    if (n % 7 == 3) a->send(cannot[n % 2], Bytes{9});
+    // Over the largest IPv4 datagram, yet within what a send may hold.
+    if (n % 50 == 10) a->send(b->local(), Bytes(UdpTransport::kReceiveBuffer, std::uint8_t{9}));
+    if (n == 100) a->send(b->local(), Bytes(70000, std::uint8_t{9}));
+  }
+  a->flush();
+  const auto got = await_all(*b, kSent + 1);
+  ASSERT_EQ(got.size(), kSent);
+  for (std::uint32_t n = 0; n < kSent; ++n) {
+    EXPECT_EQ(got[n].from, a->local());
+    EXPECT_EQ(got[n].bytes, numbered(0, n)) << n;
+  }
+}
+
+// While held, sends wait for the flush, or for the end of the scope that holds them; without a
+// hold each goes at once.
+TEST_P(UdpTransportCalls, HeldSendsGoAtTheFlushInTheirOrder) {
+  auto a = loopback();
+  auto b = loopback();
+  ASSERT_TRUE(a && b);
+  a->send(b->local(), numbered(0, 0));
+  ASSERT_TRUE(await(*b));
+  {
+    const kovo_net::netplay::transport::Held held(*a);
+    for (std::uint32_t n = 1; n <= 3; ++n) a->send(b->local(), numbered(0, n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (a->calls() == UdpTransport::Calls::Batched) {
+      EXPECT_FALSE(b->recv());
+    }
+  }
+  const auto got = await_all(*b, 3);
+  ASSERT_EQ(got.size(), 3u);
+  for (std::uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(number_of(got[n - 1].bytes), n);
+  // A full batch goes without waiting for the flush.
+  a->hold();
+  for (std::uint32_t n = 0; n < UdpTransport::kBatch; ++n) a->send(b->local(), numbered(0, n));
+  EXPECT_EQ(await_all(*b, UdpTransport::kBatch).size(), UdpTransport::kBatch);
+  a->send(b->local(), numbered(0, 99));
+  a.reset();  // a transport that goes sends what it held
+  const auto last = await(*b);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(number_of(last->bytes), 99u);
+}
+
+// Several senders' datagrams, many more than one batch, read in pieces as they come: each
+// sender's arrive whole and in order, with its address; the largest datagram comes whole between
+// small ones (no UDP datagram is longer than a receive buffer, so none is ever cut).
+TEST_P(UdpTransportCalls, ReadsManySendersInOrderAcrossBatches) {
+  auto in = loopback();
+  ASSERT_TRUE(in);
+  std::vector<std::unique_ptr<UdpTransport>> senders;
+  for (int k = 0; k < 3; ++k) senders.push_back(loopback());
+  for (const auto& s : senders) ASSERT_TRUE(s);
+  constexpr std::size_t kLargest = 65507;  // the most a UDP datagram over IPv4 carries
+  constexpr std::uint32_t kRounds = 4, kEach = 50;
+  std::array<std::uint32_t, 3> next{};
+  std::size_t read = 0;
+  for (std::uint32_t r = 0; r < kRounds; ++r) {
+    for (auto& s : senders) s->hold();
+    for (std::uint32_t n = 0; n < kEach; ++n) {
+      for (std::uint8_t k = 0; k < 3; ++k) {
+        const std::uint32_t number = r * kEach + n;
+        senders[k]->send(in->local(), numbered(k, number, n == 7 && k == 1 ? kLargest : 8 + k));
+      }
+    }
+    for (auto& s : senders) s->flush();
+    // Read only part of what came: the rest waits in the socket or in the transport.
+    const auto got = await_all(*in, r + 1 == kRounds ? 3 * kEach * kRounds - read : 100);
+    read += got.size();
+    for (const auto& d : got) {
+      ASSERT_GE(d.bytes.size(), 8u);
+      const std::uint8_t k = d.bytes[0];
+      ASSERT_LT(k, 3);
+      EXPECT_EQ(d.from, senders[k]->local());
+      const std::uint32_t number = number_of(d.bytes);
+      EXPECT_EQ(number, next[k]) << "sender " << int{k};
+      EXPECT_EQ(d.bytes.size(), number % kEach == 7 && k == 1 ? kLargest : 8u + k);
+      next[k] = number + 1;
+    }
+  }
+  EXPECT_EQ(read, 3 * kEach * kRounds);
+  for (const std::uint32_t n : next) EXPECT_EQ(n, kEach * kRounds);
+  EXPECT_FALSE(in->recv());
+}
+
+TEST_P(UdpTransportCalls, CarriesDatagramsOverIpv6) {
+  auto a = bound("[::1]:0", GetParam());
+  auto b = bound("[::1]:0", GetParam());
+  if (!a || !b) GTEST_SKIP() << "no IPv6 loopback here";
+  EXPECT_EQ(a->local().family(), Address::Family::V6);
+  constexpr std::size_t kLargest = 65527;  // the most a UDP datagram over IPv6 carries
+  a->hold();
+  for (std::uint32_t n = 0; n < 100; ++n) a->send(b->local(), numbered(0, n, n == 70 ? kLargest : 8));
+  a->flush();
+  const auto got = await_all(*b, 100);
+  ASSERT_EQ(got.size(), 100u);
+  for (std::uint32_t n = 0; n < 100; ++n) {
+    EXPECT_EQ(got[n].from, a->local());
+    EXPECT_EQ(got[n].bytes, numbered(0, n, n == 70 ? kLargest : 8));
+  }
+}
+
+TEST(UdpTransport, SecondBindOfAPortFailsWithAddressInUse) {
+  auto a = bound("127.0.0.1:0", UdpTransport::Calls::Batched);
   ASSERT_TRUE(a);
   auto again = UdpTransport::bind("127.0.0.1", a->local().port());
   ASSERT_FALSE(again);

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
+#include "engine/render_plan.hpp"
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
+#include "engine/ui.hpp"
 #include "engine/window.hpp"
 
 #include <gtest/gtest.h>
@@ -311,6 +315,94 @@ TEST_F(ScreenFxDraw, ACameraThatLosesAndRegainsTheCopyStartsFromAFreshSeed) {
   world().despawn(camera);
   shoot();
   EXPECT_EQ(shown_count(), 0u);
+}
+
+// The longest run of frames in which a still frame's copy still changes a shown value, walked
+// with the console's formula from every shown value, for every frame value and dither position.
+std::optional<std::uint32_t> longest_change(const ScreenCopy& c) {
+  std::uint32_t longest = 0;
+  for (std::uint32_t y = 0; y < 4; ++y) {
+    for (std::uint32_t x = 0; x < 4; ++x) {
+      for (int s = 0; s < 256; ++s) {
+        for (int h0 = 0; h0 < 256; ++h0) {
+          int h = h0;
+          std::uint32_t n = 0;
+          for (;;) {
+            const int next = copy_reference({s, s, s}, {h, h, h}, c, x, y)[0];
+            if (next == h) break;
+            h = next;
+            if (++n > 300) return std::nullopt;
+          }
+          longest = std::max(longest, n);
+        }
+      }
+    }
+  }
+  return longest;
+}
+
+TEST(ScreenCopySettles, AfterTheLongestRunOfChangesAStillFrameStaysAsItIs) {
+  // Copies that blend: as many frames as the longest walk of the formula (at least one).
+  const ScreenCopy walked[] = {{127, 127, 1, 0}, {48, 160, 1, 0}, {64, 128, 0, 0}, {16, 100, 1, 0}};
+  for (const ScreenCopy& c : walked) {
+    SCOPED_TRACE(testing::Message() << c.alpha << " " << c.colour << " " << c.dither);
+    const auto walk = longest_change(c);
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(settle_frames(c), std::max<std::uint32_t>(*walk, 1));
+  }
+  EXPECT_EQ(settle_frames({127, 127, 1, 0}), 2u);  // the menus' copy
+  // Copies that keep nothing or hold: at once; blends past 128 and fractions: never.
+  EXPECT_EQ(settle_frames({128, 128, 0, 0}), 1u);
+  EXPECT_EQ(settle_frames({48, 160, 1, 1}), 1u);
+  EXPECT_EQ(settle_frames({200, 127, 1, 0}), 0u);
+  EXPECT_EQ(settle_frames({127.5f, 127, 1, 0}), 0u);
+  EXPECT_EQ(settle_frames({127, 126.25f, 1, 0}), 0u);
+}
+
+// The window's picture through the plain copy, drawn by a 2-D camera from a picture node.
+TEST(ScreenCopySettles, AFlatFrameIsDrawnUntilItsCopySettlesThenShownAsItStands) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, kW, kH);
+  app.add_plugin(ScreenFxPlugin{});
+  engine::Image image = engine::Image::filled(kW, kH, 0, 0, 0);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const Rgb c = pattern(x, y);
+      for (int i = 0; i < 3; ++i) image.pixel(x, y)[i] = static_cast<std::uint8_t>(c[i]);
+    }
+  }
+  auto& images = app.world().resource<engine::Assets<engine::Image>>();
+  app.world().spawn(engine::Node::full(), engine::ImageNode{images.add(std::move(image))});
+  const ScreenCopy plain{127, 127, 1, 0};
+  app.world().spawn(engine::Camera{}, engine::Camera2d{}, plain);
+  auto shoot = [&] {
+    auto shot = std::make_shared<engine::Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app.update();
+    return *shot;
+  };
+  // What the console shows after each frame, from the seed (the frame itself).
+  std::vector<std::vector<Rgb>> shown(kH, std::vector<Rgb>(kW));
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) shown[y][x] = pattern(x, y);
+  for (int frame = 0; frame < 6; ++frame) {
+    SCOPED_TRACE(frame);
+    for (std::uint32_t y = 0; y < kH; ++y)
+      for (std::uint32_t x = 0; x < kW; ++x)
+        shown[y][x] = copy_reference(pattern(x, y), shown[y][x], plain, x, y);
+    const engine::Image shot = shoot();
+    EXPECT_EQ(app.world().resource<engine::RenderStats>().reused, frame >= 2);
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < kH && wrong < 3; ++y) {
+      for (std::uint32_t x = 0; x < kW && wrong < 3; ++x) {
+        const std::uint8_t* px = shot.pixel(x, y);
+        if (Rgb{px[0], px[1], px[2]} == shown[y][x]) continue;
+        ++wrong;
+        ADD_FAILURE() << "(" << x << ", " << y << ")";
+      }
+    }
+  }
 }
 
 TEST(ScreenFxPlugin, WithoutTheRendererTheComponentsDoNothing) {

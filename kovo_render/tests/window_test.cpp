@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_render/tests/support.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kovo_render::app::IsoSearch;
-using kovo_render_test::ScopedEnv;
+using kovo_testkit::ScopedEnv;
 using kovo_testkit::TempDir;
 using Size = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 

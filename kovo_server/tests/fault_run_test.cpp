@@ -79,7 +79,13 @@ class FaultRun : public ::testing::Test {
     config.secret = server::Secret{};
     srv.emplace(net.endpoint(at), std::move(config), disc);
     net.tap = [this](const Address& from, const Address& to, std::span<const std::uint8_t> bytes) {
-      auto m = Message::decode(bytes, *disc);
+      // A datagram's encoding is what comes before its token; the refusal of a foreign version
+      // carries none.
+      const auto refusal = version_refusal();
+      const bool bare = std::equal(bytes.begin(), bytes.end(), refusal.begin(), refusal.end());
+      const auto opened = open(bytes);
+      if (!bare && !opened) return;
+      auto m = Message::decode(bare ? bytes : opened->body, *disc);
       if (from == at) {
         if (!m) return;
         if (const auto* w = m->get_if<InRound>()) {

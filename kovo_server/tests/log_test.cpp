@@ -1,6 +1,9 @@
 // The server's log lines: the time prefix and the text of every event.
 #include "kovo_server/log.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace log_test {
@@ -35,6 +38,8 @@ TEST(ServerLog, DescribesEveryEvent) {
       {sv::Closed{"Pier"}, "match \"Pier\" closed"},
       {sv::Faulted{"Pier", "referee panicked"}, "match \"Pier\" stopped after a fault: referee panicked"},
       {sv::Refused{"Pier", a, {"one", "two"}}, "10.0.0.7:5000 refused for \"Pier\": one; two"},
+      {sv::Expelled{"Pier", a, 993},
+       "10.0.0.7:5000 dropped from \"Pier\": it changed the lobby 993 times past 10 a second"},
   };
   for (const auto& [event, text] : cases) EXPECT_EQ(describe(event), text);
 }
@@ -51,6 +56,75 @@ TEST(ServerLog, MatchNamesCannotBreakOrReorderALine) {
   };
   for (const auto& [name, quoted] : cases)
     EXPECT_EQ(describe(sv::Created{name}), "match " + quoted + " created");
+}
+
+// Refusals, time-outs and expulsions from one address, or from a block of them, at any rate: at
+// most one line an address a minute and 60 a minute in all, the rest counted in the summary, and
+// the table of addresses never past two minutes' lines.
+TEST(RationedLines, OneAnAddressAMinuteAndSixtyAMinuteInAll) {
+  const Address a = Address::v4({10, 0, 0, 7}, 5000);
+  const auto refused = [](const Address& at) {
+    return sv::ServerEvent{sv::Refused{"Pier", at, {"its disc"}}};
+  };
+  struct Case {
+    const char* what;
+    std::size_t addresses;  // taking turns, one event each every `every`
+    std::chrono::milliseconds every;
+    std::chrono::seconds span;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"one address ten times a second", 1, 100ms, 150s, 3},  // at 0, 60 and 120 s
+      {"a block of addresses", 100000, 1ms, 150s, 180},       // 60 a minute
+      {"a few addresses once a second", 30, 1000ms / 30, 150s, 90},
+  };
+  // The count a summary gives.
+  const auto held_in = [](Rationed& r) -> std::uint64_t {
+    const auto text = r.summary();
+    if (!text) return 0;
+    EXPECT_TRUE(text->starts_with("held back ")) << *text;
+    return std::stoull(text->substr(10));
+  };
+  for (const Case& c : cases) {
+    Rationed r;
+    std::size_t lines = 0;
+    std::size_t events = 0;
+    std::size_t most = 0;
+    std::uint64_t held = 0;
+    for (std::chrono::nanoseconds t{0}; t < c.span; t += c.every, ++events) {
+      const auto n = static_cast<std::uint32_t>(events % c.addresses);
+      const Address at = c.addresses == 1
+                             ? a
+                             : Address::v4({10, static_cast<std::uint8_t>(n >> 16),
+                                            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)},
+                                           9);
+      lines += r.admit(refused(at), t);
+      most = std::max(most, r.addresses());
+      if (t % std::chrono::nanoseconds(60s) == std::chrono::nanoseconds(0)) held += held_in(r);
+    }
+    held += held_in(r);
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(lines + held, events) << c.what;
+    EXPECT_LE(most, 2 * Rationed::kPerMinute) << c.what;
+  }
+}
+
+TEST(RationedLines, TimeOutsAndExpulsionsAreRationedAndOtherLinesAreNot) {
+  const Address a = Address::v4({10, 0, 0, 7}, 5000);
+  Rationed r;
+  EXPECT_TRUE(r.admit(sv::Left{"Pier", a, true}, 0s));
+  EXPECT_FALSE(r.admit(sv::Left{"Pier", a, true}, 10s));
+  EXPECT_FALSE(r.admit(sv::Expelled{"Pier", a, 5}, 20s));
+  EXPECT_FALSE(r.admit(sv::Refused{"Pier", a, {}}, 59s));
+  for (int k = 0; k < 100; ++k) {
+    EXPECT_TRUE(r.admit(sv::Left{"Pier", a, false}, 30s));
+    EXPECT_TRUE(r.admit(sv::Joined{"Pier", a, {0}}, 30s));
+  }
+  EXPECT_EQ(r.summary(),
+            "held back 3 refusal, time-out and expulsion lines (one an address a minute, 60 a minute "
+            "in all)");
+  EXPECT_EQ(r.summary(), std::nullopt);
+  EXPECT_TRUE(r.admit(sv::Expelled{"Pier", a, 5}, 60s));
 }
 
 }  // namespace

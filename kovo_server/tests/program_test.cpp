@@ -2,19 +2,23 @@
 // the exit code, before the server listens.
 #include "testkit/program.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "kovo_assets/game_disc.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_server/options.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
+#include "testkit/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 
 namespace program_test {
 namespace {
 
+using kovo_assets::game_disc::Verdict;
 using kovo_testkit::run;
 
 const std::string kUsage(kovo_server::options::usage());
@@ -64,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
             "TrustTakesNoValue", {"--trust-roster-mods", "--vexo2"}, 1, problem("--vexo2 needs a value")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the server says first of a disc that did not open, after the path as typed.
+std::string disc_line(const std::string& path, Verdict verdict) {
+  return "kovo-server: --vexo2 " + path + ": " + std::string(kovo_assets::game_disc::message(verdict)) + "\n";
+}
+
 TEST(ServerStartUp, AnImageThatDoesNotOpenIsShownAfterItsPath) {
   kovo_testkit::TempDir dir;
   const std::string path = (dir.path() / "absent.iso").string();
@@ -72,7 +81,25 @@ TEST(ServerStartUp, AnImageThatDoesNotOpenIsShownAfterItsPath) {
   const auto ran = run(KOVO_PROGRAM, {"--vexo2", path});
   EXPECT_EQ(ran.exit, 1);
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + path + ": " + opened.error().to_string() + "\n");
+  EXPECT_EQ(ran.err, disc_line(path, Verdict::NotAnImage) + "kovo-server: --vexo2 " + path + ": " +
+                         opened.error().to_string() + "\n");
+}
+
+// Each file a user may give in place of the game's disc: first the line every program says of it,
+// then the reader's own words, and exit code 1.
+TEST(ServerStartUp, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
+  kovo_testkit::TempDir dir;
+  for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
+    const std::string path = wrong.path.string();
+    const auto ran = run(KOVO_PROGRAM, {"--vexo2", path});
+    EXPECT_EQ(ran.exit, 1) << wrong.what;
+    EXPECT_EQ(ran.out, "") << wrong.what;
+    const std::string first = disc_line(path, wrong.verdict);
+    EXPECT_TRUE(ran.err.starts_with(first)) << wrong.what << "\n" << ran.err;
+    const std::string rest = ran.err.substr(std::min(first.size(), ran.err.size()));
+    EXPECT_TRUE(rest.starts_with("kovo-server: --vexo2 " + path + ": ")) << wrong.what << "\n" << ran.err;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << ran.err;
+  }
 }
 
 TEST(ServerStartUp, DiscDataThatDoesNotReadIsShownAfterThePathAsTyped) {
@@ -83,7 +110,8 @@ TEST(ServerStartUp, DiscDataThatDoesNotReadIsShownAfterThePathAsTyped) {
   const auto ran = run(KOVO_PROGRAM, {"--vexo2", (dir.path() / "." / "other.iso").string()});
   EXPECT_EQ(ran.exit, 1);
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + (dir.path() / "." / "other.iso").string() +
+  const std::string typed = (dir.path() / "." / "other.iso").string();
+  EXPECT_EQ(ran.err, disc_line(typed, Verdict::NotTheGame) + "kovo-server: --vexo2 " + typed +
                          ": the disc's animations: not found: /XF/XF000002\n");
 }
 

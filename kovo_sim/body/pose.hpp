@@ -101,6 +101,13 @@ struct WorldPose {
   bool operator==(const WorldPose&) const = default;
 };
 
+// The axis a placed root's yaw is read from: the root's own y axis turned by its rotation. The
+// direction of its x and z components is the yaw of the pose (the facing the stand, trick and
+// reaction ticks take from a pose, and the plant rules' forward).
+[[nodiscard]] inline Vec3 root_axis(const WorldPose& pose) noexcept {
+  return kovo_base::vec::rotate(pose.bones[0].rotation, {0.0f, 1.0f, 0.0f});
+}
+
 // Where a body stands: court x and z, the root's height offset, facing in 1024ths of a turn.
 struct Placement {
   float x = 0.0f;

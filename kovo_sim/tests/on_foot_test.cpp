@@ -746,6 +746,24 @@ TEST(StandTick, PlantedFeetStayOnTheirPointAndLaterBonesReadTheLastOne) {
   EXPECT_NEAR(pose->bones[21].position[2], -2.0f, 1e-4f);
 }
 
+// A stand that asks for the facing from its pose shows a clip whose root's y axis points 64 steps
+// on from the facing it is placed with (its z axis stands upright): he takes that facing, and his
+// wanted facing stays.
+TEST(StandTick, TheFacingFromThePoseFollowsTheRootsYAxisAndTheWantedFacingStays) {
+  constexpr std::uint16_t kTurned = 20;
+  auto poses = body_world_fixture::builder();
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  World w = posed_world(
+      {{0, 0.0f, 0.0f, body::angle::facing_of_steps(700)}, {1, 20.0f, 0.0f}}, poses.build(),
+      sf::tables({{{sf::Table::Stand, kKind}, {sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}}}));
+  w.start_stand(0, kKind);
+  const float wanted = w.players[0].heading;
+  tick::Tick t = tick_of(w);
+  tick::stand_tick(w, 0, t);
+  EXPECT_EQ(body::angle::steps_of_facing(w.players[0].facing), 764u);
+  EXPECT_EQ(w.players[0].heading, wanted);
+}
+
 TEST(StandTick, TheStandEndsWithItsRun) {
   World w = standing_world({sf::end()});
   tick::Tick t = tick_of(w);

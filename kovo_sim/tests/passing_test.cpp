@@ -797,8 +797,8 @@ TEST(PassFlow, PressFliesTheBallToTheReceiversHands) {
   w.pass_button(0, stick(0, 0), false, {});
   ASSERT_EQ(count_events<event::Pass>(w), 1u);
   const std::size_t to = w.events.back().get_if<event::Pass>()->to;
-  // A pass thrown at once flies; a wound-up one is released by the tick, which is not built: the
-  // test releases it as the tick would.
+  // A pass thrown at once flies; a wound-up one is released by the tick (tick::release_windup),
+  // which this test does not run: it releases it as the tick would.
   if (w.pass_windup) {
     const PassWindup up = *w.pass_windup;
     w.pass_windup.reset();

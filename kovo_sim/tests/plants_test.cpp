@@ -28,7 +28,7 @@ std::uint32_t previous_pair(std::uint8_t one, std::uint8_t two) {
   return 1u | (std::uint32_t{one} << 8) | (std::uint32_t{two} << 16);
 }
 
-// Bone k at (k, 2k, -k), the root unturned (facing +z).
+// Bone k at (k, 2k, -k), the root unturned: its y axis upright, which reads as yaw 0 (+z).
 body::pose::WorldPose numbered_bones() {
   body::pose::WorldPose pose;
   for (std::size_t k = 0; k < body::pose::kBones; ++k) {
@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"SecondHand", 248, 0, 0, 0, 2, false, 0, {8, 8}},
                       PlantCase{"FirstHand", 248, 0, 0, 0, 1, false, 0, {4, 4}}),
     [](const auto& info) { return info.param.name; });
+
+// The forward of rules 243 and 244 is the root's y axis: rolled a quarter turn about z, it points
+// along +x (while its z axis still points along +z), and bone 8 lies ahead of bone 4.
+TEST(PlantsTest, TheFacingRulesReadTheRootsYAxis) {
+  World w = world_of({{0, 0, 0}});
+  auto bones = numbered_bones();
+  bones.bones[0].rotation = pose_fixture::about_z(-1.5707964f);
+  const World::Plant ahead = w.plant_point(0, plant_mark(243, 4, 8), bones, false, 0, 0);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{ahead.bone1, ahead.bone2}), (std::array<std::uint8_t, 2>{8, 8}));
+  const World::Plant behind = w.plant_point(0, plant_mark(244, 4, 8), bones, false, 0, 0);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{behind.bone1, behind.bone2}), (std::array<std::uint8_t, 2>{4, 4}));
+}
 
 TEST(PlantsTest, Rule247WithoutPosesGivesBothBones) {
   World w = world_of({{0, 0, 0}});

@@ -16,6 +16,7 @@
 //  - kDribble: twelve frames, all bones at rest; root track (0, 3, 0.125 x frame); the ball leaves
 //    hand 1 on frame 10 and is caught back on frame 2 (state words below).
 //  - kEmpty: no frames (its index entry is dropped).
+// `turned_root_clip` makes a clip whose root's y axis lies level, pointing the body's way.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,15 @@ inline ClipData ramp_clip() {
     c.states.push_back(1u << i);
   }
   return c;
+}
+
+// Ten frames of a root whose y axis lies along -z (a quarter turn back about x), the whole turned
+// by `turn` about y: the root's y axis points the body `turn` away from the facing it is placed
+// with, while its z axis stands upright. Every other bone at rest; no root track.
+inline ClipData turned_root_clip(float turn) {
+  const Quat root = kovo_base::vec::multiply(about_y(turn), about_x(-1.5707964f));
+  return driven_clip(
+      10, [root](std::size_t b, std::size_t) { return b == 0 ? root : kovo_sim::body::pose::kIdentity; });
 }
 
 // State bits of a dribble: 0x8 hand 1 holds, 0x4 hand 2 holds, 0x10 release, 0x20 catch.

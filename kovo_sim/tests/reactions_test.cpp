@@ -182,6 +182,19 @@ TEST(ReactionTick, ASlideDriftsAgainstHisFacing) {
   EXPECT_FLOAT_EQ(w.players[0].height, 0.1f - 0.005625f);
 }
 
+// A reaction step that asks to follow the root, on a clip whose root's y axis points 64 steps on
+// from his facing (its z axis upright): he faces that way.
+TEST(ReactionTick, FollowingTheRootFacesAlongItsYAxis) {
+  constexpr std::uint16_t kTurned = 20;
+  auto poses = body_world_fixture::builder();
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  World w = posed_world(
+      {Spot{0, 0.0f, 0.0f, 0.0f}, Spot{1, 10.0f, 0.0f, 0.0f}}, poses.build(),
+      sf::tables({{{Table::Reaction, 12}, {sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}}}));
+  w.react(0, 12);
+  EXPECT_EQ(units(w.players[0].facing), 512u + 64u);
+}
+
 TEST(ReactionTick, NothingUnlessReacting) {
   World w = reacting_world({});
   const World before = w;

@@ -418,6 +418,10 @@ TEST(ReplayTaskTest, ASpecialMoveGetsTwoReplaysOfNinetyFrames) {
   }
   EXPECT_EQ(ticks, 60);
   EXPECT_EQ(r.task.phase, BrevantoTask::Phase::First);
+  EXPECT_EQ(r.task.wait, 0u);
+  const auto back = Replays::decode(r.encode());
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, r);  // the task past its wait reads back as it is
   EXPECT_EQ(r.manager.reason, 5u);
   EXPECT_EQ(r.manager.speed, kRequestSpeed);
   EXPECT_EQ(r.manager.pending, Command::Start);

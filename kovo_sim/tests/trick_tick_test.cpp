@@ -204,6 +204,19 @@ TEST(TrickTick, RootMotionPastTheSidelineEndsExactlyOnIt) {
   }
 }
 
+// A trick step that asks for the facing from the pose, on a clip whose root's y axis points 64
+// steps on from his facing (its z axis upright): he faces that way.
+TEST(TrickTick, TheFacingFromThePoseFollowsTheRootsYAxis) {
+  constexpr std::uint16_t kTurned = 20;
+  auto poses = body_world_fixture::builder();
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  World w = trick_world(Tables{}.row(5, Program{sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}), 5,
+                        0, true);
+  w.poses = std::make_shared<const body::pose::Poses>(poses.build());
+  step(w);
+  EXPECT_EQ(body::angle::steps_of_facing(w.players[0].facing), 512u + 64u);
+}
+
 TEST(TrickTick, WithoutPosesTheOffsetsSpreadOverTheTrickLengthAndStopWhenItEnds) {
   Tables tables;
   tables.row(5, Program{sf::sweep(9, 4), sf::end()});  // done on its fifth tick

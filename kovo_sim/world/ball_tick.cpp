@@ -333,7 +333,7 @@ void World::rim_effect() {
 void World::step_ball(const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {
   const std::array<std::array<float, 3>, 2> centres{hoops[0].centre, hoops[1].centre};
   const bool under_at_start = ball.under_rim;
-  // A step that reaches a part not built yet leaves the ball, the rims and the clock as they were.
+  // A step that stops on a broken invariant leaves the ball, the rims and the clock as they were.
   const ball::Ball ball_before = ball;
   const auto rims_before = rims;
   const float clock_before = shot_clock;

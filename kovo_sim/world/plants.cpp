@@ -16,11 +16,10 @@ const body::pose::Vec3& bone_at(const body::pose::WorldPose& pose, std::uint8_t 
   return pose.bones[std::min<std::size_t>(bone, body::pose::kBones - 1)].position;
 }
 
-// The yaw of a placed root rotation in 1024ths of a turn (0 looks along +z), from the turned
-// forward axis.
+// The yaw of a placed root in 1024ths of a turn (0 along +z), from the root's axis.
 std::int32_t root_yaw(const body::pose::WorldPose& pose) {
-  const body::pose::Vec3 forward = kovo_base::vec::rotate(pose.bones[0].rotation, {0.0f, 0.0f, 1.0f});
-  const float yaw = kovo_base::math::atan2(forward[0], forward[2]);
+  const body::pose::Vec3 axis = body::pose::root_axis(pose);
+  const float yaw = kovo_base::math::atan2(axis[0], axis[2]);
   return body::angle::unmasked_steps_of_facing_wrapped(yaw) - 512;
 }
 

@@ -7,7 +7,6 @@
 
 #include "base/math.hpp"
 #include "base/panic.hpp"
-#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -120,8 +119,8 @@ void face_root(const World& w, Player& p, const Run& run, const ClipRef& from, c
   if (!shown.record) return;
   const auto pose = body::trick::pose(*w.poses, shown, from, World::scales_of(p), World::placement_of(p));
   if (!pose) return;
-  const body::pose::Vec3 forward = kovo_base::vec::rotate(pose->bones[0].rotation, {0.0f, 0.0f, 1.0f});
-  const auto yaw = static_cast<std::int32_t>(body::angle::steps_of_direction(forward[0], forward[2]));
+  const body::pose::Vec3 axis = body::pose::root_axis(*pose);
+  const auto yaw = static_cast<std::int32_t>(body::angle::steps_of_direction(axis[0], axis[2]));
   p.facing = facing_of(yaw ^ 512);
 }
 

@@ -241,6 +241,7 @@ void BrevantoTask::update(const World& w, const std::vector<Event>& events, bool
       }
       m.arm(90);
       phase = Phase::First;
+      wait = 0;  // held only while Waiting, as the byte form keeps it
       return;
     case Phase::First:
       if (m.state == State::Playing) return;

@@ -211,8 +211,7 @@ std::optional<std::size_t> World::place_inbounder(std::size_t side) {
 }
 
 void World::inbound(std::size_t side) {
-  // The hand-over can stop (taking the ball is built with the ball's life); the placement is kept
-  // only when it goes through.
+  // The hand-over can stop on a broken invariant; the placement is kept only when it goes through.
   commit([side](World& w) {
     const auto who = w.place_inbounder(side);
     if (!who.has_value()) return;

@@ -916,7 +916,7 @@ class World {
   // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
   // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
   // gets the ball; pushes `Inbound`. Nothing happens when the side has no player. When the
-  // hand-over stops (taking the ball is not built yet), the world is left as it was.
+  // hand-over stops on a broken invariant, the world is left as it was.
   void inbound(std::size_t side);
   // The placement half of `inbound` (everything before the ball is given): returns the
   // inbounder, or none when the side has no player (and then changes nothing).
@@ -951,9 +951,9 @@ class World {
   //  - Player indices read from the world's records (pass, wind-up, pass-out, catch, spot run)
   //    are checked: one past the players throws kovo_base::Panic. A credit entry past the players
   //    counts as not set.
-  //  - Where a call reaches a part that is not built yet (scoring a basket, the tipper's
-  //    reaction), it stops with a broken invariant and the ball step leaves the ball, the rims and
-  //    the shot clock as they were.
+  //  - Where a call stops on a broken invariant (in scoring a basket, a pass's arrival or a loose
+  //    ball dropping through a hoop), the ball step leaves the ball, the rims and the shot clock as
+  //    they were.
 
   // One tick of the ball by its state: in its holder's hand (`offset` is the held offset taken at
   // the tick's start, for World::place_held), a shot's flight and end, a pass's flight and
@@ -1615,8 +1615,8 @@ class World {
 
  private:
   // Runs `change` on the world and keeps what it did only when it returns: an operation that
-  // stops midway (a part not built yet, a broken invariant) leaves the world as it was, put back
-  // from the copy kept before the change. For the operations that end in handing the ball over.
+  // stops midway on a broken invariant leaves the world as it was, put back from the copy kept
+  // before the change. For the operations that end in handing the ball over.
   template <class F>
   void commit(F&& change) {
     const CommitStore::Scope kept(commit_store, *this);

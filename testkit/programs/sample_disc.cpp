@@ -1,10 +1,12 @@
 // kovo-sample-disc [--online-match | --plain] <out.iso>: writes one of the test kit's synthetic
 // primary discs to a file, for trying the programs by hand and for the tests that run whole
-// programs on it. The default is the match disc (online_match_disc, testkit/online_roster.hpp),
-// on which every program runs: kovo-game starts, plays and hosts a whole match, kovo-export
-// exports it, kovo-server referees on it and ZenthoMarlo takes it for the game's disc.
-// --online-match names that same disc. --plain writes the smaller sample disc the exporter's
-// tests export (SamplePrimaryDisc::make): it holds no idle programs, so kovo-game stops on it.
+// programs on it. The default is the showcase disc (testkit/showcase_disc.hpp), on which every
+// program does its main work: kovo-game shows its pages and plays and hosts a whole match,
+// kovo-export exports every character, kovo-server referees on it and ZenthoMarlo takes it for
+// the game's disc. --online-match writes the match disc the game's online tests play on
+// (online_match_disc, testkit/online_roster.hpp): it has the small front end and models for the
+// two teams' players only. --plain writes the smaller sample disc the exporter's tests export
+// (SamplePrimaryDisc::make): it holds no idle programs, so kovo-game stops on it.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "testkit/online_roster.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/showcase_disc.hpp"
 
 namespace {
 
@@ -19,10 +22,12 @@ constexpr std::string_view kUsage =
     "usage: kovo-sample-disc [--online-match | --plain] <out.iso>\n"
     "\n"
     "Writes a small synthetic disc image of the test kit, for trying the programs without your\n"
-    "own disc: kovo-game plays and hosts a whole match on it, kovo-export exports its players\n"
-    "and art, kovo-server referees on it and ZenthoMarlo takes it for the game's disc.\n"
+    "own disc: kovo-game shows its pages and plays and hosts a whole match on it, kovo-export\n"
+    "exports every character and the art, kovo-server referees on it and ZenthoMarlo takes it\n"
+    "for the game's disc. Its pictures, sounds and tables are all made up.\n"
     "\n"
-    "  --online-match  that disc (the default)\n"
+    "  --online-match  the plainer match disc the game's online tests play on instead (the\n"
+    "                  small front end, models for the two teams' players only)\n"
     "  --plain         the smaller disc the exporter's tests export instead; kovo-game does\n"
     "                  not start on it (it holds no idle programs)\n"
     "  -h, --help      this text\n";
@@ -35,7 +40,7 @@ int usage_error() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool plain = false;
+  enum class Disc { Showcase, OnlineMatch, Plain } disc = Disc::Showcase;
   std::optional<std::string_view> out;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -47,9 +52,9 @@ int main(int argc, char** argv) {
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "--online-match") {
-      plain = false;
+      disc = Disc::OnlineMatch;
     } else if (!options_done && arg == "--plain") {
-      plain = true;
+      disc = Disc::Plain;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       std::fprintf(stderr, "kovo-sample-disc: unknown option %s\n", argv[i]);
       return usage_error();
@@ -62,7 +67,17 @@ int main(int argc, char** argv) {
   }
   if (!out) return usage_error();
   try {
-    (plain ? kovo_testkit::SamplePrimaryDisc::make() : kovo_testkit::online_match_disc()).write(*out);
+    switch (disc) {
+      case Disc::Showcase:
+        kovo_testkit::showcase_disc().write(*out);
+        break;
+      case Disc::OnlineMatch:
+        kovo_testkit::online_match_disc().write(*out);
+        break;
+      case Disc::Plain:
+        kovo_testkit::SamplePrimaryDisc::make().write(*out);
+        break;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kovo-sample-disc: %s: %s\n", out->data(), e.what());
     return 1;

@@ -1,8 +1,11 @@
 // Drawing into the offscreen window: overlapping UI images with tints, flips and stacking, a
-// text node with padding and background, and screenshots written to PNG.
+// text node with padding and background, screenshots written to PNG, and flat frames that are
+// the last one again left as they stand.
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 
 #include "engine/screenshot.hpp"
 #include "engine/sdl/renderer.hpp"
@@ -309,6 +312,134 @@ TEST(Images, AChangedPictureOfTheSameSizeIsWrittenIntoItsTextureAndAnotherSizeMa
   shoot();
   EXPECT_EQ(made(), 0u);  // nothing changed, nothing sent
   EXPECT_EQ(app.world().resource<engine::RenderStats>().bytes_uploaded, 0u);
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// A flat frame: a 2-D camera clearing its half of the window, a picture and a text over it.
+class Reuse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_sdl_test::add_devices(app, 200, 100);
+    app.insert_resource(engine::ClearColor{Color::srgb_u8(10, 20, 30)});
+    engine::Camera half;
+    half.viewport = engine::Viewport{{100, 0}, {100, 100}};
+    half.clear = engine::ClearConfig::custom(Color::srgb_u8(200, 100, 0));
+    camera = app.world().spawn(half, engine::Camera2d{});
+    auto& images = app.world().resource<engine::Assets<Image>>();
+    picture = images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}));
+    node = app.world().spawn(
+        engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(40), engine::Val::px(40)},
+        engine::ImageNode{picture, Color::srgba(1, 1, 1, 0.5f)});
+    text = app.world().spawn(engine::Node{engine::Val::px(40), engine::Val::px(50), {}, {}},
+                             engine::TextNode{"Hi", 20.0f, Color::white()});
+  }
+  Image shoot() {
+    auto shot = std::make_shared<Image>();
+    app.world().spawn(
+        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
+    app.update();
+    return *shot;
+  }
+  bool reused() { return app.world().resource<engine::RenderStats>().reused; }
+
+  engine::App app;
+  engine::Entity camera, node, text;
+  engine::Handle<Image> picture;
+};
+
+TEST_F(Reuse, AFlatFrameThatIsTheLastOneAgainIsNotDrawnAndItsPictureStands) {
+  const Image first = shoot();
+  EXPECT_FALSE(reused());
+  const Image again = shoot();
+  EXPECT_TRUE(reused());
+  EXPECT_EQ(again.rgba, first.rgba);
+  EXPECT_EQ(app.world().resource<engine::RenderStats>().draw_calls, 0u);
+
+  // Whatever changes what the frame is made of draws it again, once.
+  struct Change {
+    const char* what;
+    std::function<void(engine::World&)> make;
+  };
+  const Change changes[] = {
+      {"a picture's tint",
+       [&](engine::World& w) { w.get_mut<engine::ImageNode>(node)->color = Color::white(); }},
+      {"a picture's pixels",
+       [&](engine::World& w) {
+         *w.resource<engine::Assets<Image>>().get_mut(picture) = two_pixels_across({0, 0, 255}, {0, 0, 255});
+       }},
+      {"a picture taken out of its asset",
+       [&](engine::World& w) { (void)w.resource<engine::Assets<Image>>().remove(picture.id()); }},
+      {"a text", [&](engine::World& w) { w.get_mut<engine::TextNode>(text)->text = "Ho"; }},
+      {"a place", [&](engine::World& w) { w.get_mut<engine::Node>(text)->left = engine::Val::px(60); }},
+      {"a hidden node", [&](engine::World& w) { w.insert(text, engine::Visibility::Hidden); }},
+      {"the clear colour",
+       [&](engine::World& w) { w.resource<engine::ClearColor>().color = Color::srgb_u8(0, 0, 90); }},
+      {"a camera's viewport",
+       [&](engine::World& w) {
+         w.get_mut<engine::Camera>(camera)->viewport = engine::Viewport{{50, 0}, {150, 100}};
+       }},
+  };
+  Image last = again;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make(app.world());
+    const Image changed = shoot();
+    EXPECT_FALSE(reused());
+    EXPECT_NE(changed.rgba, last.rgba);
+    const Image standing = shoot();
+    EXPECT_TRUE(reused());
+    EXPECT_EQ(standing.rgba, changed.rgba);
+    last = changed;
+  }
+}
+
+TEST_F(Reuse, AFrameWithA3dViewOrAViewIntoAnImageIsAlwaysDrawn) {
+  const engine::Entity scene = app.world().spawn(engine::Camera{5}, engine::Camera3d{});
+  for (int i = 0; i < 3; ++i) {
+    shoot();
+    EXPECT_FALSE(reused()) << i;
+  }
+  app.world().despawn(scene);
+  shoot();
+  shoot();
+  EXPECT_TRUE(reused());
+  engine::Camera into{-5};
+  into.target = engine::RenderTarget::image(
+      app.world().resource<engine::Assets<Image>>().add(Image::render_target(16, 16)));
+  app.world().spawn(into, engine::Camera2d{});
+  for (int i = 0; i < 3; ++i) {
+    shoot();
+    EXPECT_FALSE(reused()) << i;
+  }
+}
+
+struct Remembers {
+  int id = 0;
+};
+
+TEST_F(Reuse, APassThatRemembersIsDrawnUntilItSettlesAndOneThatNeverSettlesAlways) {
+  int runs = 0;
+  ASSERT_TRUE(engine::sdl::add_view_pass<Remembers>(
+      app, "remembers", engine::ViewSlot::AfterUi,
+      [&runs](engine::sdl::ViewPassContext&, const Remembers&) { ++runs; },
+      [](const Remembers& r) { return r.id == 0 ? 0u : 3u; }));
+  app.world().insert(camera, Remembers{1});
+  for (int i = 0; i < 6; ++i) shoot();
+  EXPECT_EQ(runs, 3);
+  EXPECT_TRUE(reused());
+  // Another value of the component is another frame.
+  app.world().insert(camera, Remembers{2});
+  for (int i = 0; i < 6; ++i) shoot();
+  EXPECT_EQ(runs, 6);
+  app.world().insert(camera, Remembers{0});
+  for (int i = 0; i < 6; ++i) shoot();
+  EXPECT_EQ(runs, 12);
+  EXPECT_FALSE(reused());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
@@ -12,6 +13,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/hud/art.hpp"
 #include "kovo_game/match/hud/systems.hpp"
 #include "kovo_game/match/view/hud_texts.hpp"
 #include "kovo_game/match/view/indicators.hpp"
@@ -54,7 +56,11 @@ void spawn_hud(engine::World& world) {
                      engine::Visibility::Hidden, Badge{i}, with_the_match);
     }
   }
-  if (look != nullptr && art != nullptr && art->hud) return;
+  if (look != nullptr && art != nullptr && art->hud) {
+    engine::log::info(hud::kLogTarget, "match HUD: the disc's pictures");
+    return;
+  }
+  engine::log::info(hud::kLogTarget, "match HUD: plain text bars (no front-end look or HUD picture)");
 
   // The plain HUD, in 640 x 480 units: a translucent strip along the top with both logos, the
   // score line and the meter lines, and the turbo line at the foot.

@@ -240,12 +240,23 @@ std::uint32_t zone_bits(const Framing& base, float top, const ScreenZones& zs) {
   return bits;
 }
 
-NativeCameraState::Codes NativeCameraState::frame(const FrameInput& in, bool classify_only) {
-  using namespace zone;
-  const RowWords& r = row_words(row);
-  const bool hoop_rows = row == 0 || row == 5;
+// --- One tick of the camera -----------------------------------------------------------------------
+//
+// `frame` runs these steps in order; each reads the pose as the steps before it left it.
 
-  // 1. The zones: the player's, and the hoop's with its lead side narrower toward the attack.
+namespace {
+
+using namespace zone;
+
+// The zones a tick frames against: the focus player's, and the attacked hoop's with its lead side
+// narrower toward the attack. The low height mode widens both; row 0 in its normal mode below
+// 9.33 ft widens their bottom zones.
+struct FrameZones {
+  ScreenZones player;
+  ScreenZones hoop;
+};
+
+FrameZones frame_zones(const NativeCameraState& s, const RowWords& r, const FrameInput& in) {
   const std::int32_t lead = r.lead_zone;
   const bool toward = 36.75f * in.direction > 0.0f;
   const bool no_side = in.side == -1;
@@ -258,7 +269,7 @@ NativeCameraState::Codes NativeCameraState::frame(const FrameInput& in, bool cla
     hz.right = lead;
     hz.right_soft = 40;
   }
-  if (height_mode == 1) {
+  if (s.height_mode == 1) {
     pz.left = 250;
     pz.right = 250;
     pz.top = 175;
@@ -275,47 +286,58 @@ NativeCameraState::Codes NativeCameraState::frame(const FrameInput& in, bool cla
       hz.right_soft = 40;
     }
   }
-  if (row == 0 && height_mode == 0 && y < 9.333333f) {
+  if (s.row == 0 && s.height_mode == 0 && s.y < 9.333333f) {
     pz.bottom = 130;
     hz.bottom = 230;
   }
+  return {pz, hz};
+}
 
-  // 2.
-  const std::uint32_t p = zones(in.focus, pz, in.head_height);
-  const std::uint32_t hin = zones(in.hoop, hz, 0.0f);
+// The hoop the tilt frames, and the yaw offset that frames the near hoop.
+struct HoopSight {
+  std::uint32_t bits = 0;      // that hoop's zone bits
+  float offset_target = 0.0f;  // the yaw offset that frames the near hoop
+  bool back = true;            // the yaw offset goes back to 0
+  bool lock = false;           // the pan locks onto the near hoop
+};
 
-  // 3. Framing the near hoop when the ball is held close to it.
+// On the hoop rows (0 and 5), a ball held in the near hoop's arc, 17.75 to 29.75 ft out on the far
+// side, frames that hoop by the yaw offset, and the pan locks onto it while both hoops stand at
+// the same hard edge. Anything else clears the framing on the hoop rows, and the tilt frames the
+// attacked hoop while it is on the picture's height, else the near one.
+HoopSight hoop_sight(NativeCameraState& s, const FrameInput& in, const ScreenZones& hz, std::uint32_t hin,
+                     bool hoop_rows) {
   const Vec3 near{in.focus[0] >= 0.0f ? 36.75f : -36.75f, 12.0f, 0.0f};
-  float offset_target = 0.0f;
-  bool back = true;
-  bool lock = false;
-  std::uint32_t h = 0;
+  HoopSight sight;
   if (hoop_rows && in.ball_kind == 3) {
-    h = zones(near, hz, 0.0f);
+    sight.bits = s.zones(near, hz, 0.0f);
     const float dx = in.focus[0] - near[0];
     const float dz = in.focus[2];
     const float d = std::sqrt(dx * dx + dz * dz);
     if (in.focus[2] > 0.0f && 17.75f < d && d < 29.75f && std::fabs(in.focus[0]) < 23.0f) {
-      offset_target = (d - 17.75f) * 0.18f / 12.0f;
-      back = false;
-      lock = hin == h && (h & (kLeftHard | kRightHard)) != 0;
-      if (lock) {
-        push = 0.0f;
-        framed = false;
+      sight.offset_target = (d - 17.75f) * 0.18f / 12.0f;
+      sight.back = false;
+      sight.lock = hin == sight.bits && (sight.bits & (kLeftHard | kRightHard)) != 0;
+      if (sight.lock) {
+        s.push = 0.0f;
+        s.framed = false;
       }
     }
   } else {
     if (hoop_rows) {
-      push = 0.0f;
-      yaw_offset = 0.0f;
-      framed = false;
+      s.push = 0.0f;
+      s.yaw_offset = 0.0f;
+      s.framed = false;
     }
-    h = hin < kAbove ? hin : zones(near, hz, 0.0f);
+    sight.bits = hin < kAbove ? hin : s.zones(near, hz, 0.0f);
   }
+  return sight;
+}
 
-  // 4. The pan and tilt codes: 1 and 2 turn the yaw, 4 raises the view, 8 lowers it, 16 and 32
-  // drop the yaw and pitch tracking terms.
-  std::uint32_t pan = 0;
+// The pan code from the focus's zones `p` and the attacked hoop's `hin`: 1 and 2 turn the yaw
+// (toward a focus at a hard edge, else toward the hoop, else toward the attack), 16 drops the yaw
+// tracking term; none during the opening toss.
+std::uint32_t pan_code(std::uint32_t p, std::uint32_t hin, const FrameInput& in) {
   const auto toward_right = [&] { return (p & kLeftSoft) != 0 ? 0u : 2u; };
   const auto toward_left = [&] { return (p & kRightSoft) != 0 ? 0u : 1u; };
   const auto by_attack = [&] {
@@ -324,268 +346,364 @@ NativeCameraState::Codes NativeCameraState::frame(const FrameInput& in, bool cla
     if (s > 0.0f) return ((p | hin) & kLeftSoft) != 0 ? 16u : 18u;
     return 0u;
   };
-  if ((p & kLeftHard) != 0) {
-    pan = 1;
-  } else if ((p & kRightHard) != 0) {
-    pan = 2;
-  } else if (in.toss) {
-    pan = 0;
-  } else if ((hin & (kRightOut | kRightHard)) != 0) {
-    pan = toward_right();
-  } else if (hin >= kUnprojectable) {
-    pan = in.hoop[0] < 0.0f ? toward_right() : in.hoop[0] > 0.0f ? toward_left() : by_attack();
-  } else if ((hin & (kLeftOut | kLeftHard)) != 0) {
-    pan = toward_left();
-  } else {
-    pan = by_attack();
+  if ((p & kLeftHard) != 0) return 1;
+  if ((p & kRightHard) != 0) return 2;
+  if (in.toss) return 0;
+  if ((hin & (kRightOut | kRightHard)) != 0) return toward_right();
+  if (hin >= kUnprojectable) {
+    return in.hoop[0] < 0.0f ? toward_right() : in.hoop[0] > 0.0f ? toward_left() : by_attack();
   }
-  std::uint32_t tilt = 0;
-  if ((p & kBottomHard) != 0) {
-    tilt = 8;
-  } else if (in.toss) {
-    tilt = (p & (kTopHard | kBottomSoft)) != 0 ? 0 : (h & kTopHard) != 0 ? 4 : (h & kTopSoft) != 0 ? 32 : 8;
-  } else if ((h & kTopHard) != 0) {
-    tilt = (p & kBottomSoft) != 0 ? 0 : 4;
-  } else if ((p & kTopHard) != 0) {
-    tilt = 4;
-  } else {
-    tilt = ((p | h) & kTopSoft) != 0 ? 32 : 40;
-  }
-  const Codes codes{pan, tilt};
-  if (classify_only) return codes;
+  if ((hin & (kLeftOut | kLeftHard)) != 0) return toward_left();
+  return by_attack();
+}
 
-  // 5. The height modes of rows 0 and 1: low to watch a special shot or a scorer, far for a shot
-  // from near the hoop, high while a team-mate of a person's is watched.
-  if (row == 0 || row == 1) {
-    const bool watch = (in.ball_kind == 5 && in.brevanto_shot) || in.scoring_holder;
-    switch (height_mode) {
-      case 0:
-        if (watch || in.state2_leap) {
-          height_mode = 1;
-          height_dir = -1;
-        } else if (in.ball_kind == 5 && row == 0 && in.release_distance < 38.75f) {
-          height_mode = 3;
-          height_dir = -1;
-          far_weight = (26.5f + in.focus[2]) * -0.47500002f / 53.0f + 0.6f;
-        } else if (in.side != -1 && in.team_watch) {
-          height_mode = 2;
-          height_dir = 1;
-        }
-        break;
-      case 1:
-        if (!(in.ball_kind == 5 || (in.ball_kind == 4 && in.state2_leap) || in.scoring_holder)) {
-          height_mode = 0;
-          height_dir = 1;
-        }
-        break;
-      case 2:
-        if (watch || in.state2_leap) {
-          height_mode = 1;
-          height_dir = -1;
-        } else if (!(in.side == -1 || in.team_watch)) {
-          height_mode = 0;
-          height_dir = -1;
-        }
-        break;
-      default:
-        if (in.ball_kind == 5) {
-          height_dir = -1;
-        } else {
-          height_mode = 0;
-          height_dir = 1;
-        }
-        break;
-    }
+// The tilt code from the focus's zones `p` and the framed hoop's `h`: 4 raises the view, 8 lowers
+// it, 32 drops the pitch tracking term.
+std::uint32_t tilt_code(std::uint32_t p, std::uint32_t h, const FrameInput& in) {
+  if ((p & kBottomHard) != 0) return 8;
+  if (in.toss) {
+    return (p & (kTopHard | kBottomSoft)) != 0 ? 0 : (h & kTopHard) != 0 ? 4 : (h & kTopSoft) != 0 ? 32 : 8;
   }
+  if ((h & kTopHard) != 0) return (p & kBottomSoft) != 0 ? 0 : 4;
+  if ((p & kTopHard) != 0) return 4;
+  return ((p | h) & kTopSoft) != 0 ? 32 : 40;
+}
 
-  // 6. The height change `head` makes (row 0), for the aim below.
-  float rise = 0.0f;
-  if (row == 0) {
-    if (height_mode == 1) {
-      rise = y > 4.0f ? -0.16f : 0.0f;
-    } else if (height_mode == 2) {
-      rise = y < 18.0f ? 0.12f : 0.0f;
-    } else {
-      rise = y < 12.0f ? 0.16f : y > 12.0f ? -0.12f : 0.0f;
-    }
+// The height modes of rows 0 and 1: low to watch a special shot or a scorer, far for a shot from
+// near the hoop, high while a team-mate of a person's is watched; a change of mode starts a height
+// change down (-1) or up (+1).
+void choose_height_mode(NativeCameraState& s, const FrameInput& in) {
+  if (s.row != 0 && s.row != 1) return;
+  const bool watch = (in.ball_kind == 5 && in.brevanto_shot) || in.scoring_holder;
+  switch (s.height_mode) {
+    case 0:
+      if (watch || in.state2_leap) {
+        s.height_mode = 1;
+        s.height_dir = -1;
+      } else if (in.ball_kind == 5 && s.row == 0 && in.release_distance < 38.75f) {
+        s.height_mode = 3;
+        s.height_dir = -1;
+        s.far_weight = (26.5f + in.focus[2]) * -0.47500002f / 53.0f + 0.6f;
+      } else if (in.side != -1 && in.team_watch) {
+        s.height_mode = 2;
+        s.height_dir = 1;
+      }
+      break;
+    case 1:
+      if (!(in.ball_kind == 5 || (in.ball_kind == 4 && in.state2_leap) || in.scoring_holder)) {
+        s.height_mode = 0;
+        s.height_dir = 1;
+      }
+      break;
+    case 2:
+      if (watch || in.state2_leap) {
+        s.height_mode = 1;
+        s.height_dir = -1;
+      } else if (!(in.side == -1 || in.team_watch)) {
+        s.height_mode = 0;
+        s.height_dir = -1;
+      }
+      break;
+    default:
+      if (in.ball_kind == 5) {
+        s.height_dir = -1;
+      } else {
+        s.height_mode = 0;
+        s.height_dir = 1;
+      }
+      break;
   }
+}
 
-  // 7, 8. Along z toward the row's line for the mode.
-  const float z_limit = (row == 0 || row == 1) && height_dir != 0
+// The height change `head` makes on row 0 in the current mode, for the aim below.
+float head_rise(const NativeCameraState& s) {
+  if (s.row != 0) return 0.0f;
+  if (s.height_mode == 1) return s.y > 4.0f ? -0.16f : 0.0f;
+  if (s.height_mode == 2) return s.y < 18.0f ? 0.12f : 0.0f;
+  return s.y < 12.0f ? 0.16f : s.y > 12.0f ? -0.12f : 0.0f;
+}
+
+// How far the eye rides this tick along x and along z.
+struct Ride {
+  float x = 0.0f;
+  float z = 0.0f;
+};
+
+// Along z toward the row's line for the height mode, by at most a step (a height change's own, or
+// the focus's speed); reaching the line ends a height change.
+float ride_z(NativeCameraState& s, const RowWords& r, const FrameInput& in) {
+  const float z_limit = (s.row == 0 || s.row == 1) && s.height_dir != 0
                             ? (r.z_mode1 - r.z_mode2) * 0.022222223f
                             : std::max(std::fabs(in.motion[2]), 0.22083333f);
-  const float z_base = height_mode == 0   ? r.z_base
-                       : height_mode == 1 ? r.z_mode1
-                       : height_mode == 2 ? r.z_mode2
-                                          : -30.0f;
+  const float z_base = s.height_mode == 0   ? r.z_base
+                       : s.height_mode == 1 ? r.z_mode1
+                       : s.height_mode == 2 ? r.z_mode2
+                                            : -30.0f;
   const float z_goal = r.z_scale / 26.5f * in.focus[2] + z_base;
   float z_step = 0.0f;
-  const float dz = std::fabs(z_goal - z);
-  if (z < z_goal || z > z_goal) {
-    const float s = z < z_goal ? 1.0f : -1.0f;
+  const float dz = std::fabs(z_goal - s.z);
+  if (s.z < z_goal || s.z > z_goal) {
+    const float sign = s.z < z_goal ? 1.0f : -1.0f;
     if (z_limit >= dz) {
-      z_step = s * dz;
-      height_dir = 0;
+      z_step = sign * dz;
+      s.height_dir = 0;
     } else {
-      z_step = s * z_limit;
+      z_step = sign * z_limit;
     }
   } else {
-    height_dir = 0;
+    s.height_dir = 0;
   }
+  return z_step;
+}
 
-  // 9. Along x, leading the play.
+// Along x, leading the play in the attack direction, within the row's x limit.
+float ride_x(const NativeCameraState& s, const RowWords& r, const FrameInput& in) {
   float x_step = 0.0f;
   if (in.direction == 1.0f || in.direction == -1.0f) {
     const float x_goal = in.direction * r.lead + in.focus[0];
-    if (x != x_goal) {
-      const float d = std::min(std::fabs(x_goal - x), std::max(std::fabs(in.motion[0]), 0.35f));
-      x_step = x < x_goal ? d : -d;
+    if (s.x != x_goal) {
+      const float d = std::min(std::fabs(x_goal - s.x), std::max(std::fabs(in.motion[0]), 0.35f));
+      x_step = s.x < x_goal ? d : -d;
     }
   }
-  if (x + x_step > r.x_limit) x_step = r.x_limit - x;
-  if (x + x_step < -r.x_limit) x_step = -r.x_limit - x;
-  if (height_dir == 0 && in.motion[2] == 0.0f) z_step = 0.0f;
-  if (row == 0 && in.far_shot) x_step = 0.0f;
-  if (in.motion[0] == 0.0f) x_step = 0.0f;
+  if (s.x + x_step > r.x_limit) x_step = r.x_limit - s.x;
+  if (s.x + x_step < -r.x_limit) x_step = -r.x_limit - s.x;
+  return x_step;
+}
 
-  // 10. The tracking terms: how the focus's angles change over the coming tick.
-  const Vec3 eye{x, y, z};
+// Both, less the steps the eye does not take: along z while the focus keeps its depth (outside a
+// height change), along x while it keeps its place across or, on row 0, during a far shot.
+Ride ride(NativeCameraState& s, const RowWords& r, const FrameInput& in) {
+  Ride step;
+  step.z = ride_z(s, r, in);
+  step.x = ride_x(s, r, in);
+  if (s.height_dir == 0 && in.motion[2] == 0.0f) step.z = 0.0f;
+  if (s.row == 0 && in.far_shot) step.x = 0.0f;
+  if (in.motion[0] == 0.0f) step.x = 0.0f;
+  return step;
+}
+
+// The tracking terms: how the focus's angles from the eye change over the coming tick, the focus
+// moving on and the eye riding and rising.
+struct Tracking {
+  float pitch = 0.0f;
+  float yaw = 0.0f;
+};
+
+Tracking tracking_terms(const NativeCameraState& s, const FrameInput& in, const Ride& step, float rise) {
+  const Vec3 eye{s.x, s.y, s.z};
   const Vec3 d0 = minus(in.focus, eye);
-  const Vec3 d1{d0[0] + in.motion[0] - x_step, d0[1] + in.motion[1] - rise, d0[2] + in.motion[2] - z_step};
-  const float pitch_term = wrap(elevation(d0) - elevation(d1));
-  const float yaw_term = wrap(heading(d1).yaw - heading(d0).yaw);
+  const Vec3 d1{d0[0] + in.motion[0] - step.x, d0[1] + in.motion[1] - rise, d0[2] + in.motion[2] - step.z};
+  return {wrap(elevation(d0) - elevation(d1)), wrap(heading(d1).yaw - heading(d0).yaw)};
+}
 
-  // 11. The vertical correction toward the aim point's line on the picture.
-  const float a = native_camera_atan(lens);
+// The pan and tilt codes as they drive the turn, with the turn's steps: the tilt's grows while
+// the view is being corrected toward the aim point's line.
+struct Correction {
+  std::uint32_t code = 0;
+  float tilt_step = 0.0f;
+  float yaw_step = 0.0f;
+  bool correcting = false;
+};
+
+// The vertical correction: when the focus's and the hoop's top zones, the pitch against the aim
+// point's line and the hoop below the head call for it, a view 5 px or more off the aim point's
+// line (the player zone's top plus 40) is raised or lowered, unless the tilt code already goes
+// the other way.
+Correction vertical_correction(const NativeCameraState& s, const FrameInput& in, const ScreenZones& pz,
+                               std::uint32_t p, std::uint32_t h, const NativeCameraState::Codes& codes) {
+  const Vec3 eye{s.x, s.y, s.z};
+  const float a = native_camera_atan(s.lens);
   const Vec3 head_point{in.focus[0], in.focus[1] + in.head_height, in.focus[2]};
   const Vec3 aim = in.ball_focus ? in.ball : head_point;
   const float aim_up = elevation(minus(aim, eye));
   const auto line = static_cast<float>(pz.top + 40);
   const float ce = 0.5f * a - aim_up + (line / -240.0f) * (0.5f * a);
-  float tilt_step = (a / 60.0f) * 0.5f;
-  const float yaw_step = tilt_step;
-  std::uint32_t code = pan | tilt;
+  Correction c;
+  c.tilt_step = (a / 60.0f) * 0.5f;
+  c.yaw_step = c.tilt_step;
+  c.code = codes.pan | codes.tilt;
   bool hoop_below = false;
   if (!(((p & kTopSoft) != 0 && (h & kTopSoft) != 0) ||
-        ((p & (kTopHard | kTopSoft)) == 0 && (tilt & 8) == 0))) {
-    const Framing head_at = view_of(head_point);
-    const Framing hoop_at = view_of(in.hoop);
+        ((p & (kTopHard | kTopSoft)) == 0 && (codes.tilt & 8) == 0))) {
+    const Framing head_at = s.view_of(head_point);
+    const Framing hoop_at = s.view_of(in.hoop);
     hoop_below = head_at.valid && hoop_at.valid && hoop_at.y > head_at.y;
   }
   bool tried = false;
   if ((p & kTopSoft) != 0 && (h & kTopSoft) != 0) {
-    tried = (pitch > ce && in.motion[1] >= 0.08457778f) ||
-            (pitch <= ce && hoop_below && !(pitch < ce && in.motion[1] > -0.08457778f));
+    tried = (s.pitch > ce && in.motion[1] >= 0.08457778f) ||
+            (s.pitch <= ce && hoop_below && !(s.pitch < ce && in.motion[1] > -0.08457778f));
   } else if ((p & kTopHard) != 0) {
-    tried = hoop_below || pitch > ce;
+    tried = hoop_below || s.pitch > ce;
   } else {
-    tried = pitch <= ce ? hoop_below : in.motion[1] > 0.0f;
+    tried = s.pitch <= ce ? hoop_below : in.motion[1] > 0.0f;
   }
-  bool correcting = false;
   if (tried) {
-    const Framing aim_at = view_of(aim);
+    const Framing aim_at = s.view_of(aim);
     const float q = line - (aim_at.valid ? aim_at.y : 0.0f);
     if (std::fabs(q) >= 5.0f) {
-      if (q > 0.0f && (tilt & 8) == 0) {
-        code = pan | 4;
-        correcting = true;
-      } else if (q < 0.0f && (tilt & 4) == 0) {
-        code = pan | 8;
-        correcting = true;
+      if (q > 0.0f && (codes.tilt & 8) == 0) {
+        c.code = codes.pan | 4;
+        c.correcting = true;
+      } else if (q < 0.0f && (codes.tilt & 4) == 0) {
+        c.code = codes.pan | 8;
+        c.correcting = true;
       }
     }
-    if (correcting) tilt_step = std::max(tilt_step, (a / 10.0199995f) * (q / 240.0f) * (q / 240.0f));
+    if (c.correcting) c.tilt_step = std::max(c.tilt_step, (a / 10.0199995f) * (q / 240.0f) * (q / 240.0f));
   }
+  return c;
+}
 
-  // 12. The targets.
-  const float yaw_base = height_dir == 0 && (code & 16) != 0 ? 0.0f : yaw_term;
-  const float pitch_base = height_dir == 0 && (code & 32) != 0 ? 0.0f : pitch_term;
-  float yaw_target = yaw_base;
-  if ((code & 1) != 0) {
-    yaw_target = yaw_base + yaw_step * 1.3333334f;
-  } else if ((code & 2) != 0) {
-    yaw_target = yaw_base - yaw_step * 1.3333334f;
-  }
-  float pitch_target = pitch_base;
-  if ((code & 4) != 0) {
-    pitch_target = pitch_base - tilt_step;
-  } else if ((code & 8) != 0) {
-    pitch_target = pitch_base + tilt_step;
-  }
+// The turn's targets: the tracking terms (each dropped by its code outside a height change) plus
+// the turn the codes ask for, larger while the focus is off the picture's height.
+struct Targets {
+  float yaw = 0.0f;
+  float pitch = 0.0f;
+};
 
-  // 13. The accelerations, gentler toward a velocity already going that way at rest height.
-  float z_target = z_step;
+Targets turn_targets(const NativeCameraState& s, const Tracking& tracking, const Correction& c,
+                     std::uint32_t p) {
+  const float yaw_base = s.height_dir == 0 && (c.code & 16) != 0 ? 0.0f : tracking.yaw;
+  const float pitch_base = s.height_dir == 0 && (c.code & 32) != 0 ? 0.0f : tracking.pitch;
+  Targets t{yaw_base, pitch_base};
+  if ((c.code & 1) != 0) {
+    t.yaw = yaw_base + c.yaw_step * 1.3333334f;
+  } else if ((c.code & 2) != 0) {
+    t.yaw = yaw_base - c.yaw_step * 1.3333334f;
+  }
+  if ((c.code & 4) != 0) {
+    t.pitch = pitch_base - c.tilt_step;
+  } else if ((c.code & 8) != 0) {
+    t.pitch = pitch_base + c.tilt_step;
+  }
   if (p >= kAbove) {
-    yaw_target *= 1.125f;
-    pitch_target *= 1.25f;
+    t.yaw *= 1.125f;
+    t.pitch *= 1.25f;
   }
-  float yaw_accel = (yaw_target - v_yaw) * 0.25f;
-  float pitch_accel = 0.25f * (pitch_target - v_pitch);
+  return t;
+}
+
+// The accelerations toward the targets, gentler toward a velocity already going that way at rest
+// height and for the vertical correction, and the z target, weighted in the far height mode.
+struct Accelerations {
+  float yaw = 0.0f;
+  float pitch = 0.0f;
+  float x = 0.0f;
+  float z = 0.0f;
+  float z_target = 0.0f;
+};
+
+Accelerations accelerations(const NativeCameraState& s, std::uint32_t p, const Ride& step, const Targets& t,
+                            bool correcting) {
+  Accelerations acc;
+  acc.z_target = step.z;
+  acc.yaw = (t.yaw - s.v_yaw) * 0.25f;
+  acc.pitch = 0.25f * (t.pitch - s.v_pitch);
   if (p < kAbove) {
-    if (height_dir != 0) {
-      if (height_mode == 3 && row != 1) z_target = far_weight * z_step;
+    if (s.height_dir != 0) {
+      if (s.height_mode == 3 && s.row != 1) acc.z_target = s.far_weight * step.z;
     } else {
       const auto same_way = [](float accel, float v) { return v == 0.0f || (accel >= 0.0f) == (v >= 0.0f); };
-      if (same_way(yaw_accel, v_yaw)) yaw_accel *= 0.5f;
-      if (same_way(pitch_accel, v_pitch)) pitch_accel *= 0.5f;
+      if (same_way(acc.yaw, s.v_yaw)) acc.yaw *= 0.5f;
+      if (same_way(acc.pitch, s.v_pitch)) acc.pitch *= 0.5f;
     }
   }
-  if (correcting) pitch_accel = 0.125f * (pitch_target - v_pitch);
-  const float x_accel = 0.25f * (x_step - vx);
-  const float z_accel = 0.25f * (z_step - vz);
+  if (correcting) acc.pitch = 0.125f * (t.pitch - s.v_pitch);
+  acc.x = 0.25f * (step.x - s.vx);
+  acc.z = 0.25f * (step.z - s.vz);
+  return acc;
+}
 
-  // 14. Once framed, the camera holds its pan until the focus has drifted 125 px sideways.
-  if (hoop_rows && height_mode != 1 && framed && (yaw_target != 0.0f || x_step != 0.0f || z_target != 0.0f)) {
-    const Framing now = view_of(in.focus);
-    const Framing next =
-        view_of({in.focus[0] + in.motion[0], in.focus[1] + in.motion[1], in.focus[2] + in.motion[2]});
-    push += now.valid && next.valid ? next.x - now.x : 0.0f;
-    if (std::fabs(push) < 125.0f) {
-      const float f = (push / 125.0f) * (push / 125.0f);
-      const float s = f * f;
-      x_step *= s;
-      yaw_target *= s;
-    } else {
-      push = std::copysign(125.0f, push);
-    }
+// Once framed (on the hoop rows, outside the low mode), the camera holds its pan until the focus
+// has drifted 125 px sideways on the picture: the pan and the ride along x are scaled down by the
+// drift so far.
+void hold_framed_pan(NativeCameraState& s, const FrameInput& in, Ride& step, Targets& t, float z_target) {
+  if (s.height_mode == 1 || !s.framed || (t.yaw == 0.0f && step.x == 0.0f && z_target == 0.0f)) return;
+  const Framing now = s.view_of(in.focus);
+  const Framing next =
+      s.view_of({in.focus[0] + in.motion[0], in.focus[1] + in.motion[1], in.focus[2] + in.motion[2]});
+  s.push += now.valid && next.valid ? next.x - now.x : 0.0f;
+  if (std::fabs(s.push) < 125.0f) {
+    const float f = (s.push / 125.0f) * (s.push / 125.0f);
+    const float scale = f * f;
+    step.x *= scale;
+    t.yaw *= scale;
+  } else {
+    s.push = std::copysign(125.0f, s.push);
   }
+}
 
-  // 15.
-  v_yaw = velocity_step(true, v_yaw, yaw_target, yaw_accel);
-  v_pitch = velocity_step(false, v_pitch, pitch_target, pitch_accel);
-  vx = velocity_step(false, vx, x_step, x_accel);
-  vz = velocity_step(false, vz, z_target, z_accel);
+// The velocities toward the targets by the accelerations.
+void step_velocities(NativeCameraState& s, const Ride& step, const Targets& t, const Accelerations& acc) {
+  s.v_yaw = velocity_step(true, s.v_yaw, t.yaw, acc.yaw);
+  s.v_pitch = velocity_step(false, s.v_pitch, t.pitch, acc.pitch);
+  s.vx = velocity_step(false, s.vx, step.x, acc.x);
+  s.vz = velocity_step(false, s.vz, acc.z_target, acc.z);
+}
 
-  // 16. The hoop's yaw offset, and its way back.
-  if (hoop_rows) {
-    if (lock && height_mode == 0) {
-      yaw_offset = (h & kRightHard) != 0 ? std::min(yaw_offset + 0.03f, offset_target)
-                                         : std::max(yaw_offset - 0.03f, -offset_target);
-    }
-    if ((height_mode != 0 || back) && yaw_offset != 0.0f) {
-      yaw_offset =
-          yaw_offset > 0.0f ? std::max(yaw_offset - 0.03f, 0.0f) : std::min(yaw_offset + 0.03f, 0.0f);
-    }
+// The hoop rows' yaw offset: toward the near hoop's framing while locked at rest height, and back
+// to 0 by the same 0.03 a tick in another mode or once the ball is out of the hoop's arc.
+void move_yaw_offset(NativeCameraState& s, const HoopSight& sight) {
+  if (sight.lock && s.height_mode == 0) {
+    s.yaw_offset = (sight.bits & kRightHard) != 0 ? std::min(s.yaw_offset + 0.03f, sight.offset_target)
+                                                  : std::max(s.yaw_offset - 0.03f, -sight.offset_target);
   }
-
-  // 17.
-  yaw = add(yaw, v_yaw);
-  pitch = add(pitch, v_pitch);
-  x = add(x, vx);
-  z = add(z, vz);
-  if (x > r.x_limit || x < -r.x_limit) {
-    x = std::clamp(x, -r.x_limit, r.x_limit);
-    vx = 0.0f;
-    x_step = 0.0f;
+  if ((s.height_mode != 0 || sight.back) && s.yaw_offset != 0.0f) {
+    s.yaw_offset =
+        s.yaw_offset > 0.0f ? std::max(s.yaw_offset - 0.03f, 0.0f) : std::min(s.yaw_offset + 0.03f, 0.0f);
   }
+}
 
-  // 18.
+// The pose moves by the velocities; an eye past the row's x limit stops at it.
+void move_pose(NativeCameraState& s, const RowWords& r, Ride& step) {
+  s.yaw = add(s.yaw, s.v_yaw);
+  s.pitch = add(s.pitch, s.v_pitch);
+  s.x = add(s.x, s.vx);
+  s.z = add(s.z, s.vz);
+  if (s.x > r.x_limit || s.x < -r.x_limit) {
+    s.x = std::clamp(s.x, -r.x_limit, r.x_limit);
+    s.vx = 0.0f;
+    step.x = 0.0f;
+  }
+}
+
+// At rest when every velocity and step is below 0.001; coming to rest frames the play afresh.
+void settle(NativeCameraState& s, const Ride& step, const Targets& t, float z_target) {
   const auto small = [](float v) { return std::fabs(v) < 0.001f; };
-  settled = small(v_yaw) && small(vz) && small(vx) && small(z_target) && small(x_step) && small(yaw_target);
-  if (settled && !framed) {
-    push = 0.0f;
-    framed = true;
+  s.settled =
+      small(s.v_yaw) && small(s.vz) && small(s.vx) && small(z_target) && small(step.x) && small(t.yaw);
+  if (s.settled && !s.framed) {
+    s.push = 0.0f;
+    s.framed = true;
   }
+}
+
+}  // namespace
+
+NativeCameraState::Codes NativeCameraState::frame(const FrameInput& in, bool classify_only) {
+  const RowWords& r = row_words(row);
+  const bool hoop_rows = row == 0 || row == 5;
+  const FrameZones zs = frame_zones(*this, r, in);
+  const std::uint32_t p = zones(in.focus, zs.player, in.head_height);
+  const std::uint32_t hin = zones(in.hoop, zs.hoop, 0.0f);
+  const HoopSight sight = hoop_sight(*this, in, zs.hoop, hin, hoop_rows);
+  const Codes codes{pan_code(p, hin, in), tilt_code(p, sight.bits, in)};
+  if (classify_only) return codes;
+
+  choose_height_mode(*this, in);
+  const float rise = head_rise(*this);
+  Ride step = ride(*this, r, in);
+  const Tracking tracking = tracking_terms(*this, in, step, rise);
+  const Correction correction = vertical_correction(*this, in, zs.player, p, sight.bits, codes);
+  Targets targets = turn_targets(*this, tracking, correction, p);
+  const Accelerations acc = accelerations(*this, p, step, targets, correction.correcting);
+  if (hoop_rows) hold_framed_pan(*this, in, step, targets, acc.z_target);
+  step_velocities(*this, step, targets, acc);
+  if (hoop_rows) move_yaw_offset(*this, sight);
+  move_pose(*this, r, step);
+  settle(*this, step, targets, acc.z_target);
   return codes;
 }
 

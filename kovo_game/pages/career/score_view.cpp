@@ -103,6 +103,9 @@ std::string Cells::percentage(std::uint32_t wins, std::uint32_t losses) const {
   } else {
     const float share = static_cast<float>(wins) / static_cast<float>(games);
     const auto r = static_cast<std::uint32_t>(std::floor(share * 1000.0f + 0.5f));
+    // A record with losses whose share rounds up to 1000 (1999 and 1) shows "1.000", as a record
+    // without losses does. The console wrote the point before all four digits, ".1000", which
+    // reads as a tenth.
     value = r >= 1000 ? std::string("1.000") : fmt::format(".{:03}", r);
   }
   std::string text = fill(percentage_template, {{"%1S", value}, {"%%%%", "%"}});

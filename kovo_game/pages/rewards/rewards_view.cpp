@@ -176,7 +176,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
   const std::size_t tab = std::min<std::uint64_t>(view.tab, kTrophyTab);
   text_at(out, labels, look, images, layout, kTitleElement, poster(look, kGroupLabels[tab]),
           look::pulse_alpha(pulse) << 24 | 0x00ACFBu);
-  look::shoulder_tabs(out, look, layout, 3, 5, 4, 6);
+  const auto& [left_tab, right_tab, left_icon, right_icon] = kShoulderTabElements;
+  look::shoulder_tabs(out, look, layout, left_tab, right_tab, left_icon, right_icon);
 
   const std::optional<Shown>& card = context.card;
   if (view.viewing && card && card->progress < 1.0f) {

@@ -14,6 +14,7 @@
 // quoted here when the disc lacks it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -123,6 +124,8 @@ inline constexpr std::int32_t kTitleElement = 27;
 inline constexpr std::int32_t kPointsElement = 20;
 inline constexpr std::int32_t kCounterElement = 19;
 inline constexpr std::int32_t kBigCardNoteElement = 50;
+// The shoulder tabs: the left and right tabs' elements, then the left and right icons'.
+inline constexpr std::array<std::uint32_t, 4> kShoulderTabElements{28, 35, 24, 33};
 inline constexpr float kBigCardX = 322.0f;
 inline constexpr float kBigCardLandscapeY = 216.0f;
 inline constexpr float kBigCardPortraitY = 239.0f;

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "base/panic.hpp"
-#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -118,8 +117,8 @@ void stand_tick(World& w, std::size_t i, [[maybe_unused]] Tick& t) {
   // 8. The facing the pose's root shows; the wanted facing stays.
   if (out.flag16 && after.record) {
     if (const auto pose = w.stand_pose(i)) {
-      const body::pose::Vec3 forward = kovo_base::vec::rotate(pose->bones[0].rotation, {0.0f, 0.0f, 1.0f});
-      p.facing = angle::facing_of_steps(angle::steps_of_direction(forward[0], forward[2]) ^ 512);
+      const body::pose::Vec3 axis = body::pose::root_axis(*pose);
+      p.facing = angle::facing_of_steps(angle::steps_of_direction(axis[0], axis[2]) ^ 512);
     }
   }
 

@@ -9,7 +9,6 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "base/vec.hpp"
 #include "kovo_sim/ball/self_toss.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
@@ -76,9 +75,8 @@ void face_pose(const World& w, Player& p, const Play& play) {
   const auto pose =
       body::trick::pose(*w.poses, play.run.shown(), play.from, World::scales_of(p), World::placement_of(p));
   if (!pose) return;
-  const body::pose::Vec3 forward = kovo_base::vec::rotate(pose->bones[0].rotation, {0.0f, 0.0f, 1.0f});
-  p.facing =
-      body::angle::facing_of_steps((body::angle::steps_of_direction(forward[0], forward[2]) + 512) & 0x3FF);
+  const body::pose::Vec3 axis = body::pose::root_axis(*pose);
+  p.facing = body::angle::facing_of_steps((body::angle::steps_of_direction(axis[0], axis[2]) + 512) & 0x3FF);
 }
 
 // The hand a self toss flies to: his tossing hand posed, else the trick's toss offsets forward, up

@@ -1,4 +1,4 @@
-#include "kovo_game/sound/match_sounds.hpp"
+#include "kovo_game/sound/commentary_cues.hpp"
 
 #include <algorithm>
 #include <cmath>

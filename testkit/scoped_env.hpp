@@ -1,11 +1,11 @@
-// What the renderer's tests share: an environment variable set for one test.
+// An environment variable set for one test.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-namespace kovo_render_test {
+namespace kovo_testkit {
 
 // Sets (or, with nothing, unsets) an environment variable for the life of the value.
 class ScopedEnv {
@@ -33,4 +33,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace kovo_render_test
+}  // namespace kovo_testkit

@@ -1,4 +1,4 @@
-#include "kovo_game/sound/match_sounds.hpp"
+#include "kovo_game/sound/commentary_cues.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace match_sounds_test {
+namespace commentary_cues_test {
 namespace {
 
 namespace audio = kovo_game::audio;
@@ -297,4 +297,4 @@ TEST(MatchCues, PostingFiltersAndTheInterruptingEvent) {
 }
 
 }  // namespace
-}  // namespace match_sounds_test
+}  // namespace commentary_cues_test
