@@ -914,7 +914,7 @@ struct Opt {
     }
     if constexpr (requires(T & e) { value.quick(r, e); }) {
       if (tag == 1 || pattern.empty()) {
-        v.emplace();
+        v.emplace(T{});
         if (value.quick(r, *v)) return true;
       }
     }
@@ -931,8 +931,10 @@ struct Opt {
     }
     v.reset();
     if (!present) return {};
-    // Read in its place: a failed read leaves a part read, and the whole snapshot is refused.
-    return value.read(r, v.emplace());
+    // Read in its place (from a value-initialised part: a nested record with member initialisers
+    // is not default-constructible to some compilers while its enclosing class is incomplete): a
+    // failed read leaves a part read, and the whole snapshot is refused.
+    return value.read(r, v.emplace(T{}));
   }
 };
 
