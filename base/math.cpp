@@ -240,6 +240,9 @@ float round(float x) noexcept {
 }
 
 float fmod(float x, float y) noexcept {
+  // A dividend smaller than the divisor is its own remainder (most calls: a frame inside its
+  // clip), without the call.
+  if (abs_bits(x) < abs_bits(y) && !is_nan(y)) return x;
   // The remainder is exact in IEEE arithmetic, so the C library's is the same everywhere.
   const float r = std::fmod(x, y);
   return is_nan(r) ? kQuietNan : r;

@@ -3,6 +3,7 @@
 // Euclidean remainders, the min/max rule for floats, sign, and rounding half away from zero.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -128,6 +129,25 @@ template <std::signed_integral Int>
 template <std::floating_point Float>
 [[nodiscard]] inline Float round_half_away(Float x) noexcept {
   return std::round(x);
+}
+// The float one on the bits, inline: the C library's, the same bits (a NaN comes back as x + x),
+// without a call into it for every stick and rating a tick reads.
+template <>
+[[nodiscard]] inline float round_half_away(float x) noexcept {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  const int exponent = static_cast<int>((bits >> 23) & 0xFFu) - 127;
+  if (exponent >= 23) return exponent == 128 ? x + x : x;  // whole already, or infinite or NaN
+  if (exponent < 0) {
+    // Below 1: zero, or one at a half and above, with the sign kept.
+    bits &= 0x80000000u;
+    if (exponent == -1) bits |= 0x3F800000u;
+  } else {
+    const std::uint32_t fraction = 0x007FFFFFu >> exponent;
+    if ((bits & fraction) == 0) return x;
+    bits += 0x00400000u >> exponent;
+    bits &= ~fraction;
+  }
+  return std::bit_cast<float>(bits);
 }
 
 }  // namespace kovo_base

@@ -4,8 +4,8 @@
 // world check included) and checksum of the match's worlds at ticks 5,000 and 20,000; and a rollback:
 // restoring the world copy saved 8 ticks earlier and stepping the 8 ticks again.
 //
-// Targets: a median tick of at most 26 us (64 server matches at 60 Hz in 10 % of one core), the
-// three snapshot operations together at most 20 us, a rollback at most 0.3 ms.
+// Targets: a median tick of at most 12 us, the three snapshot operations together at most 18 us, a
+// rollback at most 0.3 ms; each printed beside its figure.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -128,8 +128,9 @@ void BM_MatchTick(benchmark::State& state) {
   state.counters["median_ns"] = ns[ns.size() / 2];
   state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
   state.counters["max_ns"] = ns.back();
-  // Goal: a median tick of at most 26 us; no allocation once the match runs.
-  state.counters["median_vs_goal"] = ns[ns.size() / 2] / 26000.0;
+  // Goal: a median tick of at most 12 us; no allocation once the match runs.
+  state.counters["median_goal_ns"] = 12000.0;
+  state.counters["median_vs_goal"] = ns[ns.size() / 2] / 12000.0;
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ns.size());
   state.counters["allocating_ticks"] = static_cast<double>(allocating_ticks);
   state.counters["steady_allocations"] = static_cast<double>(steady_allocations);
@@ -176,10 +177,11 @@ void BM_SnapshotWriteReadChecksum(benchmark::State& state) {
     bytes = snapshot.size();
   }
   state.counters["snapshot_bytes"] = static_cast<double>(bytes);
-  // The time of one round against the goal of 20 us (at most 1 meets it).
+  // The time of one round against the goal of 18 us (at most 1 meets it).
   const double round =
       std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["vs_goal"] = round / 20e-6;
+  state.counters["goal_us"] = 18.0;
+  state.counters["vs_goal"] = round / 18e-6;
 }
 BENCHMARK(BM_SnapshotWriteReadChecksum)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -224,6 +224,8 @@ TEST(PortableMath, SpecialValuesFollowTheCLibrary) {
   EXPECT_EQ(bits(math::atan2(-kNan, 1.0f)), qnan);
   EXPECT_EQ(bits(math::fmod(1.0f, 0.0f)), qnan);
   EXPECT_EQ(bits(math::fmod(kInf, 2.0f)), qnan);
+  EXPECT_EQ(bits(math::fmod(1.0f, kNan)), qnan);
+  EXPECT_EQ(bits(math::fmod(-kNan, kInf)), qnan);
 }
 
 TEST(PortableMath, RoundingFunctionsAreExact) {

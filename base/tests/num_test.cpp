@@ -151,6 +151,32 @@ TEST(RoundHalfAway, TiesGoAwayFromZero) {
   EXPECT_EQ(round_half_away(1.5), 2.0);
 }
 
+// The float rounding works on the bits; it gives the C library's bits for every kind of float:
+// both signs, below a half, at and around halves, the last fractional exponents, whole numbers,
+// infinities and NaNs.
+TEST(RoundHalfAway, FloatGivesTheCLibrarysBits) {
+  const auto check = [](float x) {
+    const float mine = round_half_away(x);
+    const float theirs = std::round(x);
+    if (std::isnan(theirs)) {
+      EXPECT_TRUE(std::isnan(mine)) << bits_of(x);
+    } else {
+      EXPECT_EQ(bits_of(mine), bits_of(theirs)) << x;
+    }
+  };
+  for (std::uint64_t b = 0; b <= 0xFFFFFFFFull; b += 0x1003)
+    check(std::bit_cast<float>(static_cast<std::uint32_t>(b)));
+  for (int k = -70000; k <= 70000; ++k) {
+    const float half = static_cast<float>(k) + 0.5f;
+    for (const float x : {half, std::nextafter(half, 0.0f), std::nextafter(half, 2.0f * half + 1.0f),
+                          static_cast<float>(k) * 0.25f})
+      check(x);
+  }
+  for (const float x : {0.0f, -0.0f, 0.5f, -0.5f, 0.49999997f, 8388607.5f, 8388608.0f, -8388607.5f, kInf,
+                        -kInf, kNan, std::bit_cast<float>(0x7FC12345u), std::bit_cast<float>(0xFFC00001u)})
+    check(x);
+}
+
 TEST(Panic, EnsureThrowsWithMessage) {
   EXPECT_NO_THROW(ensure(true, "never"));
   try {

@@ -119,11 +119,40 @@ struct Brain {
 
   // The front act's target point (the first field of the acts that walk to one), none otherwise.
   [[nodiscard]] std::optional<Point> front_target() const;
+  // The same point in its place in the act, null for none: an optional point handed back is put
+  // together on the stack and read back whole, which stalls the reader.
+  [[nodiscard]] const Point* find_front_target() const;
   // Where this player, as a receiver standing at `at`, wants the ball, his team attacking the hoop
   // centred at `hoop`; none when his front act names no point.
   [[nodiscard]] std::optional<Point> front_pass_target(Point at, Point hoop) const;
 
   bool operator==(const Brain&) const = default;
 };
+
+// The two front readings are inline: every view of the court takes them for every Brain.
+inline std::int32_t Brain::front_kind() const {
+  return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()];
+}
+
+inline const Point* Brain::find_front_target() const {
+  if (nodes.empty()) return nullptr;
+  // Nine kinds of act carry a target: a look at the kind for each, no call through a table.
+  const auto& act = nodes.front().act;
+  if (const auto* a = std::get_if<fastbreak::FastBreak>(&act)) return &a->target;
+  if (const auto* a = std::get_if<moves::CarrierMove>(&act)) return &a->target;
+  if (const auto* a = std::get_if<offball::Goto>(&act)) return &a->target;
+  if (const auto* a = std::get_if<spots::CutMove>(&act)) return &a->spot;
+  if (const auto* a = std::get_if<spots::PostCut>(&act)) return &a->spot;
+  if (const auto* a = std::get_if<inbound::ThrowInbound>(&act)) return &a->spot;
+  if (const auto* a = std::get_if<inbound::InboundPos>(&act)) return &a->spot;
+  if (const auto* a = std::get_if<picks::RunPick>(&act)) return a->to_spot || a->to_rim ? &a->spot : nullptr;
+  if (const auto* a = std::get_if<offence::Feeder>(&act)) return a->to_spot ? &a->spot : nullptr;
+  return nullptr;
+}
+
+inline std::optional<Point> Brain::front_target() const {
+  if (const Point* t = find_front_target()) return *t;
+  return std::nullopt;
+}
 
 }  // namespace kovo_sim::ai

@@ -6,21 +6,25 @@
 // units; the steering heading from A toward B is the heading of (A - B), and `court::direction` of
 // it points from A toward B. Sines and cosines are the native cosine `body::angle::cos1024`.
 //
-// The queries that read the world are defined with the world (kovo_sim/world/court_view.cpp); an
-// index past the players is a broken invariant of the caller.
+// The queries that read the world are defined with the world (kovo_sim/world/ai.cpp), but for the
+// players' and the ball's own, which are inline here; an index past the players is a broken
+// invariant of the caller.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "kovo_sim/ai/acts.hpp"
 #include "kovo_sim/ai/brain.hpp"
 #include "kovo_sim/ai/game.hpp"
+#include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/players.hpp"
@@ -76,6 +80,19 @@ class BrainViews {
     std::construct_at(room_ + count_, view);
     ++count_;
   }
+  // The view of `brain`, made in its place: a view built aside and copied in is read back whole
+  // right after its fields were stored one by one, which stalls the copy.
+  void push_back(const Brain& brain) {
+    if (count_ == kMaxPlayers) [[unlikely]]
+      full();
+    BrainView* v = ::new (static_cast<void*>(room_ + count_)) BrainView;
+    v->buttons = brain.pad.buttons;
+    v->front_kind = brain.front_kind();
+    if (const Point* target = brain.find_front_target()) v->front_target = *target;
+    v->pick_side = brain.pick_side;
+    v->pick_partner = brain.pick_partner;
+    ++count_;
+  }
   // p below size(); past it is a broken invariant of the caller.
   [[nodiscard]] BrainView& operator[](std::size_t p) { return room_[checked(p)]; }
   [[nodiscard]] const BrainView& operator[](std::size_t p) const { return room_[checked(p)]; }
@@ -108,10 +125,13 @@ struct CoachView {
 struct Ctx {
   // A view with no Brains and no seats. A constructor, not an aggregate's braces, so that the
   // Brains' room is left as it is instead of being zeroed with the whole view.
-  Ctx(const World& world, rng::Rng& generator, const Game& game)
-      : world(world), generator(generator), game(game) {}
+  Ctx(const World& world, rng::Rng& generator, const Game& game);
 
   const World& world;
+  // The world's players and ball, which the acts ask after more than anything: the questions about
+  // them are inline.
+  const std::vector<body::player::Player>& on_court;
+  const ball::Ball& ball;
   rng::Rng& generator;
   Game game;
   BrainViews brains;
@@ -123,15 +143,19 @@ struct Ctx {
 
   // --- The match ---
   [[nodiscard]] std::uint32_t rand() { return generator.next_u32(); }
-  [[nodiscard]] std::size_t players() const;
-  [[nodiscard]] Point position(std::size_t p) const;
+  [[nodiscard]] std::size_t players() const { return on_court.size(); }
+  [[nodiscard]] Point position(std::size_t p) const { return player(p).position; }
   [[nodiscard]] std::size_t attacking() const;
   [[nodiscard]] Point hoop(std::size_t team) const;  // the centre (x, z) of the hoop team attacks
   [[nodiscard]] Point attacked_hoop() const { return hoop(attacking()); }
-  [[nodiscard]] std::optional<std::size_t> holder() const;
+  [[nodiscard]] std::optional<std::size_t> holder() const { return ball.holder(); }
   [[nodiscard]] bool holds(std::size_t p) const { return holder() == p; }
   [[nodiscard]] bool computer_seat(std::size_t p) const { return p < computer.size() && computer[p] == 1; }
-  [[nodiscard]] const body::player::Player& player(std::size_t p) const;
+  [[nodiscard]] const body::player::Player& player(std::size_t p) const {
+    if (p >= on_court.size()) [[unlikely]]
+      player_past(p);
+    return on_court[p];
+  }
   [[nodiscard]] const body::player::Action& action(std::size_t p) const { return player(p).action; }
   [[nodiscard]] float height(std::size_t p) const { return player(p).height; }
   // In a block jump or a rebound jump.
@@ -216,13 +240,19 @@ struct Ctx {
   [[nodiscard]] float turbo_pool(std::size_t team) const;
 
   // --- Distances and headings ---
-  [[nodiscard]] float between(std::size_t a, std::size_t b) const;
+  [[nodiscard]] float between(std::size_t a, std::size_t b) const {
+    const Point pa = position(a);
+    const Point pb = position(b);
+    const float dx = pa[0] - pb[0];
+    const float dz = pa[1] - pb[1];
+    return std::sqrt(dx * dx + dz * dz);
+  }
   [[nodiscard]] float hoop_dist(std::size_t p) const;
   [[nodiscard]] std::int32_t hoop_angle(std::size_t p) const;
   [[nodiscard]] std::int32_t angle_to_hoop(std::size_t p) const;
   [[nodiscard]] std::int32_t angle_between(std::size_t a, std::size_t b) const;
   [[nodiscard]] std::int32_t facing_heading(std::size_t p) const;
-  [[nodiscard]] std::size_t team(std::size_t p) const;
+  [[nodiscard]] std::size_t team(std::size_t p) const { return player(p).team == 0 ? 0 : 1; }
   [[nodiscard]] std::size_t slot(std::size_t p) const;
   [[nodiscard]] float across(std::size_t p) const;
   [[nodiscard]] float up_court(std::size_t p) const;
@@ -270,6 +300,10 @@ struct Ctx {
   // --- The game memory ---
   // Deals the rebound spots at most once per tick (twelve draws).
   void deal_rebound_spots();
+
+ private:
+  // The world's panic for a player index past its players.
+  [[noreturn]] void player_past(std::size_t p) const;
 };
 
 // Refreshes the game memory from the world once a tick, before the tactics; `seats` are the

@@ -504,9 +504,9 @@ Point Defense::spot(const Ctx& ctx, std::size_t me, std::size_t guarded) {
 
 void Defense::move(Ctx& ctx, Brain& brain, std::size_t me) {
   const std::size_t guarded = static_cast<std::size_t>(man);
-  const std::optional<std::size_t> helped = second >= 0 && static_cast<std::size_t>(second) < ctx.players()
-                                                ? std::optional(static_cast<std::size_t>(second))
-                                                : std::nullopt;
+  std::optional<std::size_t> helped;
+  if (second >= 0 && static_cast<std::size_t>(second) < ctx.players())
+    helped = static_cast<std::size_t>(second);
 
   // 1. The target: my man's spot, pulled toward the second attacker's by the other's distance.
   Point target = spot(ctx, me, guarded);

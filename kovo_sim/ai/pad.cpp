@@ -46,7 +46,7 @@ float distance(Point a, Point b) {
 
 // A pad stick byte: trunc(clamp(nearest(127 x clamp(c, -1, 1)), -128, 127)).
 std::uint8_t stick_byte(float c) {
-  const float v = std::round(127.0f * kovo_base::clamp_number(c, -1.0f, 1.0f));
+  const float v = kovo_base::round_half_away(127.0f * kovo_base::clamp_number(c, -1.0f, 1.0f));
   return static_cast<std::uint8_t>(
       kovo_base::sat_cast<std::int8_t>(kovo_base::clamp_number(v, -128.0f, 127.0f)));
 }

@@ -129,8 +129,6 @@ void Brain::push(Act act) {
   nodes.push_back(Node{std::move(act), 0, false});
 }
 
-std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
-
 template <class Out>
 void Brain::put(Out& out) const {
   out.push_back(static_cast<std::uint32_t>(nodes.size()));
@@ -187,31 +185,6 @@ Result<void> Brain::get_into(Reader& r) {
   return r.status();
 }
 
-std::optional<Point> Brain::front_target() const {
-  if (nodes.empty()) return std::nullopt;
-  return std::visit(
-      [](const auto& a) -> std::optional<Point> {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, fastbreak::FastBreak> || std::is_same_v<A, moves::CarrierMove> ||
-                      std::is_same_v<A, offball::Goto>) {
-          return a.target;
-        } else if constexpr (std::is_same_v<A, spots::CutMove> || std::is_same_v<A, spots::PostCut> ||
-                             std::is_same_v<A, inbound::ThrowInbound> ||
-                             std::is_same_v<A, inbound::InboundPos>) {
-          return a.spot;
-        } else if constexpr (std::is_same_v<A, picks::RunPick>) {
-          if (a.to_spot || a.to_rim) return a.spot;
-          return std::nullopt;
-        } else if constexpr (std::is_same_v<A, offence::Feeder>) {
-          if (a.to_spot) return a.spot;
-          return std::nullopt;
-        } else {
-          return std::nullopt;
-        }
-      },
-      nodes.front().act);
-}
-
 std::optional<Point> Brain::front_pass_target(Point at, Point hoop) const {
   if (nodes.empty()) return std::nullopt;
   const Act& act = nodes.front().act;
@@ -233,10 +206,25 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 namespace {
 
-// The words of the AI blob, each written as its varint into the snapshot as it comes.
+// The words of a record written as their varints through a pointer with room for them all.
+struct RunWords {
+  std::uint8_t* at;
+  void push_back(std::uint32_t word) { at = snapshot::Writer::uv_at(at, words::zigzag(word)); }
+};
+
+// The words of the AI blob, each written as its varint into the snapshot as it comes; a listed
+// record's words with one room test for them all (a word's varint is at most five bytes).
 struct BlobWords {
   snapshot::Writer& w;
   void push_back(std::uint32_t word) { w.uv(words::zigzag(word)); }
+  template <words::Listed T>
+  void record(const T& r) {
+    w.run(5 * words::words_of<T>(), [&](std::uint8_t* at) {
+      RunWords run{at};
+      words::put(r, run);
+      return run.at;
+    });
+  }
 };
 
 }  // namespace

@@ -163,24 +163,26 @@ namespace detail {
 [[gnu::cold]] void not_finite(Reader& r);
 }  // namespace detail
 
-inline void take(Reader& r, std::uint32_t& v) { v = r.take(); }
-inline void take(Reader& r, std::int32_t& v) { v = static_cast<std::int32_t>(r.take()); }
-inline void take(Reader& r, std::uint8_t& v) {
+[[gnu::always_inline]] inline void take(Reader& r, std::uint32_t& v) { v = r.take(); }
+[[gnu::always_inline]] inline void take(Reader& r, std::int32_t& v) {
+  v = static_cast<std::int32_t>(r.take());
+}
+[[gnu::always_inline]] inline void take(Reader& r, std::uint8_t& v) {
   const std::uint32_t w = r.take();
   if (w > 255) detail::byte_out_of_range(r);
   v = static_cast<std::uint8_t>(w);
 }
-inline void take(Reader& r, bool& v) {
+[[gnu::always_inline]] inline void take(Reader& r, bool& v) {
   const std::uint32_t w = r.take();
   if (w > 1) detail::bad_flag(r, w);
   v = w == 1;
 }
-inline void take(Reader& r, float& v) {
+[[gnu::always_inline]] inline void take(Reader& r, float& v) {
   const std::uint32_t w = r.take();
   if ((w & 0x7F800000u) == 0x7F800000u) detail::not_finite(r);
   v = std::bit_cast<float>(w);
 }
-inline void take(Reader& r, std::int64_t& v) {
+[[gnu::always_inline]] inline void take(Reader& r, std::int64_t& v) {
   const std::uint32_t low = r.take();
   const std::uint32_t high = r.take();
   v = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
@@ -198,14 +200,51 @@ void put(const std::array<T, N>& a, Out& out);
 template <Listed T, class Out>
 void put(const T& record, Out& out);
 
+// How many words a value of T is written as: two for an i64, each element's for an array, each
+// member's for a listed record, one for any other.
+namespace detail {
+template <class M>
+struct Member;
+template <class C, class V>
+struct Member<V C::*> {
+  using type = V;
+};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+}  // namespace detail
+template <class T>
+[[nodiscard]] constexpr std::size_t words_of() {
+  if constexpr (Listed<T>) {
+    return std::apply(
+        [](auto... member) {
+          return (words_of<typename detail::Member<decltype(member)>::type>() + ... + 0);
+        },
+        T::words());
+  } else if constexpr (detail::IsArray<T>::value) {
+    return std::tuple_size_v<T> * words_of<typename T::value_type>();
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return 2;
+  } else {
+    return 1;
+  }
+}
+
 template <class T, std::size_t N, class Out>
 void put(const std::array<T, N>& a, Out& out) {
   for (const T& e : a) put(e, out);
 }
 
+// A sink that takes a listed record's words whole (the snapshot blob's writer, which makes room
+// for them at once) gets them so; any other, word by word.
 template <Listed T, class Out>
 void put(const T& record, Out& out) {
-  std::apply([&](auto... member) { (put(record.*member, out), ...); }, T::words());
+  if constexpr (requires { out.record(record); }) {
+    out.record(record);
+  } else {
+    std::apply([&](auto... member) { (put(record.*member, out), ...); }, T::words());
+  }
 }
 
 template <class T, std::size_t N>

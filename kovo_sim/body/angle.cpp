@@ -90,7 +90,10 @@ std::int32_t native_heading(const std::array<float, 3>& a, const std::array<floa
 std::uint32_t steps_of_facing(float f) noexcept { return steps_of_radians(f + kPi); }
 
 std::int32_t unmasked_steps_of_facing_wrapped(float f) noexcept {
-  float r = std::fmod(f + kPi, kTwoPi);  // exact: fmod never rounds
+  // Exact: fmod never rounds, and an angle already inside a turn (the usual facing) is its own
+  // remainder, left without the call.
+  const float a = f + kPi;
+  float r = std::fabs(a) < kTwoPi ? a : std::fmod(a, kTwoPi);
   if (r < 0.0f) r += kTwoPi;
   return unmasked_steps_of_radians(r);
 }

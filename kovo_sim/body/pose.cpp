@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
@@ -18,7 +19,7 @@ using namespace kovo_base::vec;
 using kovo_base::max_number;
 using kovo_base::min_number;
 
-Quat normalised_or_identity(const Quat& r) {
+[[gnu::always_inline]] inline Quat normalised_or_identity(const Quat& r) {
   const float n = dot(r, r);
   if (n == 0.0f) return kIdentity;
   return divide(r, std::sqrt(n));
@@ -179,6 +180,14 @@ std::optional<Poses> Poses::make(std::span<const SkeletonBone> bones, std::vecto
   }
   Poses poses;
   std::copy_n(bones.begin(), kBones, poses.skeleton_.begin());
+  for (std::size_t k = 1; k < kBones; ++k) {
+    const float own = length(poses.skeleton_[k].translation);
+    if (k == 21) poses.head_ = own;
+    poses.chain_[k] = poses.chain_[*poses.skeleton_[k].parent] + (k == 21 ? 0.0f : own);
+  }
+  for (const SkeletonBone& bone : poses.skeleton_) {
+    poses.stretch_ *= max_number(dot(bone.rotation, bone.rotation), 1.0f);
+  }
   poses.clips_.reserve(clips.size());
   for (auto& data : clips) {
     Clip clip;
@@ -209,22 +218,30 @@ std::optional<IndexEntry> Poses::entry(std::uint16_t clip) const {
   return index_[clip];
 }
 
+const IndexEntry* Poses::find(std::uint16_t clip) const noexcept {
+  if (clip >= index_.size() || !index_[clip]) return nullptr;
+  return &*index_[clip];
+}
+
 std::size_t Poses::frame_count(std::uint16_t clip) const {
-  const auto e = entry(clip);
+  const IndexEntry* e = find(clip);
   return e ? clips_[e->clip].frames.size() : 0;
 }
 
 // --- Sampling ---------------------------------------------------------------------------------
 
 std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
-  const auto e = entry(arg_clip(arg));
-  if (!e) return std::nullopt;
+  const IndexEntry* e = find(arg_clip(arg));
+  if (e == nullptr) return std::nullopt;
   const Clip& clip = clips_[e->clip];
   const bool mirrored = e->mirrored;
   const FramePair p = frame_pair(arg_frame(arg), clip.frames.size(), arg_looping(arg));
   bones = with_parents(bones);
 
-  LocalPose out;
+  // Made in the result itself: a pose is hundreds of bytes, and a copy into the result costs more
+  // than sampling a few bones.
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& out = *result;
   Quat r = clip.map[0].present ? sample_channel(clip, clip.map[0].channel, p) : skeleton_[0].rotation;
   if (mirrored) r = {r[2], r[3], r[0], r[1]};
   out.rotations[0] = r;
@@ -248,7 +265,7 @@ std::optional<LocalPose> Poses::local(ClipArg arg, Bones bones) const {
   } else {
     out.root = skeleton_[0].translation;
   }
-  return out;
+  return result;
 }
 
 Bones Poses::with_parents(Bones bones) const noexcept {
@@ -262,8 +279,14 @@ Bones Poses::with_parents(Bones bones) const noexcept {
 }
 
 WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Placement& at, Bones bones) const {
-  bones = with_parents(bones);
   WorldPose out;
+  place_into(out, local, scales, at, bones);
+  return out;
+}
+
+void Poses::place_into(WorldPose& out, const LocalPose& local, const Scales& scales, const Placement& at,
+                       Bones bones) const {
+  bones = with_parents(bones);
   out.bones[0].rotation = multiply(yaw(at.facing), local.rotations[0]);
   // The root track's x and z are the body's own travel, which the world applies itself.
   out.bones[0].position = {at.x, local.root[1] * scales[0] + at.height, at.z};
@@ -275,14 +298,28 @@ WorldPose Poses::place(const LocalPose& local, const Scales& scales, const Place
     out.bones[k].rotation = multiply(parent, local.rotations[k]);
     out.bones[k].position = add(out.bones[p].position, rotate(parent, offset));
   }
-  return out;
 }
 
 std::optional<WorldPose> Poses::pose(const Recipe& recipe, const Scales& scales, const Placement& at,
                                      Bones bones) const {
+  // Placed in the result itself, as the local pose is sampled in its own.
+  std::optional<WorldPose> out;
+  if (const auto l = local(recipe, bones)) {
+    out.emplace();
+    place_into(*out, *l, scales, at, bones);
+  }
+  return out;
+}
+
+bool Poses::pose_into(WorldPose& out, const Recipe& recipe, const Scales& scales, const Placement& at,
+                      Bones bones) const {
   const auto l = local(recipe, bones);
-  if (!l) return std::nullopt;
-  return place(*l, scales, at, bones);
+  if (!l) return false;
+  // Made only once the local pose is sampled: hundreds of bytes stored right before the sampling
+  // would hold up its own stores.
+  std::construct_at(&out);
+  place_into(out, *l, scales, at, bones);
+  return true;
 }
 
 std::optional<WorldPose> Poses::pose(ClipArg arg, const Scales& scales, const Placement& at,
@@ -303,7 +340,7 @@ std::optional<LocalPose> Poses::local(const Recipe& recipe, Bones bones) const {
 }
 
 bool Poses::samples(const Recipe& recipe) const {
-  const auto has = [&](ClipArg arg) { return entry(arg_clip(arg)).has_value(); };
+  const auto has = [&](ClipArg arg) { return find(arg_clip(arg)) != nullptr; };
   switch (recipe.kind) {
     case Recipe::Kind::Blend:
       return has(recipe.second);
@@ -322,14 +359,15 @@ std::optional<LocalPose> Poses::blend_local(ClipArg from, ClipArg to, float weig
   const auto source = local(from, bones);
   if (!source) return target;
   const float w = clamp_number(weight, 0.0f, 1.0f);
-  LocalPose mixed;
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& mixed = *result;
   for (std::size_t k = 0; k < kBones; ++k) {
     if ((bones >> k & 1u) != 0)
       mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
   }
   for (std::size_t c = 0; c < 3; ++c)
     mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
-  return mixed;
+  return result;
 }
 
 std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
@@ -359,11 +397,12 @@ std::optional<LocalPose> Poses::overlay_local(ClipArg first, ClipArg second,
       }
     }
   }
-  LocalPose composed;
+  std::optional<LocalPose> result(std::in_place);
+  LocalPose& composed = *result;
   for (std::size_t k = 0; k < kBones; ++k)
     composed.rotations[k] = k < split ? a->rotations[k] : b->rotations[k];
   composed.root = a->root;
-  return composed;
+  return result;
 }
 
 // --- Questions --------------------------------------------------------------------------------
@@ -390,12 +429,30 @@ float Poses::reach(const Scales& scales) const {
   return max_number(max_number(max_number(head, arm), leg), 0.0f) + 1.0f;
 }
 
+float Poses::farthest(const Scales& scales, Bones bones) const {
+  // Each offset is its rest offset scaled by s0, a hip's or shoulder's side by s1 instead, the
+  // head's by s0 and s2; a turn by a product of rotations stretches it by their squared lengths,
+  // sampled ones being one to within rounding.
+  const float widest = max_number(std::fabs(scales[0]), std::fabs(scales[1]));
+  float longest = 0.0f;
+  for (Bones rest = bones & kAllBones; rest != 0; rest &= rest - 1) {
+    const auto k = static_cast<std::size_t>(std::countr_zero(rest));
+    float chain = chain_[k];
+    if (k == 21) chain += std::fabs(scales[2]) * head_;
+    longest = max_number(longest, chain);
+  }
+  return widest * longest * stretch_ * 1.001f + 0.001f;
+}
+
 std::uint32_t Poses::state(std::uint16_t clip, std::int32_t frame) const {
-  const auto e = entry(clip);
-  if (!e) return 0;
+  const IndexEntry* e = find(clip);
+  if (e == nullptr) return 0;
   const auto& states = clips_[e->clip].states;
   if (states.empty()) return 0;
-  const auto at = kovo_base::rem_euclid<std::int64_t>(frame, static_cast<std::int64_t>(states.size()));
+  // A frame inside the clip, the usual one, needs no division.
+  const auto n = static_cast<std::int64_t>(states.size());
+  const auto at =
+      frame >= 0 && frame < n ? std::int64_t{frame} : kovo_base::rem_euclid<std::int64_t>(frame, n);
   const std::uint32_t s = states[static_cast<std::size_t>(at)];
   return e->mirrored ? mirror_state(s) : s;
 }

@@ -211,6 +211,10 @@ class Poses {
                                               Bones bones = kAllBones) const;
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at,
                                               Bones bones = kAllBones) const;
+  // `pose` of a recipe made in `out`, whose old values are all written over (the bones not placed
+  // get a default pose's); false, and `out` as it was, when the recipe does not sample.
+  [[nodiscard]] bool pose_into(WorldPose& out, const Recipe& recipe, const Scales& scales,
+                               const Placement& at, Bones bones = kAllBones) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
   [[nodiscard]] std::optional<LocalPose> blend_local(ClipArg from, ClipArg to, float weight,
@@ -235,6 +239,11 @@ class Poses {
   // --- Questions ---
   // The longest of the head, arm and leg chains at these scales, plus one foot.
   [[nodiscard]] float reach(const Scales& scales) const;
+  // A bound on how far from the root any bone of `bones` is placed at these scales, whatever the
+  // clip: the longest chain of scaled rest offsets from the root to one of them, lengthened by what
+  // the rotations can stretch it (rest rotations longer than one, rounding). Infinite or NaN for
+  // skeletons that give no bound.
+  [[nodiscard]] float farthest(const Scales& scales, Bones bones) const;
   // The state word a clip shows at a frame (frames wrap); 0 without an entry or without state
   // words. A mirrored clip swaps its left and right bits.
   [[nodiscard]] std::uint32_t state(std::uint16_t clip, std::int32_t frame) const;
@@ -260,10 +269,20 @@ class Poses {
 
  private:
   Poses() = default;
+  // The entry of a clip id in its place, null when it has none (entry's copy, without the copy).
+  [[nodiscard]] const IndexEntry* find(std::uint16_t clip) const noexcept;
+  // `place` into a pose holding a default pose's values.
+  void place_into(WorldPose& out, const LocalPose& local, const Scales& scales, const Placement& at,
+                  Bones bones) const;
 
   std::vector<Clip> clips_;
   Index index_;
   std::array<SkeletonBone, kBones> skeleton_{};
+  // For `farthest`: per bone the lengths of the rest offsets from the root to it, its own too but
+  // the head's (which scales apart), and how much the rest rotations can stretch an offset.
+  std::array<float, kBones> chain_{};
+  float head_ = 0.0f;  // the head's own offset
+  float stretch_ = 1.0f;
 };
 
 // --- Free operations --------------------------------------------------------------------------

@@ -141,6 +141,17 @@ class Writer {
     at_ += n;
     return p;
   }
+  // A run of at most `most` bytes that `fill(at)` writes from `at` on with the primitives below,
+  // returning where it stopped: many values with one room test, written through a pointer of the
+  // caller's own.
+  template <class Fill>
+  void run(std::size_t most, Fill&& fill) {
+    at_ = fill(at(most));
+  }
+  // The shortest uv of `v` at `at`, which has room for 10 bytes; where the next byte goes.
+  [[gnu::always_inline]] static std::uint8_t* uv_at(std::uint8_t* at, std::uint64_t v) noexcept {
+    return put_uv(at, v);
+  }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
     uv(bytes.size());
@@ -410,6 +421,15 @@ class Reader {
     v = std::bit_cast<float>(le32());
     return true;
   }
+  [[nodiscard, gnu::always_inline]] bool quick_fs(std::span<float> out) noexcept {
+    if (remaining() / 4 < out.size()) return false;
+    for (float& x : out) x = std::bit_cast<float>(le32());
+    return true;
+  }
+  // Where the reader stands, and back there: a quick read of several values that gives up midway
+  // leaves the reader where it began.
+  [[nodiscard]] const std::uint8_t* mark() const noexcept { return at_; }
+  void back_to(const std::uint8_t* mark) noexcept { at_ = mark; }
 
   [[nodiscard]] std::size_t position() const noexcept { return static_cast<std::size_t>(at_ - begin_); }
   [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end_ - at_); }
@@ -509,11 +529,15 @@ struct ReadFields {
   Reader& r;
   R& record;
   std::optional<Error> error;
-  void keep(Result<void> done) {
-    if (!done) error = std::move(done).error();
+  // A read that went well is looked at in place; a failure is kept out of the way.
+  [[gnu::always_inline]] void keep(Result<void>&& done) {
+    if (!done) [[unlikely]]
+      keep_failure(std::move(done).error());
   }
+  [[gnu::noinline, gnu::cold]] void keep_failure(Error&& e) { error = std::move(e); }
+  // Inline into the record's list: a field is a few instructions, and a call for each cost more.
   template <class F, class C>
-  void operator()(const F& f, const C& c) {
+  [[gnu::always_inline]] void operator()(const F& f, const C& c) {
     if constexpr (kWalked<P, C>) {
       if (error) return;
       const auto& codec = codec_of<P>(c);
@@ -580,6 +604,13 @@ struct Uv {
   template <std::unsigned_integral T>
   void write(Writer& w, T v) const {
     w.uv(v);
+  }
+  template <std::unsigned_integral T>
+  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+    std::uint64_t u = 0;
+    if (!r.quick_uv(0x3FFF, u)) return false;
+    v = static_cast<T>(u);
+    return true;
   }
   Result<void> read(Reader& r, std::uint64_t& v) const {
     KOVO_TRY(v, r.uv());
@@ -708,6 +739,10 @@ struct F32 {
     return {};
   }
   template <std::size_t N>
+  [[gnu::always_inline]] bool quick(Reader& r, std::array<float, N>& v) const {
+    return r.quick_fs(v);
+  }
+  template <std::size_t N>
   Result<void> read(Reader& r, std::array<float, N>& v) const {
     return r.fs(v);
   }
@@ -814,6 +849,18 @@ struct Each {
     }
   }
   template <class T, std::size_t N>
+  requires requires(const C& c, Reader& r, T& e) { c.quick(r, e); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::array<T, N>& v) const {
+    const std::uint8_t* const start = r.mark();
+    for (T& e : v) {
+      if (!element.quick(r, e)) {
+        r.back_to(start);
+        return false;
+      }
+    }
+    return true;
+  }
+  template <class T, std::size_t N>
   Result<void> read(Reader& r, std::array<T, N>& v) const {
     if constexpr (std::is_same_v<C, Zz>) {
       return r.i32s(v);
@@ -855,6 +902,25 @@ struct Opt {
     w.flag(v.has_value());
     if (v) value.write(w, *v);
   }
+  // The absent part, and a present one whose value reads quickly.
+  template <class T>
+  [[gnu::always_inline]] bool quick(Reader& r, std::optional<T>& v) const {
+    const std::uint8_t* const start = r.mark();
+    std::uint8_t tag = 0;
+    if (!r.quick_byte(tag)) return false;
+    if (tag == 0) {
+      v.reset();
+      return true;
+    }
+    if constexpr (requires(T & e) { value.quick(r, e); }) {
+      if (tag == 1 || pattern.empty()) {
+        v.emplace(T{});
+        if (value.quick(r, *v)) return true;
+      }
+    }
+    r.back_to(start);
+    return false;
+  }
   template <class T>
   Result<void> read(Reader& r, std::optional<T>& v) const {
     bool present = false;
@@ -865,10 +931,10 @@ struct Opt {
     }
     v.reset();
     if (!present) return {};
-    T inner{};
-    KOVO_TRY_VOID(value.read(r, inner));
-    v = std::move(inner);
-    return {};
+    // Read in its place (from a value-initialised part: a nested record with member initialisers
+    // is not default-constructible to some compilers while its enclosing class is incomplete): a
+    // failed read leaves a part read, and the whole snapshot is refused.
+    return value.read(r, v.emplace(T{}));
   }
 };
 

@@ -580,11 +580,9 @@ Result<std::optional<std::array<TrickIdentity, 11>>> native_tricks_in(Reader& r)
 }
 
 void put(Writer& w, const Player& p) { player(w, p); }
-// Read over a fresh record in place: a player is large, and a read into a temporary would move it.
-Result<void> take(Reader& r, Player& p) {
-  p = Player{};
-  return read_fields(r, p);
-}
+// Read in place over the fresh record the list reader makes: a player is large, and a read into a
+// temporary would move it.
+Result<void> take(Reader& r, Player& p) { return read_fields(r, p); }
 void put(Writer& w, const Action& action) { action_out(w, action); }
 Result<void> take(Reader& r, Action& action) { return detail::take_with(r, action, action_in); }
 void put(Writer& w, const Flight& flight) { flight_out(w, flight); }

@@ -130,6 +130,23 @@ tl::unexpected<Error> uv_failure(kovo_base::varint::Status status) {
   return refuse(status == kovo_base::varint::Status::TooLong ? kVarintTooLong : kCutShort);
 }
 kovo_base::varint::Read long_uv(const std::uint8_t*& at, const std::uint8_t* end) noexcept {
+  if (end - at >= 10) {
+    // The longest uv fits before the end: read by get_uv's rules without a test of the end at
+    // every byte (get_uv reads those nearer the end).
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < 9; ++i) {
+      const std::uint8_t b = at[i];
+      v |= std::uint64_t{b & 0x7Fu} << (7 * i);
+      if ((b & 0x80) == 0) {
+        at += i + 1;
+        return {kovo_base::varint::Status::Ok, v};
+      }
+    }
+    const std::uint8_t last = at[9];
+    at += 10;
+    if ((last & 0x80) != 0) return {kovo_base::varint::Status::TooLong, 0};
+    return {kovo_base::varint::Status::Ok, v | (std::uint64_t{last} & 1) << 63};
+  }
   std::size_t position = 0;
   const auto read = kovo_base::varint::get_uv(std::span(at, end), position);
   at += position;

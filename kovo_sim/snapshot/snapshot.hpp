@@ -150,7 +150,8 @@ void player_extras_out(Writer& w, const body::player::Player& p);
 [[nodiscard]] Result<void> player_extras_in(Reader& r, body::player::Player& p);
 
 // --- The sections as field lists store them (code::Sec) ----------------------------------------
-// put writes a value with its section codec, take reads it into a value.
+// put writes a value with its section codec, take reads it into a value (a player into a fresh
+// record: his fields that are not stored keep what they hold).
 void put(Writer& w, const body::player::Player& p);
 [[nodiscard]] Result<void> take(Reader& r, body::player::Player& p);
 void put(Writer& w, const body::player::Action& action);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kovo_sim/ai/state.hpp"
@@ -149,6 +150,25 @@ TEST_P(AiBlobWritten, IsTheStatesBytesBehindTheirCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrainCounts, AiBlobWritten, ::testing::Values(0, 1, 6, 40, 1000));
+
+// The blob's writer makes room for a listed record's words at once, five bytes (the longest
+// varint of a word) for each word it counts: the count is the words the record writes, for every
+// act and for the records around them.
+template <class T>
+void expect_count(std::size_t kind) {
+  EXPECT_EQ(words::words_of<T>(), words::of(T{}).size()) << "act kind " << kind;
+}
+template <std::size_t... K>
+void expect_act_counts(std::index_sequence<K...>) {
+  (expect_count<std::variant_alternative_t<K, Act>>(K), ...);
+}
+
+TEST(AiBlobWritten, ARecordsWordCountIsTheWordsItWrites) {
+  expect_act_counts(std::make_index_sequence<std::variant_size_v<Act>>{});
+  EXPECT_EQ(words::words_of<Game>(), words::of(Game{}).size());
+  EXPECT_EQ(words::words_of<team::Coach>(), words::of(team::Coach{}).size());
+  EXPECT_EQ(words::words_of<pad::Pad>(), words::of(pad::Pad{}).size());
+}
 
 TEST(AiBlobWritten, TheDefaultStateIsAnEmptyBlob) {
   snapshot::Writer w;

@@ -274,6 +274,33 @@ TEST(StepContacts, UsesTheTickStartPositionsForWhoIsNear) {
   EXPECT_EQ(w.contacts.index[1], -1);
 }
 
+// A pair nearer than 12 ft but farther apart than both can reach is left alone without working
+// out its reaches, and still takes down the poses those reaches would have asked for (the ones of
+// a player facing the other): a later pair reads them as they stood before its pushes.
+TEST(StepContacts, AFarPairTakesDownThePosesItsReachesWouldAskFor) {
+  struct Case {
+    const char* name;
+    float facing0, facing1;
+    std::size_t samples;
+  };
+  const Case cases[] = {
+      {"facing each other", kPi / 2, -kPi / 2, 2},
+      {"one turned away", -kPi / 2, -kPi / 2, 1},
+      {"both turned away", -kPi / 2, kPi / 2, 0},
+  };
+  for (const Case& c : cases) {
+    World w = body_world_fixture::posed_world({{0, 0.0f, 0.0f, c.facing0}, {1, 8.0f, 0.0f, c.facing1}});
+    w.restart = 0;
+    w.phase.state = 4;
+    w.toss.state = 0;
+    for (auto& p : w.players) p.heading = p.facing;
+    ASSERT_GE(8.0f, w.reach_bound(0) + w.reach_bound(1)) << c.name;
+    EXPECT_EQ(w.step_contacts({}), c.samples) << c.name;
+    EXPECT_EQ(w.players[0].position, (std::array<float, 2>{0.0f, 0.0f})) << c.name;
+    EXPECT_EQ(w.players[1].position, (std::array<float, 2>{8.0f, 0.0f})) << c.name;
+  }
+}
+
 TEST(BodyKnock, ABlockOfAShotAnyOtherDeflectionAndTheKnockTimer) {
   struct Case {
     const char* name;

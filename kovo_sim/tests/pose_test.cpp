@@ -350,6 +350,48 @@ TEST(PosesReach, LongestChainPlusOneFoot) {
   EXPECT_FLOAT_EQ(poses.reach({0.0f, 0.0f, 0.0f}), 1.0f);
 }
 
+// However the clips turn them, no bone of a placed pose lies farther from the root than the bound
+// says, at any scales: the hips and shoulders widened by s1, the head grown by s2, each bone alone.
+TEST(PosesFarthest, NoPlacedBoneLiesPastTheBound) {
+  const auto check = [](const Poses& poses, const char* name) {
+    const std::uint16_t clips[] = {fx::kStand, fx::kRamp, fx::kDribble, fx::kRampMirrored,
+                                   fx::kDribbleMirrored};
+    const Scales scales[] = {
+        kUnit, {1.2f, 1.2f, 1.0f}, {1.0f, 2.0f, 1.0f}, {0.9f, 0.7f, 3.0f}, {-1.5f, 1.0f, -2.0f}};
+    for (const std::uint16_t clip : clips) {
+      for (const float frame : {0.0f, 2.5f, 7.0f, 9.75f}) {
+        for (const Scales& s : scales) {
+          for (const std::int32_t facing : {0, 300, 777}) {
+            const auto pose =
+                poses.pose(clip_arg(clip, frame, false), s, Placement{3.0f, 1.5f, -2.0f, facing});
+            ASSERT_TRUE(pose) << name;
+            const Vec3 root = pose->bones[0].position;
+            for (std::size_t k = 1; k < kBones; ++k) {
+              const float away = kovo_base::vec::distance(pose->bones[k].position, root);
+              EXPECT_LE(away, poses.farthest(s, bones_of({k}))) << name << " clip " << clip << " bone " << k;
+            }
+          }
+        }
+      }
+    }
+  };
+  check(fx::standard(), "standard skeleton");
+  // Rest rotations longer than one stretch what they turn, and the bound with them: the rest
+  // clip's bones show their rest rotations.
+  fx::Builder stretched = fx::standard_builder();
+  for (SkeletonBone& bone : stretched.bones) {
+    for (float& c : bone.rotation) c *= 1.5f;
+  }
+  check(stretched.build(), "stretched rest rotations");
+  EXPECT_GT(stretched.build().farthest(kUnit, bones_of({21})),
+            fx::standard().farthest(kUnit, bones_of({21})));
+  // The head's own offset grows with s2 alone; the root lies at no distance.
+  const Poses poses = fx::standard();
+  EXPECT_GT(poses.farthest({1.0f, 1.0f, 4.0f}, bones_of({21})), poses.farthest(kUnit, bones_of({21})));
+  EXPECT_EQ(poses.farthest({1.0f, 1.0f, 4.0f}, bones_of({15})), poses.farthest(kUnit, bones_of({15})));
+  EXPECT_LT(poses.farthest(kUnit, bones_of({0})), 0.01f);
+}
+
 TEST(PosesState, WrapsFramesAndSwapsSidesWhenMirrored) {
   const Poses poses = fx::standard();
   EXPECT_EQ(poses.state(fx::kRamp, 3), 1u << 3);

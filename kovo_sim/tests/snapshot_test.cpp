@@ -114,6 +114,26 @@ TEST(SnapshotReaderTest, VarintEdges) {
   EXPECT_EQ(Reader(too_long).uv().error(), "varint too long");
   Bytes cut{0xFF, 0xFF};
   EXPECT_EQ(Reader(cut).uv().error(), "world snapshot cut short");
+  // A uv reads the same, to the same place, with the bytes ending right after it and with more
+  // bytes behind it (where its bytes are read without a look at the end).
+  for (const Bytes& v :
+       {Bytes{0x85, 0x01}, Bytes{0xFF, 0xFF, 0x03}, Bytes{0x80, 0x80, 0x80, 0x80, 0x01}, tenth, tenth_zero,
+        Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}}) {
+    Bytes padded = v;
+    padded.insert(padded.end(), 12, 0x2A);
+    Reader alone(v);
+    Reader ahead(padded);
+    const auto a = alone.uv();
+    const auto b = ahead.uv();
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (a) {
+      EXPECT_EQ(*a, *b);
+      EXPECT_EQ(alone.position(), ahead.position());
+      EXPECT_EQ(ahead.u8().value(), 0x2A);
+    } else {
+      EXPECT_EQ(a.error(), b.error());
+    }
+  }
 }
 
 TEST(SnapshotReaderTest, RefusesWhatDoesNotFit) {
@@ -291,7 +311,15 @@ TEST(SnapshotWriterTest, ABlobWrittenInPlaceIsTheBlobOfItsBytes) {
 // ends with the same value, and it takes nothing the full read refuses.
 template <class T, class Codec>
 void expect_quick_reads_as_read(const Codec& codec, const std::string& name) {
-  std::vector<Bytes> inputs{{}, {0x80, 0x80, 0x01}, {0xFF, 0xFF, 0x03}, {0x81, 0x01, 0x00}, {1, 2, 3, 4, 5}};
+  std::vector<Bytes> inputs{{},
+                            {0x80, 0x80, 0x01},
+                            {0xFF, 0xFF, 0x03},
+                            {0x81, 0x01, 0x00},
+                            {1, 2, 3, 4, 5},
+                            {1, 0, 0, 0x80, 0x3F, 9},
+                            {2, 0, 0, 0x80, 0x3F},
+                            {1, 1, 0, 2, 0, 0, 0, 0, 0},
+                            {0, 1, 0x80, 0x01, 7, 0x81, 0x80, 0x01}};
   for (unsigned a = 0; a < 256; ++a) {
     inputs.push_back({static_cast<std::uint8_t>(a)});
     for (unsigned b = 0; b < 256; ++b)
@@ -334,6 +362,16 @@ TEST(SnapshotCodecTest, QuickReadsAreTheFullReadsWhereTheyTakeAnything) {
   expect_quick_reads_as_read<std::uint8_t>(Byte{}, "byte");
   expect_quick_reads_as_read<std::optional<std::uint8_t>>(OptByte{}, "optional byte");
   expect_quick_reads_as_read<float>(F32{}, "f32");
+  expect_quick_reads_as_read<std::uint32_t>(Uv{}, "uv (u32)");
+  expect_quick_reads_as_read<std::uint64_t>(Uv{}, "uv");
+  expect_quick_reads_as_read<std::array<float, 1>>(F32{}, "f32 array");
+  expect_quick_reads_as_read<std::array<float, 2>>(F32{}, "f32 pair");
+  expect_quick_reads_as_read<std::array<bool, 2>>(Each<Flag>{}, "each flag");
+  expect_quick_reads_as_read<std::array<std::int32_t, 3>>(Each<Zz>{}, "each zz");
+  expect_quick_reads_as_read<std::optional<float>>(Opt<F32>{"bad flag {}"}, "optional f32");
+  expect_quick_reads_as_read<std::optional<float>>(Opt<F32>{}, "optional f32, any tag");
+  expect_quick_reads_as_read<std::optional<std::array<std::int32_t, 2>>>(Opt<Each<Zz>>{"bad flag {}"},
+                                                                         "optional zz pair");
 }
 
 // A run of i32 values reads each value as i32 does, one and two bytes long and longer, and stops

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -333,6 +334,37 @@ TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
   asked.reset();
   EXPECT_EQ(w.reach(0, 1, 10.0f, leaning), 1.25f);
   EXPECT_FALSE(asked) << "a body turned away from j reaches the least without a pose";
+}
+
+// The reach asks for a pose exactly when reach_bones names its bones, and stays within the bound
+// whatever the pose: standing, walking a clip that turns every bone, and as a stealer whose hands
+// count too.
+TEST(StandsTest, ReachAsksForTheBonesItNamesAndStaysWithinItsBound) {
+  World w = posed_world({{0, 0, 0, kPi / 2}, {1, 1.0f, 0, 0}, {1, -1.0f, 0, 0}});
+  std::optional<body::pose::WorldPose> held;
+  std::optional<body::pose::Bones> asked;
+  const auto pose_of = [&](std::size_t k, body::pose::Bones bones) {
+    asked = bones;
+    held = w.actor_pose(k);
+    return held ? &*held : nullptr;
+  };
+  const auto check = [&](const char* name) {
+    for (const auto& [i, j] : {std::pair<std::size_t, std::size_t>{0, 1}, {0, 2}, {1, 0}}) {
+      asked.reset();
+      const float r = w.reach(i, j, 10.0f, pose_of);
+      EXPECT_EQ(asked.value_or(0), w.reach_bones(i, j)) << name << " " << i << " toward " << j;
+      EXPECT_LE(r, w.reach_bound(i)) << name << " " << i << " toward " << j;
+    }
+  };
+  check("standing");
+  w.players[0].gait.clip = pose_fixture::kRamp;
+  w.players[0].gait.phase = 4.5f;
+  check("walking a turning clip");
+  w.players[0].action = body::player::Stealing{};
+  check("stealing");
+  EXPECT_EQ(w.reach_bones(0, 1), body::pose::bones_of({0, 21, 19, 15}));
+  EXPECT_EQ(w.reach_bones(0, 2), 0u);  // behind him
+  EXPECT_GE(w.reach_bound(0), 1.25f);
 }
 
 }  // namespace

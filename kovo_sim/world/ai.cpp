@@ -38,9 +38,7 @@ ai::Ctx ai::Frame::ctx(const World& world, rng::Rng& generator, const State& sta
   Ctx ctx{world, generator, state.game};
   const std::size_t count = std::min(state.brains.size(), kMaxPlayers);
   for (std::size_t i = 0; i < count; ++i) {
-    const Brain& b = state.brains[i];
-    ctx.brains.push_back(
-        BrainView{b.pad.buttons, b.front_kind(), b.front_target(), b.pick_side, b.pick_partner});
+    ctx.brains.push_back(state.brains[i]);
   }
   ctx.computer = computer;
   ctx.inputs = inputs;
@@ -61,15 +59,15 @@ void BrainViews::past(std::size_t p) const {
   throw kovo_base::Panic(fmt::format("AI view {} past the {} taken", p, count_));
 }
 
-const body::player::Player& Ctx::player(std::size_t p) const { return world.player_at(p); }
-std::size_t Ctx::players() const { return world.players.size(); }
-Point Ctx::position(std::size_t p) const { return player(p).position; }
+Ctx::Ctx(const World& world, rng::Rng& generator, const Game& game)
+    : world(world), on_court(world.players), ball(world.ball), generator(generator), game(game) {}
+
+void Ctx::player_past(std::size_t p) const { World::player_out_of_range(p, on_court.size()); }
 std::size_t Ctx::attacking() const { return world.possession == 0 ? 0 : 1; }
 Point Ctx::hoop(std::size_t t) const {
   const auto& c = world.hoops[target_hoop(t)].centre;
   return {c[0], c[2]};
 }
-std::optional<std::size_t> Ctx::holder() const { return world.ball.holder(); }
 
 std::optional<std::size_t> Ctx::receiver() const {
   if (std::holds_alternative<ball::Pass>(world.ball.state) && world.ball.pass)
@@ -172,7 +170,6 @@ bool Ctx::dead_ball() const { return world.restart == 1; }
 bool Ctx::dead_ball_flag() const { return world.dead_ball; }
 float Ctx::turbo_pool(std::size_t t) const { return world.turbo_pools[t == 0 ? 3 : 0]; }
 
-float Ctx::between(std::size_t a, std::size_t b) const { return planar(position(a), position(b)); }
 float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
 std::int32_t Ctx::hoop_angle(std::size_t p) const {
   const Point h = attacked_hoop();
@@ -192,7 +189,6 @@ std::int32_t Ctx::angle_between(std::size_t a, std::size_t b) const {
 std::int32_t Ctx::facing_heading(std::size_t p) const {
   return static_cast<std::int32_t>(body::angle::steps_of_facing(player(p).facing));
 }
-std::size_t Ctx::team(std::size_t p) const { return team_of(player(p)); }
 std::size_t Ctx::slot(std::size_t p) const {
   const std::size_t t = team(p);
   std::size_t n = 0;
@@ -242,7 +238,8 @@ Players Ctx::squad(std::size_t t) const {
 namespace {
 // Every player, or every player but `but`, sorted natively by distance from `from`.
 Players sorted_from(const Ctx& ctx, Point from, std::optional<std::size_t> but) {
-  std::array<float, kMaxPlayers> keys{};
+  // Only the listed players' keys are set, and only they are read.
+  std::array<float, kMaxPlayers> keys;
   Players out;
   for (std::size_t k = 0; k < ctx.players(); ++k) {
     keys[k] = planar(ctx.position(k), from);
@@ -335,7 +332,7 @@ std::optional<std::int32_t> Ctx::last_stick(std::size_t p) const {
   const std::uint16_t word = world.last_inputs[p].move_word;
   const float x = static_cast<float>(static_cast<std::int8_t>(word & 0xFF)) / 127.0f;
   const float y = static_cast<float>(static_cast<std::int8_t>(word >> 8)) / 127.0f;
-  return kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(std::sqrt(x * x + y * y) * 64.0f));
 }
 std::int32_t Ctx::strength_class(std::size_t p) const {
   const std::int32_t m = last_stick(p).value_or(0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
@@ -142,17 +143,7 @@ class PoseCache {
   // Player i's pose with at least `bones` placed (see body::pose::Bones), none when he has none;
   // valid until the cache goes or the next call for him.
   const WorldPose* of(std::size_t i, body::pose::Bones bones = body::pose::kAllBones) {
-    world_.check_player(i);
-    if (i >= slots_.size())
-      throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
-    if (!sampled_[i]) {
-      sampled_[i] = true;
-      ++samples_;
-      if (auto s = world_.actor_sampled(i)) {
-        std::construct_at(&slots_[i].sample, *s);
-        posed_[i] = true;
-      }
-    }
+    sample(i);
     if (!posed_[i]) return nullptr;
     Slot& slot = slots_[i];
     if ((placed_[i] & bones) != bones) {
@@ -160,12 +151,26 @@ class PoseCache {
       // every set, and a recipe that samples once samples again.
       const body::pose::Poses& poses = *world_.poses;
       placed_[i] = poses.with_parents(placed_[i] | bones);
-      auto pose = poses.pose(slot.sample.recipe, slot.sample.scales, slot.sample.at, placed_[i]);
-      if (!pose) throw kovo_base::Panic("a sampled recipe no longer samples");
-      std::construct_at(&slot.pose, *pose);
+      if (!poses.pose_into(slot.pose, slot.sample.recipe, slot.sample.scales, slot.sample.at, placed_[i]))
+        throw kovo_base::Panic("a sampled recipe no longer samples");
     }
     return &slot.pose;
   }
+  // Takes down what player i's pose is sampled from as he stands now, unless that was done before:
+  // `of` places his pose from it whenever it is asked for.
+  void sample(std::size_t i) {
+    world_.check_player(i);
+    if (i >= slots_.size())
+      throw kovo_base::Panic(fmt::format("player index {} out of range (64 players)", i));
+    if (sampled_[i]) return;
+    sampled_[i] = true;
+    ++samples_;
+    if (auto s = world_.actor_sampled(i)) {
+      std::construct_at(&slots_[i].sample, *s);
+      posed_[i] = true;
+    }
+  }
+  [[nodiscard]] bool sampled(std::size_t i) const { return i < sampled_.size() && sampled_[i]; }
   // The players whose poses were sampled.
   [[nodiscard]] std::size_t samples() const { return samples_; }
 
@@ -689,11 +694,31 @@ void body_contacts(World& w, PoseCache& poses, std::span<const std::array<float,
   }
   const std::function<const WorldPose*(std::size_t, body::pose::Bones)> pose_of =
       [&poses](std::size_t i, body::pose::Bones bones) { return poses.of(i, bones); };
+  // Each player's reach bounds with and without his hands, taken when first wanted: they change
+  // with his body's scales only, which nothing here changes.
+  constexpr body::pose::Bones kHead = body::pose::bones_of({0, 21});
+  std::array<std::array<float, 2>, 64> bounds{};
+  std::array<bool, 64> bounded{};
+  const auto bound_of = [&](std::size_t i) {
+    if (!bounded[i]) {
+      bounds[i] = {w.reach_bound(i, kHead), w.reach_bound(i, body::pose::bones_of({0, 21, 19, 15}))};
+      bounded[i] = true;
+    }
+    return bounds[i][w.reach_points(i) == kHead ? 0 : 1];
+  };
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
       const float distance = kovo_base::vec::planar_distance(at[a], at[b]);
       if (!(distance <= 12.0f)) continue;
-      // 1. Reach.
+      // 1. Reach. A pair farther apart than both can reach together comes to nothing, and its
+      // reaches are not worked out; the poses they would have asked for are still taken down now,
+      // as the players stand before the pushes that follow move them.
+      if (distance >= bound_of(a) + bound_of(b)) {
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+          if (!poses.sampled(x) && w.reach_bones(x, y) != 0) poses.sample(x);
+        }
+        continue;
+      }
       const float sum = w.reach(a, b, distance, pose_of) + w.reach(b, a, distance, pose_of);
       if (!(sum > distance)) continue;
       const float overlap = sum - distance;

@@ -1,6 +1,7 @@
 // Whether a player may dunk from where he stands, and whether a defender blocks his way.
 #include <cmath>
 
+#include "base/num.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
@@ -51,7 +52,7 @@ std::uint8_t World::dunk_on(std::size_t i, bool standing_start) const {
   std::uint32_t half = 200;
   if (const auto* dunk = p.action.get_if<body::player::Dunking>(); dunk != nullptr && !dunk->layup) {
     const float r = static_cast<float>(body::angle::rating_points(p.ratings[2]));
-    half = static_cast<std::uint32_t>(std::round((1.0f - r / 99.0f) * 200.0f + 100.0f));
+    half = static_cast<std::uint32_t>(kovo_base::round_half_away((1.0f - r / 99.0f) * 200.0f + 100.0f));
   }
 
   const bool lesson_clear = lesson.on && (lesson.kind == 3 || lesson.kind == 5 || lesson.kind == 21);

@@ -1,24 +1,8 @@
-// Who stands against whom: a player's nearest opponent and the defender who guards him.
-#include "base/vec.hpp"
+// Who stands against whom: the defender who guards a player (his nearest opponent is inline in
+// the world's header).
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
-
-std::optional<std::size_t> World::nearest_opponent(std::span<const body::player::Player> players,
-                                                   std::size_t i) {
-  check_player(players, i);
-  std::optional<std::size_t> best;
-  float nearest = 1000.0f;
-  for (std::size_t k = 0; k < players.size(); ++k) {
-    if (players[k].team == players[i].team) continue;
-    const float d = kovo_base::vec::planar_distance(players[i].position, players[k].position);
-    if (d < nearest) {
-      nearest = d;
-      best = k;
-    }
-  }
-  return best;
-}
 
 std::optional<std::size_t> World::holder_defender(std::size_t a) const {
   check_player(a);

@@ -29,7 +29,7 @@ bool guard_row(std::uint16_t row) { return row == 718 || row == 719; }
 std::int32_t stick_strength(std::array<std::int8_t, 2> stick) {
   const float x = static_cast<float>(stick[0]) / 127.0f;
   const float y = static_cast<float>(stick[1]) / 127.0f;
-  return kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(std::sqrt(x * x + y * y) * 64.0f));
 }
 
 float stick_angle(std::array<std::int8_t, 2> stick) {
@@ -200,36 +200,47 @@ std::uint32_t World::stand_random() {
   return libc_word & 0x7FFFFFFFu;
 }
 
-float World::reach(
-    std::size_t i, std::size_t j, float limit,
-    const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const {
+body::pose::Bones World::reach_bones(std::size_t i, std::size_t j) const {
   check_player(i);
   check_player(j);
-  constexpr float kLeast = 1.25f;
   const Player& a = players[i];
   const Player& b = players[j];
-  if (phase.state == 1 || a.move_busy || post_up_row(channel_row(i))) return kLeast;
-  if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return kLeast;
-  // Facing away, or without a pose, he reaches the least; the pose is asked for only when he
-  // faces b (sampling it is most of a reach's cost).
+  if (phase.state == 1 || a.move_busy || post_up_row(channel_row(i))) return 0;
+  if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return 0;
+  // Facing away he reaches the least; the pose is asked for only when he faces b (sampling it is
+  // most of a reach's cost).
   const std::int32_t d =
       body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.heading)) -
                         static_cast<std::int32_t>(seen_from(a, b)));
-  if (d < -256 || d > 256) return kLeast;
+  if (d < -256 || d > 256) return 0;
+  return reach_points(i);
+}
 
-  // The head, and a stealer's hands as well; of the pose only those bones and the root are read.
+body::pose::Bones World::reach_points(std::size_t i) const {
+  // The head, and a stealer's hands as well.
+  if (const auto* steal = player_at(i).action.get_if<body::player::Stealing>()) {
+    if (!steal->swipe || (steal->stance && steal->stance->script > 1))
+      return body::pose::bones_of({0, 21, 19, 15});
+  }
+  return body::pose::bones_of({0, 21});
+}
+
+float World::reach(
+    std::size_t i, std::size_t j, float limit,
+    const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const {
+  constexpr float kLeast = 1.25f;
+  const body::pose::Bones bones = reach_bones(i, j);
+  if (bones == 0) return kLeast;
   struct Point {
     std::uint8_t bone;
     float push;
   };
   std::array<Point, 3> points{{{21, 0.5f}, {19, -0.5f}, {15, -0.5f}}};
-  std::size_t count = 1;
-  if (const auto* steal = a.action.get_if<body::player::Stealing>()) {
-    if (!steal->swipe || (steal->stance && steal->stance->script > 1)) count = 3;
-  }
-  const body::pose::WorldPose* pose =
-      pose_of(i, count == 1 ? body::pose::bones_of({0, 21}) : body::pose::bones_of({0, 21, 19, 15}));
+  const std::size_t count = bones == body::pose::bones_of({0, 21}) ? 1 : 3;
+  const body::pose::WorldPose* pose = pose_of(i, bones);
+  // Without a pose he reaches the least.
   if (pose == nullptr) return kLeast;
+  const Player& b = players[j];
   const body::pose::Vec3 root = pose->bones[0].position;
   float best = kLeast;
   for (std::size_t k = 0; k < count; ++k) {
@@ -249,6 +260,13 @@ float World::reach(
     }
   }
   return best;
+}
+
+float World::reach_bound(std::size_t i, body::pose::Bones points) const {
+  constexpr float kLeast = 1.25f;
+  if (!poses) return kLeast;
+  // A pushed point lies half a foot beyond its bone, which lies at most `farthest` from the root.
+  return kovo_base::max_number(poses->farthest(scales_of(player_at(i)), points) + 0.5f, kLeast);
 }
 
 }  // namespace kovo_sim

@@ -108,10 +108,8 @@ World World::from_generator(std::array<Hoop, 2> hoops, std::vector<body::player:
   return w;
 }
 
-void World::check_player(std::span<const body::player::Player> players, std::size_t i) {
-  if (i >= players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players.size()));
-  }
+void World::player_out_of_range(std::size_t i, std::size_t players) {
+  throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players));
 }
 
 std::size_t World::place_in_team(std::size_t player) const {

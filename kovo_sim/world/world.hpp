@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball/ball.hpp"
@@ -673,8 +674,14 @@ class World {
                                             rng::Rng generator);
 
   // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
-  static void check_player(std::span<const body::player::Player> players, std::size_t i);
+  // The test is inline, the panic out of line: the tick asks it thousands of times.
+  static void check_player(std::span<const body::player::Player> players, std::size_t i) {
+    if (i >= players.size()) [[unlikely]]
+      player_out_of_range(i, players.size());
+  }
   void check_player(std::size_t i) const { check_player(players, i); }
+  // That panic for player i of `players` players.
+  [[noreturn, gnu::cold]] static void player_out_of_range(std::size_t i, std::size_t players);
   // Player i, after the same check.
   [[nodiscard]] const body::player::Player& player_at(std::size_t i) const {
     check_player(i);
@@ -1192,9 +1199,23 @@ class World {
 
   // ===== Opponents (world/opponents.cpp) =============================================================
   // The player of another team nearest to player i on the court plane: a later player wins only when
-  // strictly nearer, and none is nearer than 1000 ft gives none.
+  // strictly nearer, and none is nearer than 1000 ft gives none. Inline: a returned optional is put
+  // together in memory and read back whole, a stall the callers pay several times a tick.
   [[nodiscard]] static std::optional<std::size_t> nearest_opponent(
-      std::span<const body::player::Player> players, std::size_t i);
+      std::span<const body::player::Player> players, std::size_t i) {
+    check_player(players, i);
+    std::optional<std::size_t> best;
+    float nearest = 1000.0f;
+    for (std::size_t k = 0; k < players.size(); ++k) {
+      if (players[k].team == players[i].team) continue;
+      const float d = kovo_base::vec::planar_distance(players[i].position, players[k].position);
+      if (d < nearest) {
+        nearest = d;
+        best = k;
+      }
+    }
+    return best;
+  }
   [[nodiscard]] std::optional<std::size_t> nearest_opponent(std::size_t i) const {
     return nearest_opponent(players, i);
   }
@@ -1380,6 +1401,16 @@ class World {
   [[nodiscard]] float reach(
       std::size_t i, std::size_t j, float limit,
       const std::function<const body::pose::WorldPose*(std::size_t, body::pose::Bones)>& pose_of) const;
+  // The bones of i's pose that his reach toward j reads, none (0) when it is the least without
+  // them (the reach asks for his pose exactly when this gives bones): reach_points(i) or none.
+  [[nodiscard]] body::pose::Bones reach_bones(std::size_t i, std::size_t j) const;
+  // The bones of i's pose any reach of his reads as he stands: the root and head, and a stealer's
+  // hands.
+  [[nodiscard]] body::pose::Bones reach_points(std::size_t i) const;
+  // A reach player i cannot go past toward anyone while his reach reads `points`, whatever his
+  // pose (at least the least reach); it changes with his body's scales only.
+  [[nodiscard]] float reach_bound(std::size_t i, body::pose::Bones points) const;
+  [[nodiscard]] float reach_bound(std::size_t i) const { return reach_bound(i, reach_points(i)); }
 
   // ===== Plant points and body queries (world/plants.cpp) ===========================================
   struct Plant {

@@ -19,7 +19,7 @@ namespace kovo_sim::tick::touches {
 
 // A float rounded to the nearest whole number, halves away from zero, saturating (NaN gives 0).
 [[nodiscard]] inline std::int32_t rounded(float v) {
-  return kovo_base::sat_cast<std::int32_t>(std::round(v));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(v));
 }
 
 // The ticks a flight has flown and the ticks it lasts, from the ball's flight clock (remaining,
