@@ -134,4 +134,19 @@ class Clips {
   std::vector<std::string> order_;
 };
 
+// ---- The clips the client plays by name ---------------------------------------------------------
+// Every disc holds these: the client's start-up checks that the disc has each one
+// (kovo_game::setup::load_clips), so a lookup by one of these names never fails afterwards, and the
+// shipped step programs name no other clip beside those of the move, jump-shot and catch tables.
+//
+// The names in their fixed order, repeats kept: 34 single names, the dribble moves in five groups,
+// 21 celebrations and reactions, 5 outros and 4 knock-down reactions.
+//
+// The dribble groups hold four moves each, except groups 3 and 5, which also name one standing
+// crossover that this list leaves out (the third move of group 3, the second of group 5): its
+// disc name is not known to us, so it is not required and nothing plays it by name. It is still
+// reached through the staged animation list and the move scripts by index.
+inline constexpr std::size_t kRequired = 82;
+[[nodiscard]] std::span<const std::string_view> required();
+
 }  // namespace kovo_assets::clip

@@ -153,7 +153,11 @@ struct SampleDiscSetup {
 // 4 alley-oops ("TRICK 7", "DUNK 12", "LAYUP 3", "PASS 1", "ALLEY-OOP 0").
 [[nodiscard]] std::string sample_move_name(std::size_t list, std::size_t entry);
 
-// The disc animations the client plays by name: its required clips, then the referee's four.
+// The clips the client demands of every disc (kovo_assets::clip::required), each once, in the
+// order of their first place.
+[[nodiscard]] std::vector<std::string> client_clips();
+// The disc animations the client plays by name: its required clips (client_clips()), then the
+// referee's four.
 [[nodiscard]] std::vector<std::string> sample_game_clips();
 
 // How much a sample player archive's characters hold. By default a body has a few short strips and

@@ -9,7 +9,6 @@
 #include "base/text.hpp"
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/game_disc.hpp"
-#include "kovo_game/data/clip.hpp"
 #include "kovo_sim/body/pose.hpp"
 
 #include <fmt/format.h>
@@ -21,7 +20,7 @@ using kovo_base::fail;
 using kovo_base::error::Error;
 
 std::shared_ptr<const ka::clip::Clip> GameClips::get(std::string_view name) const {
-  const auto required = clip::all();
+  const auto required = ka::clip::required();
   if (std::find(required.begin(), required.end(), name) == required.end())
     throw kovo_base::Panic("loaded at start");
   std::shared_ptr<const ka::clip::Clip> found = clips.get(name);
@@ -75,7 +74,7 @@ kovo_base::Result<GameClips> load_clips(ka::iso::Iso& iso) {
                    std::move(programs), std::move(names)};
 
   // 12: every name the match code plays.
-  for (const std::string_view name : clip::all()) {
+  for (const std::string_view name : ka::clip::required()) {
     if (!loaded.clips.get(name))
       return fail(
           Error::text(fmt::format("required gameplay clip {} is missing", kovo_base::debug_quote(name))));

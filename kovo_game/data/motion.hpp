@@ -40,8 +40,8 @@ struct GameClips {
   channel::Programs programs;                        // the compiled channel playback programs
   std::vector<std::optional<ClipName>> names;        // per simulation clip id, the disc clip it shows
 
-  // The clip of one of the required names (clip::all), which the load checked. Any other name
-  // is a bug in the caller: it throws kovo_base::Panic("loaded at start").
+  // The clip of one of the required names (kovo_assets::clip::required), which the load checked.
+  // Any other name is a bug in the caller: it throws kovo_base::Panic("loaded at start").
   [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> get(std::string_view name) const;
   // Any clip of the disc by name (a staged pose's, a move's); null when the disc has none.
   [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> find(std::string_view name) const {
