@@ -6,7 +6,7 @@
 // The checks keep no state and may run on any thread. None of them stops: each returns every
 // broken rule, in the order of its steps, one Problem per rule; an empty list is a legal roster.
 //
-// The rules in short (docs/PLAYER_EDITOR.md, "Rules", states them for users):
+// The rules in short (docs/roster-editor.md, "Rules", states them for users):
 //   player records   240..308 in all; a shared player's source below 240
 //   teams            at most 50, each in its own place, listing existing records once, at most
 //                    304 of them, names of at most 64 characters without control characters

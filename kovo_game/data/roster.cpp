@@ -218,7 +218,7 @@ std::optional<std::string> host_check(setup::Disc& disc, const Original& origina
 }
 
 std::string refusal(std::span<const std::string> problems) {
-  std::string out = "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): ";
+  std::string out = "This roster breaks the online rules (docs/roster-editor.md, Rules): ";
   for (std::size_t k = 0; k < problems.size() && k < 3; ++k) {
     if (k != 0) out += "; ";
     out += problems[k];

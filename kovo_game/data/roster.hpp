@@ -91,7 +91,7 @@ struct HostCheck {
     setup::Disc& disc, const Original& original, std::span<const kovo_assets::db::Player> players);
 // The refusal when the running roster breaks the online rules (or cannot be shared), else none.
 [[nodiscard]] std::optional<std::string> host_check(setup::Disc& disc, const Original& original);
-// "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): " and the first three
+// "This roster breaks the online rules (docs/roster-editor.md, Rules): " and the first three
 // problems joined with "; ", then " (and {n} more)" for the rest.
 [[nodiscard]] std::string refusal(std::span<const std::string> problems);
 // A match's roster as the netplay check accepted it (none: the match plays the disc's own

@@ -124,7 +124,7 @@ std::string make_usage() {
                 "and the letters a to z; seconds of the menus' idle clock"},
                {"--keys-real", "key times in real seconds"},
            });
-  out += "\nplayer editor (docs/PLAYER_EDITOR.md):\n";
+  out += "\nroster editor (docs/roster-editor.md):\n";
   append_entries(out, {
                           {"--roster-db",
                            "a roster mod's tables, xdbplyr.adf and xdbteam.adf, in place of the disc's;\n"

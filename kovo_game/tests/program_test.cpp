@@ -47,7 +47,7 @@ constexpr std::string_view kHostWarning = "roster: not for hosting online: ";
 // The host check's refusal of the sample disc's roster: seven records and no create-a-player
 // record.
 constexpr std::string_view kSampleRefusal =
-    "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): 7 player records; added players go "
+    "This roster breaks the online rules (docs/roster-editor.md, Rules): 7 player records; added players go "
     "up "
     "to 64 past the career stars; the disc has no create-a-player record";
 

@@ -158,9 +158,9 @@ TEST_F(Roster, CreatedPlayersGoInOnlyWhenTheFileUsesThem) {
 TEST_F(Roster, RefusalsShowThreeProblemsAndCountTheRest) {
   const std::vector<std::string> five = {"a", "b", "c", "d", "e"};
   EXPECT_EQ(roster::refusal(five),
-            "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): a; b; c (and 2 more)");
+            "This roster breaks the online rules (docs/roster-editor.md, Rules): a; b; c (and 2 more)");
   EXPECT_EQ(roster::refusal(std::span(five).first(3)),
-            "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): a; b; c");
+            "This roster breaks the online rules (docs/roster-editor.md, Rules): a; b; c");
 }
 
 TEST_F(Roster, TheOriginalRosterIsTheDiscsAndTheModsUnedited) {
@@ -195,7 +195,7 @@ TEST_F(Roster, HostCheckRefusesRostersThatBreakTheRules) {
              {"character": "vexo2:41", "slot": 13, "edits": {"raw": {"31": 5}}})");
   EXPECT_EQ(
       roster::host_check(d, original),
-      "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): record 12: height 95 is outside "
+      "This roster breaks the online rules (docs/roster-editor.md, Rules): record 12: height 95 is outside "
       "63..90; "
       "record 12: model height 95 is outside 61..92; record 13: field 31 may not change online (and 1 more)");
   // A roster that cannot be shared cannot be played online either.

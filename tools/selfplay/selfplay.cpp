@@ -55,7 +55,9 @@ Result<Options> parse(std::span<const std::string_view> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     const bool has_value = i + 1 < args.size();
-    if (a == "--round-trip") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--round-trip") {
       o.round_trip = true;
     } else if (a == "--no-replays") {
       o.replays = false;
@@ -258,6 +260,10 @@ int main(std::span<const std::string_view> args, std::FILE* out, std::FILE* err)
   if (!options) {
     fmt::print(err, "{}\n", options.error().to_string());
     return 2;
+  }
+  if (options->help) {
+    fmt::print(out, "{}\n", kUsage);
+    return 0;
   }
   const auto disc = read_disc(options->iso);
   if (!disc) {

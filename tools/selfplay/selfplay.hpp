@@ -46,18 +46,20 @@ namespace kovo_selfplay {
 
 using kovo_base::Result;
 
-// The command line: --iso PATH, --ticks N, --seed S, --round-trip, --no-replays.
+// The command line: --iso PATH, --ticks N, --seed S, --round-trip, --no-replays; --help (or -h)
+// asks for the usage alone.
 struct Options {
   std::optional<std::filesystem::path> iso;  // none: the synthetic match disc
   std::uint64_t ticks = 36000;
   std::uint32_t seed = 2002;
   bool round_trip = false;
   bool replays = true;
+  bool help = false;
 };
 // The options, or "usage: ..." after the first word it does not take.
 [[nodiscard]] Result<Options> parse(std::span<const std::string_view> args);
 inline constexpr std::string_view kUsage =
-    "usage: kovo-selfplay [--iso PATH] [--ticks N] [--seed S] [--round-trip] [--no-replays]";
+    "usage: kovo-selfplay [--iso PATH] [--ticks N] [--seed S] [--round-trip] [--no-replays] [--help]";
 
 // Who sits in the six seats.
 enum class Seats : std::uint8_t {
@@ -150,8 +152,9 @@ struct Outcome {
 [[nodiscard]] Result<kovo_net::match::Plan> first_two_teams(const kovo_net::disc::DiscTables& tables,
                                                             std::uint32_t seed);
 
-// The whole program: prints the report to `out` and a failure to `err`; gives the exit status
-// (0 played, 1 a stop or not played, 2 bad options or an unreadable disc).
+// The whole program: prints the report (or, asked for it, the usage) to `out` and a failure to
+// `err`; gives the exit status (0 played or the usage, 1 a stop or not played, 2 bad options or
+// an unreadable disc).
 int main(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);
 
 }  // namespace kovo_selfplay

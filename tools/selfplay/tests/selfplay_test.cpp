@@ -312,6 +312,15 @@ TEST(SelfPlayProgram, ReportsTheHashScoreAndEventsAndFailsAMatchThatWasNotPlayed
   EXPECT_TRUE(r.out.ends_with("event StagedRerun 0\n")) << r.out;
 }
 
+TEST(SelfPlayProgram, AnswersHelpWithItsUsageOnStandardOutput) {
+  for (const char* asked : {"--help", "-h", "--ticks 5 --help"}) {
+    const Ran r = run_program(asked);
+    EXPECT_EQ(r.status, 0) << asked;
+    EXPECT_EQ(r.out, std::string(kovo_selfplay::kUsage) + "\n") << asked;
+    EXPECT_EQ(r.err, "") << asked;
+  }
+}
+
 TEST(SelfPlayProgram, RefusesBadOptionsAndAMissingDisc) {
   const Ran bad = run_program("--ticks many");
   EXPECT_EQ(bad.status, 2);

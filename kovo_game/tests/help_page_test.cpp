@@ -1,0 +1,43 @@
+// The options table of docs/game.md against the usage text of --help: the same options, each
+// once, so that neither lists an option the other lacks.
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kovo_game/shell/args.hpp"
+#include "testkit/doc_page.hpp"
+
+#include <gtest/gtest.h>
+
+namespace help_page_test {
+namespace {
+
+namespace doc = kovo_testkit::doc_page;
+
+// The usage's entries: the option names of each line that begins one ("  --iso  the console
+// game's ...", "  --v3, --v1  ..."), without the help beside them.
+std::vector<std::string> entries(const std::string& usage) {
+  std::vector<std::string> out;
+  std::istringstream in(usage);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("  --")) continue;
+    for (const std::string& o : doc::option_names(line.substr(2, line.find("  ", 2) - 2))) out.push_back(o);
+  }
+  return out;
+}
+
+TEST(HelpPage, TheGamesPageListsEveryOptionOfItsHelpOnce) {
+  const std::string& usage = kovo_game::usage();
+  const std::vector<std::string> listed = entries(usage);
+  ASSERT_GE(listed.size(), 40u) << usage;
+  const std::set<std::string> once(listed.begin(), listed.end());
+  EXPECT_EQ(once.size(), listed.size()) << "an option the usage lists twice";
+  // Every option the usage names, in its first lines or in another's help, is one of its entries.
+  for (const std::string& o : doc::option_names(usage)) EXPECT_TRUE(once.contains(o)) << o;
+
+  EXPECT_EQ(doc::disagreement(listed, doc::table_options(doc::read("docs/game.md"), "## Options")), "");
+}
+
+}  // namespace
+}  // namespace help_page_test
