@@ -26,7 +26,7 @@
 #include "kovo_export/ui.hpp"
 #include "kovo_export/vexo2.hpp"
 #include "kovo_export/workers.hpp"
-#include "kovo_net/disc/gait.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
 
 #include <fmt/format.h>
 
@@ -251,7 +251,7 @@ struct SideReads {
     const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", lines);
     if (gait) {
       log_digest_once(*gait, progress);
-      for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
+      for (const auto& r : gait->records) gaits.push_back(kovo_matchdata::disc::gait::selection_record(r));
     }
   }
 };

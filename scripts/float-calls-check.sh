@@ -25,7 +25,7 @@ checked=(
   kovo_sim
   base/math.hpp base/math.cpp base/console_math.hpp base/console_math.cpp base/console_float.hpp
   base/num.hpp base/vec.hpp
-  kovo_net/disc.hpp kovo_net/disc.cpp kovo_net/disc kovo_net/match.hpp kovo_net/match.cpp
+  kovo_matchdata/disc/disc.hpp kovo_matchdata/disc/disc.cpp kovo_matchdata/disc kovo_matchdata/match/match.hpp kovo_matchdata/match/match.cpp
   kovo_assets/anim.hpp kovo_assets/anim.cpp kovo_assets/clip.hpp kovo_assets/clip.cpp
   kovo_assets/timeline.hpp kovo_assets/timeline.cpp kovo_assets/gait.hpp kovo_assets/gait.cpp
   kovo_assets/ordinary.hpp kovo_assets/ordinary.cpp kovo_assets/playback.hpp kovo_assets/playback.cpp

@@ -11,7 +11,7 @@
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/clip.hpp"
 #include "kovo_assets/player.hpp"
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/console_code.hpp"
@@ -88,7 +88,7 @@ void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t fra
 // values of steps and template uses (`clip=`, `alt=`), without record numbers and parameters.
 std::set<std::string> step_program_clips() {
   std::set<std::string> names;
-  const std::string_view text = kovo_net::disc::steps::shipped_text();
+  const std::string_view text = kovo_matchdata::disc::steps::shipped_text();
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();

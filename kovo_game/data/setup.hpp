@@ -27,7 +27,7 @@
 #include "kovo_assets/timeline.hpp"
 #include "kovo_game/data/ambient.hpp"
 #include "kovo_game/data/controls.hpp"
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 #include "kovo_render/player.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
@@ -112,7 +112,7 @@ using OnlineSides = std::array<std::pair<std::string, std::string>, 2>;
                                    std::array<std::size_t, 2> sides);
 
 // The rating meters of a simulated player (kovo_net computes them for every peer alike).
-using kovo_net::setup::ratings;
+using kovo_matchdata::setup::ratings;
 
 // The special move the home team starts with ready: 1 level 2, 0 level 1.
 struct FullMeters {

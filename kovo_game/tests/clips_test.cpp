@@ -10,7 +10,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/data/motion.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/primary_disc.hpp"
 
@@ -43,7 +43,7 @@ TEST(LoadClips, TheSampleDiscLoadsWithTheFingerprintOfTheNetplayRead) {
   ASSERT_TRUE(loaded->disc->data);
 
   auto again = sample.open();
-  const auto read = kovo_net::disc::Disc::read(again);
+  const auto read = kovo_matchdata::disc::Disc::read(again);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(loaded->disc->digest, read->digest);
   EXPECT_EQ(loaded->disc->tables, read->tables);
@@ -91,7 +91,7 @@ TEST(LoadClips, AMissingRequiredClipIsNamedAfterEveryOtherStepLoaded) {
 
   // Everything before the check reads from this disc.
   auto again = sample.open();
-  EXPECT_TRUE(kovo_net::disc::Disc::read(again));
+  EXPECT_TRUE(kovo_matchdata::disc::Disc::read(again));
 }
 
 TEST(LoadClips, AnExecutableOfAnotherBuildFailsAtTheMoveScriptsBeforeAnyBankIsRead) {

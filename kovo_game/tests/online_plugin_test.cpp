@@ -171,7 +171,7 @@ TEST(OnlineStart, FromTheMenusStartsForPeopleOrNamesWhyNot) {
 
   kovo_game::setup::GameClips clips;
   const auto sim = kovo_testkit::sample_sim_disc();
-  clips.disc = std::shared_ptr<const kovo_net::disc::Disc>(sim, &sim->disc());
+  clips.disc = std::shared_ptr<const kovo_matchdata::disc::Disc>(sim, &sim->disc());
   world.insert_resource(std::move(clips));
   ask(joining);
   ASSERT_TRUE(online::is_online(world));

@@ -23,7 +23,7 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/roster_share.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <tl/expected.hpp>
@@ -34,7 +34,7 @@ struct MatchSetup;
 
 namespace kovo_net::netplay::roster {
 
-using DiscTables = kovo_net::disc::DiscTables;
+using DiscTables = kovo_matchdata::disc::DiscTables;
 
 // One accepted roster mod: its player and team records and its 32-byte id (db::roster_mod_id).
 struct ModTables {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
+#include "kovo_matchdata/tests/disc_fixture.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
-#include "kovo_net/tests/disc_fixture.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -16,16 +16,16 @@ namespace match_setup_test {
 namespace {
 
 using kovo_assets::db::Player;
-using kovo_net::match::gait_profile;
-using kovo_net::match::Plan;
-using kovo_net_test::value_of;
+using kovo_matchdata::match::gait_profile;
+using kovo_matchdata::match::Plan;
+using kovo_matchdata_test::value_of;
 
 // The sample disc read whole, as a user's disc is: Harbor Gulls (team 0, players 0..2) against
 // Summit Owls (team 2, players 4..6).
-const kovo_net::disc::Disc& sample_disc() {
-  static const kovo_net::disc::Disc disc = [] {
-    auto iso = kovo_net_test::SyntheticDisc().open();
-    return value_of(kovo_net::disc::Disc::read(iso));
+const kovo_matchdata::disc::Disc& sample_disc() {
+  static const kovo_matchdata::disc::Disc disc = [] {
+    auto iso = kovo_matchdata_test::SyntheticDisc().open();
+    return value_of(kovo_matchdata::disc::Disc::read(iso));
   }();
   return disc;
 }
@@ -77,14 +77,14 @@ TEST(MatchWorld, RefusesAPlanOutsideTheDatabase) {
     } else {
       plan.players[c.side][c.slot] = tables.players.size();
     }
-    const auto world = kovo_net::match::world(sample_disc(), plan);
+    const auto world = kovo_matchdata::match::world(sample_disc(), plan);
     ASSERT_FALSE(world) << c.name;
     EXPECT_EQ(world.error(), "The match references a team or player outside this disc's database.") << c.name;
   }
 }
 
 TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) {
-  const auto world = kovo_net::match::world(sample_disc(), sample_plan());
+  const auto world = kovo_matchdata::match::world(sample_disc(), sample_plan());
   ASSERT_TRUE(world) << world.error();
   const auto& w = *world;
   ASSERT_EQ(w.players.size(), 6u);
@@ -98,13 +98,13 @@ TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) 
   const std::array<std::size_t, 6> order{0, 1, 2, 4, 5, 6};
   for (std::size_t i = 0; i < 6; ++i) {
     const auto& record = records[order[i]];
-    const auto meters = kovo_net::setup::ratings(record, {});
+    const auto meters = kovo_matchdata::setup::ratings(record, {});
     EXPECT_EQ(w.players[i].team, i < 3 ? 0u : 1u) << i;
     EXPECT_EQ(w.players[i].ratings[8], meters[8]) << i;
     EXPECT_EQ(w.players[i].reach, meters[10]) << i;
     EXPECT_EQ(w.gait->profiles[i], gait_profile(record, order[i], meters)) << i;
-    EXPECT_EQ(w.staged_config->scales[i], kovo_net::match::staged_scale(record)) << i;
-    EXPECT_EQ(w.staged_config->width_ratios[i], kovo_net::match::width_ratio(record)) << i;
+    EXPECT_EQ(w.staged_config->scales[i], kovo_matchdata::match::staged_scale(record)) << i;
+    EXPECT_EQ(w.staged_config->width_ratios[i], kovo_matchdata::match::width_ratio(record)) << i;
   }
   // Dario Vents and Okonkwo are stock builds with a model size: their world bodies carry it.
   for (std::size_t i : {0, 1}) {
@@ -128,8 +128,8 @@ TEST(MatchWorld, StagesEachPlayerAtHisModelsScaleAndWidth) {
                                          {1, 80.0f * 1.2f / 78.0f, 1.0f},  // 0.99: not wider
                                          {2, 70.0f * 1.2f / 78.0f, 1.2424716f},
                                          {4, 1.0f, 1.0f}}) {
-    EXPECT_FLOAT_EQ(kovo_net::match::staged_scale(records[c.record]), c.scale) << c.record;
-    EXPECT_FLOAT_EQ(kovo_net::match::width_ratio(records[c.record]), c.ratio) << c.record;
+    EXPECT_FLOAT_EQ(kovo_matchdata::match::staged_scale(records[c.record]), c.scale) << c.record;
+    EXPECT_FLOAT_EQ(kovo_matchdata::match::width_ratio(records[c.record]), c.ratio) << c.record;
   }
 }
 
@@ -137,7 +137,7 @@ TEST(MatchWorld, StagesEachPlayerAtHisModelsScaleAndWidth) {
 // value the roster check holds against them.
 TEST(MatchWorld, PassesTheServersRosterCheckOfTheDiscsOwnRecords) {
   auto iso = kovo_testkit::MatchDisc::make().open();
-  const auto disc = value_of(kovo_net::disc::Disc::read(iso));
+  const auto disc = value_of(kovo_matchdata::disc::Disc::read(iso));
   for (const std::uint32_t seed : {2002u, 7u}) {
     Plan plan = value_of(Plan::make(disc.tables, 0, 2));
     plan.seed = seed;
@@ -147,7 +147,7 @@ TEST(MatchWorld, PassesTheServersRosterCheckOfTheDiscsOwnRecords) {
     setup.seat_teams = {0, 0, 0, 1, 1, 1};
     setup.seed = seed;
     setup.world = kovo_net::netplay::OwnedWorld(
-        std::make_unique<kovo_net::netplay::SimWorld>(value_of(kovo_net::match::world(disc, plan))));
+        std::make_unique<kovo_net::netplay::SimWorld>(value_of(kovo_matchdata::match::world(disc, plan))));
     kovo_net::netplay::roster::Known known;
     known.disc = disc.tables;
     const auto checked = kovo_net::netplay::roster::check_setup(setup, known);
@@ -156,8 +156,8 @@ TEST(MatchWorld, PassesTheServersRosterCheckOfTheDiscsOwnRecords) {
 }
 
 TEST(MatchWorld, TheSamePlanGivesTheSameWorldAndAnotherSeedAnother) {
-  const auto a = kovo_net::match::world(sample_disc(), sample_plan());
-  const auto b = kovo_net::match::world(sample_disc(), sample_plan());
+  const auto a = kovo_matchdata::match::world(sample_disc(), sample_plan());
+  const auto b = kovo_matchdata::match::world(sample_disc(), sample_plan());
   ASSERT_TRUE(a && b);
   // Each install joins its own gait table and staged configuration: equal data, other copies.
   ASSERT_EQ(*a->gait, *b->gait);
@@ -169,7 +169,7 @@ TEST(MatchWorld, TheSamePlanGivesTheSameWorldAndAnotherSeedAnother) {
   EXPECT_EQ(a->checksum(), b->checksum());
   Plan other = sample_plan();
   other.seed = 2003;
-  const auto c = kovo_net::match::world(sample_disc(), other);
+  const auto c = kovo_matchdata::match::world(sample_disc(), other);
   ASSERT_TRUE(c);
   EXPECT_NE(a->checksum(), c->checksum());
 }
@@ -177,11 +177,11 @@ TEST(MatchWorld, TheSamePlanGivesTheSameWorldAndAnotherSeedAnother) {
 // What the client brings lands in the world; every part it leaves at its default keeps the world
 // of two computer teams.
 TEST(MatchWorld, TakesWhatTheClientBringsInPlaceOfTheDefaults) {
-  const auto plain = kovo_net::match::world(sample_disc(), sample_plan());
+  const auto plain = kovo_matchdata::match::world(sample_disc(), sample_plan());
   ASSERT_TRUE(plain) << plain.error();
   Plan plan = sample_plan();
   plan.generator = kovo_sim::rng::Rng(2002);  // the dice's copy of the default seed changes nothing
-  const auto same = kovo_net::match::world(sample_disc(), plan);
+  const auto same = kovo_matchdata::match::world(sample_disc(), plan);
   ASSERT_TRUE(same) << same.error();
   EXPECT_EQ(plain->checksum(), same->checksum());
 
@@ -195,7 +195,7 @@ TEST(MatchWorld, TakesWhatTheClientBringsInPlaceOfTheDefaults) {
   plan.meter_weight = 0.5f;
   plan.full_meters = 1;
   auto& own = plan.own[0][0];
-  own.meters = kovo_net::setup::Ratings{};
+  own.meters = kovo_matchdata::setup::Ratings{};
   own.meters->fill(0.25f);
   own.body_factor = 0.5f;
   own.head_factor = 1.5f;
@@ -209,7 +209,7 @@ TEST(MatchWorld, TakesWhatTheClientBringsInPlaceOfTheDefaults) {
   tricks[3].script = 5;
   own.tricks = tricks;
   own.dunks = 0x404;
-  const auto world = kovo_net::match::world(sample_disc(), plan);
+  const auto world = kovo_matchdata::match::world(sample_disc(), plan);
   ASSERT_TRUE(world) << world.error();
   const auto& w = *world;
   const auto& p = w.players[0];
@@ -230,7 +230,7 @@ TEST(MatchWorld, TakesWhatTheClientBringsInPlaceOfTheDefaults) {
   EXPECT_EQ(w.gait->profiles[0], *own.gait);
   EXPECT_EQ(w.staged_config->scales[0], 0.75f);
   EXPECT_EQ(w.staged_config->width_ratios[0], 1.25f);
-  EXPECT_EQ(w.staged_config->scales[1], kovo_net::match::staged_scale(sample_disc().tables.players[1]));
+  EXPECT_EQ(w.staged_config->scales[1], kovo_matchdata::match::staged_scale(sample_disc().tables.players[1]));
   EXPECT_EQ(w.teams[0].own, 1);  // a person plays home
   EXPECT_EQ(w.teams[1].own, 0);
   EXPECT_EQ(w.story_weight.word, 1u);
@@ -255,7 +255,7 @@ TEST(MatchPlayer, StandsOnHisSideFacingTheCentreWithHisMeters) {
   };
   for (const Case& c : std::vector<Case>{
            {0, 0, {-12.0f, -9.0f}, 1.57f}, {0, 2, {-12.0f, 9.0f}, 1.57f}, {1, 1, {12.0f, 0.0f}, -1.57f}}) {
-    const auto p = kovo_net::match::player(record, c.side, c.slot);
+    const auto p = kovo_matchdata::match::player(record, c.side, c.slot);
     EXPECT_EQ(p.team, c.side);
     EXPECT_EQ(p.position, c.at) << c.side << " " << c.slot;
     EXPECT_EQ(p.facing, c.facing);
@@ -268,7 +268,7 @@ TEST(MatchPlayer, StandsOnHisSideFacingTheCentreWithHisMeters) {
     EXPECT_FALSE(p.left_handed);
   }
   record.leftHanded = true;
-  EXPECT_TRUE(kovo_net::match::player(record, 1, 2).left_handed);
+  EXPECT_TRUE(kovo_matchdata::match::player(record, 1, 2).left_handed);
 }
 
 TEST(GaitProfile, TakesTheFamilyFromWeightAndSexAndTheQuicknessFromMeterSix) {
@@ -287,7 +287,7 @@ TEST(GaitProfile, TakesTheFamilyFromWeightAndSexAndTheQuicknessFromMeterSix) {
     Player record;
     record.weightLb = c.weight;
     record.female = c.female;
-    kovo_net::setup::Ratings meters{};
+    kovo_matchdata::setup::Ratings meters{};
     meters[6] = c.meter6;
     const auto g = gait_profile(record, 12, meters);
     EXPECT_EQ(g.category, c.family) << c.weight;

@@ -1,4 +1,4 @@
-#include "kovo_net/disc/staged.hpp"
+#include "kovo_matchdata/disc/staged.hpp"
 
 #include <bit>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace staged_test {
 namespace {
 
 namespace brevanto = kovo_sim::brevanto;
-namespace staged = kovo_net::disc::staged;
+namespace staged = kovo_matchdata::disc::staged;
 namespace timeline = kovo_assets::timeline;
 using kovo_assets::clip::Clip;
 using kovo_assets::clip::Clips;

@@ -91,7 +91,7 @@
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/steps.hpp"
 
-namespace kovo_net::disc::steps {
+namespace kovo_matchdata::disc::steps {
 
 using kovo_base::Result;
 using kovo_sim::body::steps::Table;
@@ -147,4 +147,4 @@ struct Built {
                                   const kovo_assets::scripts::MoveScripts& move_scripts,
                                   const kovo_sim::body::pose::Poses& poses);
 
-}  // namespace kovo_net::disc::steps
+}  // namespace kovo_matchdata::disc::steps

@@ -12,7 +12,7 @@
 #include "kovo_assets/timeline.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 
-namespace kovo_net::disc::gait {
+namespace kovo_matchdata::disc::gait {
 
 // The selection form of one disc gait record: rows, category (word a), identity (word b), handling
 // level (word c), stride (the distance), speed band (floats b and c), flags (word d). Where the
@@ -36,4 +36,4 @@ namespace kovo_net::disc::gait {
 // The hand byte of every state word of a clip, mirrored when asked.
 [[nodiscard]] std::vector<std::uint8_t> hand_bytes(const kovo_assets::clip::Clip& clip, bool mirrored);
 
-}  // namespace kovo_net::disc::gait
+}  // namespace kovo_matchdata::disc::gait

@@ -1,4 +1,4 @@
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -18,9 +18,9 @@
 
 #include <fmt/format.h>
 
-#include "embedded/kovo_net_files.hpp"
+#include "embedded/kovo_matchdata_files.hpp"
 
-namespace kovo_net::disc::steps {
+namespace kovo_matchdata::disc::steps {
 
 namespace {
 
@@ -1065,7 +1065,7 @@ std::vector<std::int32_t> authored_frames(const Program& p) {
 std::string row_text(const Row& r) { return fmt::format("{} {}", info(r.table).name, r.row); }
 
 std::string_view shipped_text() {
-  for (const auto& f : kovo_net_files::files) {
+  for (const auto& f : kovo_matchdata_files::files) {
     if (f.name == "step_programs.txt") return f.text;
   }
   return {};
@@ -1184,4 +1184,4 @@ Result<Built> build(std::string_view text, kovo_assets::bytes::Bytes executable,
   return built;
 }
 
-}  // namespace kovo_net::disc::steps
+}  // namespace kovo_matchdata::disc::steps

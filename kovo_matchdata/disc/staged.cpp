@@ -1,4 +1,4 @@
-#include "kovo_net/disc/staged.hpp"
+#include "kovo_matchdata/disc/staged.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "kovo_assets/bytes.hpp"
 #include "kovo_sim/body/timing.hpp"
 
-namespace kovo_net::disc::staged {
+namespace kovo_matchdata::disc::staged {
 
 namespace brevanto = kovo_sim::brevanto;
 namespace timeline = kovo_assets::timeline;
@@ -347,4 +347,4 @@ Result<void> attach_hands(brevanto::Config& config, const timeline::ScriptBank& 
   return {};
 }
 
-}  // namespace kovo_net::disc::staged
+}  // namespace kovo_matchdata::disc::staged

@@ -1,4 +1,4 @@
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -9,7 +9,7 @@
 #include "kovo_assets/db/models.hpp"
 #include "kovo_sim/rng.hpp"
 
-namespace kovo_net::match {
+namespace kovo_matchdata::match {
 
 namespace {
 
@@ -144,4 +144,4 @@ Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
   return w;
 }
 
-}  // namespace kovo_net::match
+}  // namespace kovo_matchdata::match

@@ -1,11 +1,11 @@
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 
 #include <algorithm>
 #include <limits>
 
 #include "base/num.hpp"
 
-namespace kovo_net::setup {
+namespace kovo_matchdata::setup {
 
 namespace {
 
@@ -48,4 +48,4 @@ Ratings ratings(const kovo_assets::db::Player& player, const Bonuses& bonuses) {
   return out;
 }
 
-}  // namespace kovo_net::setup
+}  // namespace kovo_matchdata::setup

@@ -1,4 +1,4 @@
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 
 #include <vector>
 
@@ -8,8 +8,8 @@ namespace setup_test {
 namespace {
 
 using kovo_assets::db::Player;
-using kovo_net::setup::Bonuses;
-using kovo_net::setup::ratings;
+using kovo_matchdata::setup::Bonuses;
+using kovo_matchdata::setup::ratings;
 
 Player rated(std::array<std::int16_t, 10> values, std::int16_t team = 0, std::int16_t height = 72) {
   Player p;

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "kovo_assets/roster_share.hpp"
-#include "kovo_net/disc.hpp"
-#include "kovo_net/tests/disc_fixture.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/tests/disc_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 namespace disc_read_test {
 namespace {
 
-using namespace kovo_net_test;
-using kovo_net::disc::Disc;
+using namespace kovo_matchdata_test;
+using kovo_matchdata::disc::Disc;
 
 ka::Result<Disc> read_disc(const kovo_testkit::SamplePrimaryDisc& disc) {
   auto iso = disc.open();
@@ -27,7 +27,7 @@ TEST(DiscRead, GivesTheDigestOfTheBuildOverTheSourcesReadOneByOne) {
 
   auto iso = disc.open();
   const auto poses =
-      std::make_shared<const kovo_sim::body::pose::Poses>(value_of(kovo_net::disc::poses(iso)));
+      std::make_shared<const kovo_sim::body::pose::Poses>(value_of(kovo_matchdata::disc::poses(iso)));
   const auto skeleton = value_of(ka::player::skeleton(iso));
   const auto clips = value_of(ka::clip::Clips::load_all(iso));
   const auto bank = value_of(ka::timeline::ScriptBank::read(iso));
@@ -37,7 +37,7 @@ TEST(DiscRead, GivesTheDigestOfTheBuildOverTheSourcesReadOneByOne) {
   const auto teams = value_of(ka::db::Table::read(iso, "/DATABASE/XDBTEAM.ADF"));
   const auto executable = value_of(iso.read("/SKPX_408.73"));
   const auto built = value_of(Disc::build({poses, skeleton.bones, clips, bank, move_scripts, gait, players,
-                                           teams, executable, kovo_net::disc::steps::shipped_text()}));
+                                           teams, executable, kovo_matchdata::disc::steps::shipped_text()}));
 
   EXPECT_EQ(kovo_assets::roster_share::hex(whole->digest), kovo_assets::roster_share::hex(built.digest));
   EXPECT_EQ(whole->tables, built.tables);
@@ -120,7 +120,7 @@ TEST(DiscRead, AnAnimationWithoutStateWordsHasNoneInThePosesButTheClipSetRefuses
   layout.stateless_clip = true;
   const SyntheticDisc disc(layout);
   auto iso = disc.open();
-  const auto poses = kovo_net::disc::poses(iso);
+  const auto poses = kovo_matchdata::disc::poses(iso);
   ASSERT_TRUE(poses) << poses.error();
   ASSERT_TRUE(poses->index()[6].has_value());
   EXPECT_TRUE(poses->clips()[poses->index()[6]->clip].states.empty());
@@ -156,11 +156,11 @@ TEST(DiscPosesFromClips, EqualThePosesReadFromTheBanks) {
        {DiscLayout{}, rootless, later_walk, bare, kovo_testkit::MatchDisc::setup()}) {
     const SyntheticDisc disc(layout);
     auto iso = disc.open();
-    const auto from_banks = value_of(kovo_net::disc::poses(iso));
+    const auto from_banks = value_of(kovo_matchdata::disc::poses(iso));
     const auto executable = value_of(iso.read("/SKPX_408.73"));
     const auto clips = value_of(ka::clip::Clips::load_all(iso));
-    const auto skeleton = value_of(kovo_net::disc::pose_skeleton(iso));
-    const auto from_clips = value_of(kovo_net::disc::poses(executable, clips, skeleton.bones));
+    const auto skeleton = value_of(kovo_matchdata::disc::pose_skeleton(iso));
+    const auto from_clips = value_of(kovo_matchdata::disc::poses(executable, clips, skeleton.bones));
     EXPECT_EQ(from_clips, from_banks);
     EXPECT_EQ(from_clips.clips().size(), from_banks.clips().size());
   }
@@ -170,9 +170,9 @@ TEST(DiscPosesFromClips, AnExecutableWithoutRecordsIsTheAnimationsError) {
   const SyntheticDisc disc;
   auto iso = disc.open();
   const auto clips = value_of(ka::clip::Clips::load_all(iso));
-  const auto skeleton = value_of(kovo_net::disc::pose_skeleton(iso));
+  const auto skeleton = value_of(kovo_matchdata::disc::pose_skeleton(iso));
   const std::vector<std::uint8_t> junk{1, 2, 3, 4};
-  const auto p = kovo_net::disc::poses(junk, clips, skeleton.bones);
+  const auto p = kovo_matchdata::disc::poses(junk, clips, skeleton.bones);
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().message().rfind("the disc's animations: ", 0), 0u) << p.error();
 }

@@ -1,8 +1,8 @@
-#include "kovo_net/disc/gait.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
 
 #include <set>
 
-namespace kovo_net::disc::gait {
+namespace kovo_matchdata::disc::gait {
 
 namespace gs = kovo_sim::body::gait_select;
 using kovo_assets::scripts::ClipTarget;
@@ -100,4 +100,4 @@ gs::GaitConfig tables(const kovo_assets::clip::Clips& clips, const kovo_assets::
   return config;
 }
 
-}  // namespace kovo_net::disc::gait
+}  // namespace kovo_matchdata::disc::gait

@@ -1,4 +1,4 @@
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_net/tests/disc_fixture.hpp"
+#include "kovo_matchdata/tests/disc_fixture.hpp"
 #include "testkit/adf_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -16,8 +16,8 @@
 namespace disc_test {
 namespace {
 
-using namespace kovo_net_test;
-using kovo_net::disc::Disc;
+using namespace kovo_matchdata_test;
+using kovo_matchdata::disc::Disc;
 using kovo_testkit::AdfWriter;
 using FieldKind = kovo_assets::db::FieldKind;
 
@@ -27,7 +27,7 @@ kovo_assets::db::Table table_of(const AdfWriter& w) {
 
 Bytes stream_of(const Disc& disc, const Read& r) {
   Bytes out;
-  auto fed = kovo_net::disc::fingerprint_input(
+  auto fed = kovo_matchdata::disc::fingerprint_input(
       *disc.data, r.players, r.teams,
       [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
   EXPECT_TRUE(fed.has_value());
@@ -108,8 +108,8 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   section("poses", d.data->poses->canonical_bytes());
   section("gait", d.data->gait.canonical());
   section("staged", d.data->staged.canonical());
-  section("players", value_of(kovo_net::disc::table_bytes(sources.players)));
-  section("teams", value_of(kovo_net::disc::table_bytes(sources.teams)));
+  section("players", value_of(kovo_matchdata::disc::table_bytes(sources.players)));
+  section("teams", value_of(kovo_matchdata::disc::table_bytes(sources.teams)));
   section("steps", d.data->steps->canonical());
   EXPECT_EQ(stream_of(d, sources), expected);
 
@@ -146,7 +146,7 @@ TEST_F(DiscBuild, OneChangedByteChangesTheDigest) {
   skeleton[3].translation[1] += 0.5f;
   Read moved = read(disc);
   auto iso = disc.open();
-  auto poses = kovo_net::disc::poses(iso, skeleton);
+  auto poses = kovo_matchdata::disc::poses(iso, skeleton);
   ASSERT_TRUE(poses.has_value());
   moved.poses = std::make_shared<const kovo_sim::body::pose::Poses>(std::move(*poses));
   EXPECT_NE(built(moved).digest, digest) << "a bone of the skeleton";
@@ -161,7 +161,7 @@ TEST_F(DiscBuild, StepTablesComeFromTheTextAndTheDiscsScripts) {
   ASSERT_TRUE(d.data->steps);
   // Trick 0 plays "spin": a fade of 4 into trick_spin (trick_spin_left on the left), one frame
   // shown for three ticks. The other rows' scripts show no clip on this disc and play as written.
-  using kovo_net::disc::steps::Row;
+  using kovo_matchdata::disc::steps::Row;
   using kovo_sim::body::steps::Table;
   EXPECT_EQ(d.steps_from_disc, (std::vector<Row>{{Table::Trick, 0}}));
   const auto spin = d.data->steps->program(Table::Trick, 0);
@@ -236,7 +236,7 @@ TEST_F(DiscBuild, CanonicalTableFailureFailsTheBuild) {
   teams.add_record();
   teams.text(0, 1, "T").text(0, 2, "C").text(0, 3, "N").cell(0, 11, 0x7000);
   sources.teams = table_of(teams);
-  const auto expected = kovo_net::disc::table_bytes(sources.teams);
+  const auto expected = kovo_matchdata::disc::table_bytes(sources.teams);
   ASSERT_FALSE(expected.has_value());
   const auto d = Disc::build(sources.sources());
   ASSERT_FALSE(d.has_value());
@@ -257,13 +257,13 @@ TEST(TableBytes, WritesCountsThenCellsRecordByRecord) {
                        0xFE, 0xFF, 2, 0, 0, 0, 'a', 'b', 0, 0,  // -2, "ab", pool index 0
                        0x34, 0x12, 0, 0, 0, 0, 9,   0,          // no text: a zero count
                        0,    0,    0, 0, 0, 0, 5,   0};         // empty text: the same
-  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w))), expected);
-  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w.big_endian()))), expected);
+  EXPECT_EQ(value_of(kovo_matchdata::disc::table_bytes(table_of(w))), expected);
+  EXPECT_EQ(value_of(kovo_matchdata::disc::table_bytes(table_of(w.big_endian()))), expected);
 }
 
 TEST(TableBytes, TableWithoutRecordsIsItsHeader) {
   const AdfWriter w({FieldKind::Value, FieldKind::String});
-  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w))), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(value_of(kovo_matchdata::disc::table_bytes(table_of(w))), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
 }
 
 // --- Poses ------------------------------------------------------------------------------------
@@ -296,13 +296,13 @@ TEST_F(DiscBuild, PosesKeepTheEarliestBankAndFollowTheRecords) {
 TEST_F(DiscBuild, PosesRefuseABrokenSkeleton) {
   auto iso = disc.open();
   std::vector<kovo_assets::qwml::Bone> short_skeleton(disc.skeleton.begin(), disc.skeleton.end() - 1);
-  auto p = kovo_net::disc::poses(iso, short_skeleton);
+  auto p = kovo_matchdata::disc::poses(iso, short_skeleton);
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), "the disc's player skeleton lacks its 22 bones");
 
   auto later_parent = disc.skeleton;
   later_parent[4].parent = 6;
-  p = kovo_net::disc::poses(iso, later_parent);
+  p = kovo_matchdata::disc::poses(iso, later_parent);
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), "the disc's player skeleton lacks its 22 bones");
 }
@@ -312,7 +312,7 @@ TEST(DiscPoses, MissingDiscFilesArePrefixed) {
   b.add_file("/README", std::string_view("no game here"));
   auto iso =
       value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
-  const auto p = kovo_net::disc::poses(iso);
+  const auto p = kovo_matchdata::disc::poses(iso);
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error().message().rfind("the disc's animations: ", 0), 0u) << p.error();
 }
@@ -325,7 +325,7 @@ TEST(DiscPoses, AnArchiveWithoutTheSkeletonEntryIsNotFound) {
   b.add_file("/XF/XF000002", archive.build());
   auto iso =
       value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
-  const auto p = kovo_net::disc::poses(iso);
+  const auto p = kovo_matchdata::disc::poses(iso);
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), "the disc's animations: not found: player skeleton");
 }

@@ -32,7 +32,7 @@
 #include "kovo_assets/timeline.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
 
-namespace kovo_net::disc::staged {
+namespace kovo_matchdata::disc::staged {
 
 using kovo_base::fail;
 using kovo_base::Result;
@@ -71,4 +71,4 @@ void add_finishers(kovo_sim::brevanto::SequencePlan& plan,
                                         const kovo_assets::clip::Clips& clips,
                                         std::span<const kovo_assets::qwml::Bone> skeleton);
 
-}  // namespace kovo_net::disc::staged
+}  // namespace kovo_matchdata::disc::staged

@@ -1,4 +1,4 @@
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 
 #include <map>
 #include <set>
@@ -11,12 +11,12 @@
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/player.hpp"
 #include "kovo_assets/sha256.hpp"
-#include "kovo_net/disc/gait.hpp"
-#include "kovo_net/disc/staged.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
+#include "kovo_matchdata/disc/staged.hpp"
 
 #include <fmt/format.h>
 
-namespace kovo_net::disc {
+namespace kovo_matchdata::disc {
 
 namespace db = kovo_assets::db;
 namespace pose = kovo_sim::body::pose;
@@ -325,4 +325,4 @@ Result<pose::Poses> poses(kovo_assets::bytes::Bytes executable, const kovo_asset
   return assemble(*records, std::move(clips), index_of, skeleton);
 }
 
-}  // namespace kovo_net::disc
+}  // namespace kovo_matchdata::disc

@@ -1,4 +1,4 @@
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_assets/playback.hpp"
-#include "kovo_net/tests/step_names.hpp"
+#include "kovo_matchdata/tests/step_names.hpp"
 #include "testkit/scripts_writer.hpp"
 
 #include <fmt/format.h>
@@ -17,7 +17,7 @@
 namespace steps_test {
 namespace {
 
-namespace ks = kovo_net::disc::steps;
+namespace ks = kovo_matchdata::disc::steps;
 using kovo_assets::timeline::Animation;
 using kovo_sim::body::steps::kTables;
 using kovo_sim::body::steps::Table;

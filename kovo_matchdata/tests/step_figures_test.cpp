@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_net/disc/steps.hpp"
-#include "kovo_net/tests/step_names.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
+#include "kovo_matchdata/tests/step_names.hpp"
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/body/trick.hpp"
@@ -22,7 +22,7 @@
 namespace step_figures_test {
 namespace {
 
-namespace ks = kovo_net::disc::steps;
+namespace ks = kovo_matchdata::disc::steps;
 using kovo_sim::body::steps::Table;
 using kovo_sim::body::trick::Program;
 using kovo_sim::body::trick::Step;

@@ -39,12 +39,12 @@
 #include "kovo_assets/qwml/model.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/world/world.hpp"
 
-namespace kovo_net::disc {
+namespace kovo_matchdata::disc {
 
 using kovo_base::fail;
 using kovo_base::Result;
@@ -144,4 +144,4 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
                                                         const kovo_assets::clip::Clips& clips,
                                                         std::span<const kovo_assets::qwml::Bone> skeleton);
 
-}  // namespace kovo_net::disc
+}  // namespace kovo_matchdata::disc

@@ -1,4 +1,4 @@
-#include "kovo_net/disc/gait.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 namespace gait_test {
 namespace {
 
-namespace gait = kovo_net::disc::gait;
+namespace gait = kovo_matchdata::disc::gait;
 namespace scripts = kovo_assets::scripts;
 using kovo_assets::clip::Clip;
 using kovo_assets::clip::Clips;

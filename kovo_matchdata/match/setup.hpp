@@ -16,11 +16,11 @@
 
 #include "kovo_assets/db/records.hpp"
 
-namespace kovo_net::setup {
+namespace kovo_matchdata::setup {
 
 using Ratings = std::array<float, 11>;
 using Bonuses = std::array<std::int16_t, 9>;
 
 [[nodiscard]] Ratings ratings(const kovo_assets::db::Player& player, const Bonuses& bonuses);
 
-}  // namespace kovo_net::setup
+}  // namespace kovo_matchdata::setup

@@ -19,7 +19,7 @@
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/primary_disc.hpp"
@@ -27,7 +27,7 @@
 
 #include <fmt/format.h>
 
-namespace kovo_net_test {
+namespace kovo_matchdata_test {
 
 namespace ka = kovo_assets;
 using Bytes = std::vector<std::uint8_t>;
@@ -74,7 +74,7 @@ struct Read {
   Bytes executable;
   std::string steps = step_text();
 
-  [[nodiscard]] kovo_net::disc::Sources sources() const {
+  [[nodiscard]] kovo_matchdata::disc::Sources sources() const {
     return {poses, skeleton, clips, bank, move_scripts, gait, players, teams, executable, steps};
   }
 };
@@ -103,7 +103,7 @@ inline ka::gait::GaitData gait_records() {
 
 inline Read read(const SyntheticDisc& disc) {
   auto iso = disc.open();
-  auto poses = kovo_net::disc::poses(iso);
+  auto poses = kovo_matchdata::disc::poses(iso);
   if (!poses) throw std::runtime_error(poses.error().to_string());
 
   ka::timeline::ScriptBank bank;
@@ -128,4 +128,4 @@ inline Read read(const SyntheticDisc& disc) {
               disc.executable};
 }
 
-}  // namespace kovo_net_test
+}  // namespace kovo_matchdata_test

@@ -29,8 +29,8 @@
 
 #include "base/error.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_net/disc.hpp"
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
@@ -39,7 +39,7 @@
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/world/world.hpp"
 
-namespace kovo_net::match {
+namespace kovo_matchdata::match {
 
 // The normal game: a 24 s shot clock, first to 21 points by two, the game type's flags 0 1 1 1,
 // difficulty medium: what a match is played with when nobody chose other rules.
@@ -117,4 +117,4 @@ struct Plan {
 // install's text.
 [[nodiscard]] kovo_base::Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan);
 
-}  // namespace kovo_net::match
+}  // namespace kovo_matchdata::match
