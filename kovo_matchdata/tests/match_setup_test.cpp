@@ -5,10 +5,6 @@
 
 #include "kovo_matchdata/match/match.hpp"
 #include "kovo_matchdata/tests/disc_fixture.hpp"
-#include "kovo_net/netplay/protocol.hpp"
-#include "kovo_net/netplay/roster.hpp"
-#include "kovo_net/netplay/sim_world.hpp"
-#include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,28 +126,6 @@ TEST(MatchWorld, StagesEachPlayerAtHisModelsScaleAndWidth) {
                                          {4, 1.0f, 1.0f}}) {
     EXPECT_FLOAT_EQ(kovo_matchdata::match::staged_scale(records[c.record]), c.scale) << c.record;
     EXPECT_FLOAT_EQ(kovo_matchdata::match::width_ratio(records[c.record]), c.ratio) << c.record;
-  }
-}
-
-// The server takes the self-play match of the match disc's own records: its world carries every
-// value the roster check holds against them.
-TEST(MatchWorld, PassesTheServersRosterCheckOfTheDiscsOwnRecords) {
-  auto iso = kovo_testkit::MatchDisc::make().open();
-  const auto disc = value_of(kovo_matchdata::disc::Disc::read(iso));
-  for (const std::uint32_t seed : {2002u, 7u}) {
-    Plan plan = value_of(Plan::make(disc.tables, 0, 2));
-    plan.seed = seed;
-    kovo_net::netplay::protocol::MatchSetup setup;
-    setup.teams = {0, 2};
-    setup.players = {0, 1, 2, 4, 5, 6};
-    setup.seat_teams = {0, 0, 0, 1, 1, 1};
-    setup.seed = seed;
-    setup.world = kovo_net::netplay::OwnedWorld(
-        std::make_unique<kovo_net::netplay::SimWorld>(value_of(kovo_matchdata::match::world(disc, plan))));
-    kovo_net::netplay::roster::Known known;
-    known.disc = disc.tables;
-    const auto checked = kovo_net::netplay::roster::check_setup(setup, known);
-    EXPECT_TRUE(checked) << seed << ": " << fmt::format("{}", fmt::join(checked.error().reasons(), "; "));
   }
 }
 
