@@ -48,7 +48,7 @@ kovo_base::Result<GameClips> load_clips(ka::iso::Iso& iso) {
   // 7: the disc's own tables as stored, without roster mods or edits.
   KOVO_TRY(const ka::db::Table players, ka::db::Table::read(iso, "/DATABASE/XDBPLYR.ADF"));
   KOVO_TRY(const ka::db::Table teams, ka::db::Table::read(iso, "/DATABASE/XDBTEAM.ADF"));
-  // 8: the netplay disc data, built as kovo_matchdata::disc::Disc::read builds it.
+  // 8: the match's disc data, built as kovo_matchdata::disc::Disc::read builds it.
   KOVO_TRY(
       kovo_matchdata::disc::Disc disc,
       kovo_matchdata::disc::Disc::build(

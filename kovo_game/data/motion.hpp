@@ -1,6 +1,6 @@
 // The disc's motion data, read once at start and kept for the whole run: the staged scripts, the
 // executable's move scripts, gait records and idle programs, every animation clip by name, the
-// netplay disc data with its fingerprint and the compiled channel programs.
+// match's disc data with its fingerprint and the compiled channel programs.
 #pragma once
 
 #include <cstddef>

@@ -111,7 +111,8 @@ using OnlineSides = std::array<std::pair<std::string, std::string>, 2>;
                                    const std::vector<kovo_assets::db::Team>& teams,
                                    std::array<std::size_t, 2> sides);
 
-// The rating meters of a simulated player (kovo_net computes them for every peer alike).
+// The rating meters of a simulated player (the match's disc data computes them for every peer
+// alike).
 using kovo_matchdata::setup::ratings;
 
 // The special move the home team starts with ready: 1 level 2, 0 level 1.

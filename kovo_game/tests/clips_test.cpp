@@ -1,5 +1,5 @@
 // The motion data read at start: the sample disc loads whole, with the disc data's fingerprint
-// that kovo_net reads from the same image; an executable of another build stops the load before
+// that kovo_matchdata reads from the same image; an executable of another build stops the load before
 // the banks are touched; a missing required clip is named after everything else has loaded; a
 // lookup outside the required list.
 #include <algorithm>

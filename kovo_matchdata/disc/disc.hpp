@@ -84,9 +84,9 @@ class Disc {
   std::vector<steps::Row> steps_from_disc;
   std::vector<steps::Fallback> steps_fallbacks;
 
-  // "step programs: 212 from the disc's move scripts, 360 authored (572 rows)" (kovo_net never prints:
-  // the program that installs the match logs it, and a line of steps_fallback_lines per row whose
-  // script did not compile).
+  // "step programs: 212 from the disc's move scripts, 360 authored (572 rows)" (kovo_matchdata
+  // never prints: the program that installs the match logs it, and a line of steps_fallback_lines
+  // per row whose script did not compile).
   [[nodiscard]] std::string steps_summary() const;
   // "step programs: move 17 plays its authored program: the authored program branches, ..."
   [[nodiscard]] std::vector<std::string> steps_fallback_lines() const;
