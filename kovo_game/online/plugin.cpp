@@ -1,6 +1,7 @@
 #include "kovo_game/online/plugin.hpp"
 
 #include <chrono>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -53,9 +54,23 @@ Outside outside_of(const engine::World& world) {
   return Outside::product();
 }
 
-bool match_over(const engine::World& world) {
+// Whether the match is decided: a basket has ended it in the live world, the client's prediction,
+// which is what the results wait on. game::Sim is no witness while a replay plays: it shows a
+// recorded tick, maybe one before the deciding basket, and a prediction stalled at its lead by a
+// silent server holds such a tick until the time-out.
+bool decided(const engine::World& world) {
+  if (const auto* online = world.find_resource<Online>(); online != nullptr && online->client) {
+    if (const auto* session = online->client->session()) return session->predicted.world().game_over();
+  }
   const auto* sim = world.find_resource<game::Sim>();
-  return sim != nullptr && sim->world.phase.state == 9;
+  return sim != nullptr && sim->world.restart == 2;
+}
+
+// A connection that ends once the match is decided leaves the results in charge: no rematch can
+// follow, so none is waited for.
+void ended_after_the_match(engine::World& world, std::string_view how) {
+  engine::log::info("online", "online: {} once the match was decided: its results stand", how);
+  world.resource_mut<Online>().rematch_requested = 0;
 }
 
 template <class... F>
@@ -254,11 +269,17 @@ void watch(engine::World& world) {
     } else if (const auto* resynced = std::get_if<client::Resynced>(&event)) {
       engine::log::warn("online", "online: resynced with the server at tick {}", resynced->tick);
     } else if (const auto* closed = std::get_if<client::Closed>(&event)) {
-      if (match_over(world)) continue;
+      if (decided(world)) {
+        ended_after_the_match(world, "the server closed the connection");
+        continue;
+      }
       notice(world, close_notice(closed->reason));
       request(world, Screen::Menu);
     } else if (std::holds_alternative<client::TimedOut>(event)) {
-      if (match_over(world)) continue;
+      if (decided(world)) {
+        ended_after_the_match(world, "the connection to the server was lost");
+        continue;
+      }
       notice(world, "Lost the connection to the server.");
       request(world, Screen::Menu);
     }
