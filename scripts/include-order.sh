@@ -17,7 +17,7 @@ input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, a
 match/boards/boards.cpp match/results.hpp the boards plugin orders its drawing after the results system and hands the results its planner through SettleCalls, so the results need not include the boards' plan
 match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction page is drawn from the scoreboard's picture rectangles (plates, panels, emblems), which the HUD owns
 sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder
-sound/plugin.cpp menu/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
+sound/plugin.cpp menu/flows/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
 "
 
 # The folder order: the words of the indented comment lines under the one that names it.

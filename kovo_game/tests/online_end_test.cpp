@@ -26,7 +26,7 @@
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/net_step.hpp"
 #include "kovo_game/match/results.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/plugin.hpp"

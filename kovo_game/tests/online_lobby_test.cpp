@@ -18,7 +18,7 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/creation.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"

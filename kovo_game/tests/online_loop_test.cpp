@@ -29,7 +29,7 @@
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/loading_view.hpp"
 #include "kovo_game/match/plugin.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/shell/args.hpp"

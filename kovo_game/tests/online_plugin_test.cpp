@@ -7,7 +7,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/roster.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/plugin.hpp"

@@ -20,7 +20,7 @@
 #include "engine/screenshot.hpp"
 #include "kovo_assets/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/tests/copy_support.hpp"
 #include "kovo_render/app/window.hpp"

@@ -25,7 +25,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_game/data/match_intro.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 
 namespace kovo_sim {
 class World;
