@@ -22,7 +22,6 @@
 #include "kovo_game/menu/draw/help_view.hpp"
 #include "kovo_game/menu/flows/attract.hpp"
 #include "kovo_game/menu/flows/typing.hpp"
-#include "kovo_game/menu/frame/plugin.hpp"
 #include "kovo_game/menu/keys/play_pages.hpp"
 #include "kovo_game/menu/stack/items.hpp"
 #include "kovo_game/menu/stack/screens.hpp"

@@ -29,6 +29,18 @@
 
 namespace kovo_game::menu {
 
+// Markers of the nodes drawn into, which the menu plugin spawns on entering the Menu screen: the
+// full-screen background picture and the three plain text nodes.
+struct MenuBg {};
+struct TitleText {};
+struct BodyText {};
+struct HintText {};
+
+// The clear colour of the menu camera and the plain nodes' look.
+inline constexpr float kMenuClear[3] = {0.04f, 0.04f, 0.07f};
+// The background's tint in plain mode, as the art loads it.
+inline constexpr float kPlainTint[4] = {0.55f, 0.55f, 0.62f, 0.5f};
+
 // The backdrop number of a page (an index into the art's backdrops).
 [[nodiscard]] std::size_t backdrop_of(const Page& page, const Menus& menus, const story::Story& story);
 // The key hint of a top page; empty for the pages that show none.

@@ -33,6 +33,7 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/menu/flows/typing.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
@@ -44,17 +45,6 @@ struct Preview;
 }
 
 namespace kovo_game::menu {
-
-// Markers: the full-screen background picture and the three plain text nodes.
-struct MenuBg {};
-struct TitleText {};
-struct BodyText {};
-struct HintText {};
-
-// The clear colour of the menu camera and the plain nodes' look.
-inline constexpr float kMenuClear[3] = {0.04f, 0.04f, 0.07f};
-// The background's tint in plain mode, as the art loads it.
-inline constexpr float kPlainTint[4] = {0.55f, 0.55f, 0.62f, 0.5f};
 
 // The stack on entering the Menu screen: kept while the title page is on top or an online pick
 // runs; otherwise cut to its first two entries and, when a finished match left a page to return
