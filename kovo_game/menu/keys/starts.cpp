@@ -6,7 +6,6 @@
 #include "kovo_game/data/lineup.hpp"
 #include "kovo_game/data/prepare.hpp"
 #include "kovo_game/data/school.hpp"
-#include "kovo_game/pages/play/chooseteam.hpp"
 
 namespace kovo_game::menu {
 
@@ -99,20 +98,6 @@ void computer_three(session::Session* session, setup::MatchSetup& setup, std::ui
   // The choice advances the seed it is handed: a copy, so a fixed seed always picks the same three.
   std::uint32_t seed = dice.seed;
   setup.players[side] = lineup::choose(book, pool, setup.teams[side], keep_out, std::nullopt, seed);
-}
-
-void push_choose_team(Menus& menus, const setup::Disc& disc, const story::Story& story, std::uint64_t team,
-                      std::uint64_t side) {
-  if (side > 1) throw kovo_base::Panic("a team grid's side is 0 or 1");
-  const std::vector<chooseteam::Cell> cells = chooseteam::grid(disc, story);
-  const auto first_of = [&](std::uint64_t t) -> std::optional<std::uint64_t> {
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (cells[i].is_team() && cells[i].team == t) return i;
-    return std::nullopt;
-  };
-  const std::uint64_t cursor = first_of(team).value_or(first_of(0).value_or(0));
-  menus.team_scroll[side] = cursor < 8 ? 0 : cursor / 4 - 1;
-  menus.stack.push_back(Entry{Page::choose_team(side), cursor});
 }
 
 bool tournament_over(std::span<const kovo_sim::career::story::EventBracket> brackets, std::uint64_t event) {

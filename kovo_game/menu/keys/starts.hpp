@@ -1,8 +1,9 @@
 // The match starts of the play pages and the set-up work they need: a city event, a league match
 // and a lesson prepared into the set-up and the story context, the one seat of a story match, the
-// computer's three of a pick-up side, the team grid opened on a team, and leaving a decided
-// tournament. Plain functions that navigation calls in the frame of the press; a refusal is the
-// message line and leaves the stack and the story context as they were.
+// computer's three of a pick-up side, and leaving a decided tournament. Plain functions that
+// navigation calls in the frame of the press; a refusal is the message line and leaves the stack
+// and the story context as they were. (The team grid opened on a team, push_choose_team, is the
+// stack's own: stack/menus.hpp.)
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,6 @@ void seat_league_user(setup::MatchSetup& setup, const controls::Device& device);
 // seeded again for the side first; the choice works on a copy of their seed.
 void computer_three(session::Session* session, setup::MatchSetup& setup, std::uint64_t side,
                     const setup::Disc& disc, const story::Story& story);
-// Pushes ChooseTeam for `side` with the cursor on the first cell of `team` (else of team 0, else
-// cell 0) and the side's scroll row showing it as the second visible row.
-void push_choose_team(Menus& menus, const setup::Disc& disc, const story::Story& story, std::uint64_t team,
-                      std::uint64_t side);
 // Whether the story holds a bracket of `event` that the user won or is out of.
 [[nodiscard]] bool tournament_over(std::span<const kovo_sim::career::story::EventBracket> brackets,
                                    std::uint64_t event);

@@ -1,9 +1,10 @@
 #include "kovo_game/menu/stack/menus.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/menu/keys/starts.hpp"
 
 namespace kovo_game::menu {
 
@@ -104,6 +105,20 @@ void Menus::reset_to_title() {
   help_held = false;
   moves_state.answer = MovesState::kNoAnswer;
   random_court_counter = 0;
+}
+
+void push_choose_team(Menus& menus, const setup::Disc& disc, const story::Story& story, std::uint64_t team,
+                      std::uint64_t side) {
+  if (side > 1) throw kovo_base::Panic("a team grid's side is 0 or 1");
+  const std::vector<chooseteam::Cell> cells = chooseteam::grid(disc, story);
+  const auto first_of = [&](std::uint64_t t) -> std::optional<std::uint64_t> {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      if (cells[i].is_team() && cells[i].team == t) return i;
+    return std::nullopt;
+  };
+  const std::uint64_t cursor = first_of(team).value_or(first_of(0).value_or(0));
+  menus.team_scroll[side] = cursor < 8 ? 0 : cursor / 4 - 1;
+  menus.stack.push_back(Entry{Page::choose_team(side), cursor});
 }
 
 bool mirror_locked(const story::Story& story, std::uint64_t player) {

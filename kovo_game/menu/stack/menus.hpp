@@ -319,6 +319,12 @@ struct Menus {
   void reset_to_title();
 };
 
+// Pushes ChooseTeam for `side` with the cursor on the first cell of `team` (else of team 0, else
+// cell 0) and the side's scroll row showing it as the second visible row; a side other than 0 or 1
+// throws kovo_base::Panic.
+void push_choose_team(Menus& menus, const setup::Disc& disc, const story::Story& story, std::uint64_t team,
+                      std::uint64_t side);
+
 // The locked-player test of a mirrored pick: ids 158..183 unless the story unlocked them.
 [[nodiscard]] bool mirror_locked(const story::Story& story, std::uint64_t player);
 
