@@ -308,39 +308,6 @@ std::size_t item_count(const Nav& nav) {
   return items(nav.menus.top().page, from).size();
 }
 
-std::optional<std::uint16_t> list_layout_screen(const Page& page) {
-  switch (page.kind) {
-    case K::MainMenu:
-    case K::OnlineMenu:
-      return 3;
-    case K::PlayIt:
-      return 5;
-    case K::Difficulty:
-      return 105;
-    case K::ChooseCourt:
-      return 33;
-    case K::MyRules:
-      return 39;
-    case K::CityMap:
-    case K::City:
-      return 56;
-    case K::MyTeam:
-      return 6;
-    case K::GameData:
-      return 97;
-    case K::Extras:
-      return 102;
-    case K::WhatsNew:
-      return 103;
-    case K::Spotlight:
-      return 104;
-    case K::ControllerLayout:
-      return 55;
-    default:
-      return std::nullopt;
-  }
-}
-
 std::optional<std::uint64_t> layout_step(const look::Look* look, std::uint16_t screen, std::uint64_t cursor,
                                          std::uint64_t count, int direction) {
   if (look == nullptr) return std::nullopt;

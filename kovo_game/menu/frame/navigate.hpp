@@ -141,8 +141,6 @@ void exit_to_main(const ExitAsk& ask, Menus& menus, story::Save& save, options::
 
 // The item labels' count of the top page.
 [[nodiscard]] std::size_t item_count(const Nav& nav);
-// The layout screen a page's list step follows; none for the pages without one.
-[[nodiscard]] std::optional<std::uint16_t> list_layout_screen(const Page& page);
 // The item the layout of `screen` steps to from `cursor` (look::kStep* directions), admitting the
 // items below `count`; none without a look or such a layout.
 [[nodiscard]] std::optional<std::uint64_t> layout_step(const look::Look* look, std::uint16_t screen,

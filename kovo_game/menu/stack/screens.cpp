@@ -1,11 +1,15 @@
 #include "kovo_game/menu/stack/screens.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "base/panic.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_game::menu {
 
@@ -40,6 +44,104 @@ std::optional<kovo_assets::db::Card> viewable_at(std::span<const kovo_assets::db
   return std::nullopt;
 }
 
+// The page-to-screen table, a row per page kind in the kinds' order: the screen of the layout a
+// page is drawn with, by which the disc's front-end data is keyed (screen_of); the screen of the
+// help page held over it (screen_class); and the screen of the layout its list step follows
+// (list_layout_screen). kNone: the page has no such screen; kChosen: the page chooses it from what
+// it shows, as screen_of and screen_class say.
+struct PageScreens {
+  PageKind kind;
+  std::optional<std::uint16_t> layout;
+  std::optional<std::uint16_t> help;
+  std::optional<std::uint16_t> list;
+};
+constexpr std::optional<std::uint16_t> kNone = std::nullopt;
+constexpr std::uint16_t kChosen = 0xFFFF;
+
+// clang-format off
+constexpr std::array<PageScreens, kPageKinds> kPageScreens{{
+    // kind                   layout    help      list
+    {K::Title,                99,       kNone,    kNone},
+    {K::MainMenu,             3,        3,        3},
+    {K::PlayIt,               5,        5,        5},
+    {K::Difficulty,           105,      105,      105},
+    {K::ChooseSides,          13,       11,       kNone},
+    {K::ChooseTeam,           27,       26,       kNone},
+    {K::ChoosePlayers,        kChosen,  29,       kNone},
+    {K::ChooseCourt,          33,       33,       33},
+    {K::CourtConfirm,         33,       kNone,    kNone},
+    {K::MyRules,              39,       39,       39},
+    {K::RulesCancelAsk,       39,       kNone,    kNone},
+    {K::ChooseBaller,         54,       54,       kNone},
+    {K::CareerSlot,           54,       kNone,    kNone},
+    {K::PremadeBaller,        76,       63,       kNone},
+    {K::PremadeAsk,           76,       kNone,    kNone},
+    {K::CityMap,              56,       56,       56},
+    {K::City,                 56,       57,       56},
+    {K::CityEvent,            kChosen,  kChosen,  kNone},
+    {K::CareerTeam,           98,       77,       kNone},
+    {K::YourTeam,             kNone,    kNone,    kNone},
+    {K::UpdateTeam,           96,       96,       kNone},
+    {K::Rewards,              20,       kChosen,  kNone},
+    {K::RewardAsk,            20,       kNone,    kNone},
+    {K::Congratulations,      kChosen,  kNone,    kNone},
+    {K::JoinTeam,             77,       77,       kNone},
+    {K::School,               kNone,    kNone,    kNone},
+    {K::LeagueChallenge,      41,       41,       kNone},
+    {K::LeagueTeam,           25,       25,       kNone},
+    {K::DevelopmentAsk,       20,       kNone,    kNone},
+    {K::LeagueRegion,         41,       41,       kNone},
+    {K::MyTeam,               6,        6,        6},
+    {K::CreateABaller,        61,       61,       kNone},
+    {K::BallerSlot,           61,       kNone,    kNone},
+    {K::BallerEditor,         79,       kChosen,  kNone},
+    {K::BallerWizard,         74,       kChosen,  kNone},
+    {K::BallerWizardAsk,      74,       kNone,    kNone},
+    {K::BallerAsk,            74,       kNone,    kNone},
+    {K::EditMoves,            85,       85,       kNone},
+    {K::MoveList,             85,       86,       kNone},
+    {K::MoveAsk,              85,       kNone,    kNone},
+    {K::OptionsCancelAsk,     40,       kNone,    kNone},
+    {K::PcSettings,           40,       kNone,    kNone},
+    {K::Tournament,           kChosen,  kChosen,  kNone},
+    {K::GameData,             97,       97,       97},
+    {K::DeleteList,           97,       kNone,    kNone},
+    {K::DeleteAsk,            97,       kNone,    kNone},
+    {K::Extras,               102,      102,      102},
+    {K::WhatsNew,             103,      103,      103},
+    {K::Spotlight,            104,      104,      104},
+    {K::MoveGallery,          101,      101,      kNone},
+    {K::HighScores,           10,       10,       kNone},
+    {K::EnterNames,           13,       12,       kNone},
+    {K::CreatedTeams,         53,       kNone,    kNone},
+    {K::TeamWizard,           53,       53,       kNone},
+    {K::TeamEditor,           53,       53,       kNone},
+    {K::ChooseAPlayer,        53,       kNone,    kNone},
+    {K::Options,              40,       40,       kNone},
+    {K::Trax,                 48,       48,       kNone},
+    {K::TraxAsk,              48,       kNone,    kNone},
+    {K::ControllerLayout,     55,       55,       55},
+    {K::OnlineMenu,           kNone,    3,        3},
+    {K::Matches,              kNone,    kNone,    kNone},
+    {K::Controls,             kNone,    kNone,    kNone},
+    {K::Credits,              9,        kNone,    kNone},
+    {K::CreditsRoll,          kChosen,  kNone,    kNone},
+}};
+// clang-format on
+
+constexpr bool in_kind_order() {
+  for (std::size_t i = 0; i < kPageScreens.size(); ++i)
+    if (static_cast<std::size_t>(kPageScreens[i].kind) != i) return false;
+  return true;
+}
+static_assert(in_kind_order(), "the page-to-screen table has a row per page kind, in the kinds' order");
+
+// The row of a page kind; none for a value past the kinds.
+const PageScreens* screens_of(PageKind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kPageScreens.size() ? &kPageScreens[index] : nullptr;
+}
+
 }  // namespace
 
 std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event) {
@@ -47,189 +149,32 @@ std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event) {
 }
 
 std::optional<std::uint16_t> screen_of(const Page& page, std::uint8_t pick_kind, const story::Story& story) {
+  const PageScreens* row = screens_of(page.kind);
+  if (row == nullptr || row->layout != kChosen) return row != nullptr ? row->layout : std::nullopt;
   switch (page.kind) {
-    case K::MainMenu:
-      return 3;
-    case K::PlayIt:
-      return 5;
-    case K::MyTeam:
-      return 6;
-    case K::Credits:
-      return 9;
-    case K::CreditsRoll:
-      return static_cast<std::uint16_t>(8 - (page.byte() != 0 ? 1 : 0));
-    case K::HighScores:
-      return 10;
-    case K::ChooseSides:
-    case K::EnterNames:
-      return 13;
-    case K::Rewards:
-    case K::RewardAsk:
-    case K::DevelopmentAsk:
-      return 20;
-    case K::LeagueTeam:
-      return 25;
-    case K::ChooseTeam:
-      return 27;
     case K::ChoosePlayers:
       return pick_kind == 1 ? 43 : 29;
-    case K::ChooseCourt:
-    case K::CourtConfirm:
-      return 33;
-    case K::MyRules:
-    case K::RulesCancelAsk:
-      return 39;
-    case K::OptionsCancelAsk:
-    case K::PcSettings:
-    case K::Options:
-      return 40;
-    case K::LeagueChallenge:
-    case K::LeagueRegion:
-      return 41;
-    case K::Trax:
-    case K::TraxAsk:
-      return 48;
     case K::CityEvent:
       return static_cast<std::uint16_t>(49 + event_kind(page.first));
-    case K::CreatedTeams:
-    case K::TeamWizard:
-    case K::TeamEditor:
-    case K::ChooseAPlayer:
-      return 53;
-    case K::ChooseBaller:
-    case K::CareerSlot:
-      return 54;
-    case K::ControllerLayout:
-      return 55;
-    case K::CityMap:
-    case K::City:
-      return 56;
     case K::Congratulations:
       return page.first == 0 ? 59 : 60;
-    case K::CreateABaller:
-    case K::BallerSlot:
-      return 61;
-    case K::BallerWizard:
-    case K::BallerWizardAsk:
-    case K::BallerAsk:
-      return 74;
-    case K::PremadeBaller:
-    case K::PremadeAsk:
-      return 76;
-    case K::JoinTeam:
-      return 77;
-    case K::BallerEditor:
-      return 79;
-    case K::EditMoves:
-    case K::MoveList:
-    case K::MoveAsk:
-      return 85;
     case K::Tournament:
       return bracket_screen(tournament_shape(story, page.first));
-    case K::UpdateTeam:
-      return 96;
-    case K::GameData:
-    case K::DeleteList:
-    case K::DeleteAsk:
-      return 97;
-    case K::CareerTeam:
-      return 98;
-    case K::Title:
-      return 99;
-    case K::MoveGallery:
-      return 101;
-    case K::Extras:
-      return 102;
-    case K::WhatsNew:
-      return 103;
-    case K::Spotlight:
-      return 104;
-    case K::Difficulty:
-      return 105;
+    case K::CreditsRoll:
+      return static_cast<std::uint16_t>(8 - (page.byte() != 0 ? 1 : 0));
     default:
-      return std::nullopt;
+      throw kovo_base::Panic(
+          fmt::format("page kind {} chooses no layout screen", static_cast<int>(page.kind)));
   }
 }
 
 std::optional<std::uint16_t> screen_class(const Page& page, const Menus& menus, const story::Story& story,
                                           std::span<const kovo_assets::db::Card> reward_cards) {
+  const PageScreens* row = screens_of(page.kind);
+  if (row == nullptr || row->help != kChosen) return row != nullptr ? row->help : std::nullopt;
   switch (page.kind) {
-    case K::MainMenu:
-    case K::OnlineMenu:
-      return 3;
-    case K::PlayIt:
-      return 5;
-    case K::MyTeam:
-      return 6;
-    case K::HighScores:
-      return 10;
-    case K::ChooseSides:
-      return 11;
-    case K::EnterNames:
-      return 12;
-    case K::LeagueTeam:
-      return 25;
-    case K::ChooseTeam:
-      return 26;
-    case K::ChoosePlayers:
-      return 29;
-    case K::ChooseCourt:
-      return 33;
-    case K::MyRules:
-      return 39;
-    case K::Options:
-      return 40;
-    case K::LeagueChallenge:
-    case K::LeagueRegion:
-      return 41;
-    case K::Trax:
-      return 48;
     case K::CityEvent:
       return static_cast<std::uint16_t>(49 + event_kind(page.first));
-    case K::TeamWizard:
-    case K::TeamEditor:
-      return 53;
-    case K::ChooseBaller:
-      return 54;
-    case K::ControllerLayout:
-      return 55;
-    case K::CityMap:
-      return 56;
-    case K::City:
-      return 57;
-    case K::CreateABaller:
-      return 61;
-    case K::PremadeBaller:
-      return 63;
-    case K::CareerTeam:
-    case K::JoinTeam:
-      return 77;
-    case K::BallerEditor:
-      return static_cast<std::uint16_t>(80 + std::min<std::uint64_t>(menus.editor_tab, 4));
-    case K::BallerWizard: {
-      static constexpr std::array<std::uint16_t, 7> kSteps{65, 67, 68, 69, 70, 71, 72};
-      return kSteps[std::min<std::uint64_t>(page.second, 6)];
-    }
-    case K::EditMoves:
-      return 85;
-    case K::MoveList:
-      return 86;
-    case K::Tournament:
-      return bracket_screen(tournament_shape(story, page.first));
-    case K::UpdateTeam:
-      return 96;
-    case K::GameData:
-      return 97;
-    case K::MoveGallery:
-      return 101;
-    case K::Extras:
-      return 102;
-    case K::WhatsNew:
-      return 103;
-    case K::Spotlight:
-      return 104;
-    case K::Difficulty:
-      return 105;
     case K::Rewards: {
       if (!menus.rewards.viewing) return menus.rewards.tab == 5 ? 24 : 20;
       const auto card = viewable_at(reward_cards, story, menus.rewards.card);
@@ -237,9 +182,22 @@ std::optional<std::uint16_t> screen_class(const Page& page, const Menus& menus, 
       if (card->group < 2) return 22;
       return card->group == 4 ? 23 : 21;
     }
+    case K::BallerEditor:
+      return static_cast<std::uint16_t>(80 + std::min<std::uint64_t>(menus.editor_tab, 4));
+    case K::BallerWizard: {
+      static constexpr std::array<std::uint16_t, 7> kSteps{65, 67, 68, 69, 70, 71, 72};
+      return kSteps[std::min<std::uint64_t>(page.second, 6)];
+    }
+    case K::Tournament:
+      return bracket_screen(tournament_shape(story, page.first));
     default:
-      return std::nullopt;
+      throw kovo_base::Panic(fmt::format("page kind {} chooses no help screen", static_cast<int>(page.kind)));
   }
+}
+
+std::optional<std::uint16_t> list_layout_screen(const Page& page) {
+  const PageScreens* row = screens_of(page.kind);
+  return row != nullptr ? row->list : std::nullopt;
 }
 
 std::optional<Loop> screen_loop(std::uint16_t screen) {

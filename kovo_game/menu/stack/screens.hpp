@@ -1,6 +1,7 @@
 // The console's screen numbers of the pages, and the tables keyed by them: the help page shown
 // while help is held, the looping background movie, and each page row's help line as a disc text
-// or as our own English text.
+// or as our own English text. The three screens of each page (its layout, its help page, the
+// layout of its list step) are one table, a row per page kind, in screens.cpp.
 //
 // The disc's front-end data (layouts, help pages, loop movies, transitions) is keyed by these
 // numbers. Everything here is a constant table or a few comparisons.
@@ -29,6 +30,8 @@ struct Menus;
 [[nodiscard]] std::optional<std::uint16_t> screen_class(const Page& page, const Menus& menus,
                                                         const story::Story& story,
                                                         std::span<const kovo_assets::db::Card> reward_cards);
+// The layout screen a page's list step follows; none for the pages without one.
+[[nodiscard]] std::optional<std::uint16_t> list_layout_screen(const Page& page);
 
 // A looping background movie and where it plays, in console pixels.
 struct Loop {
