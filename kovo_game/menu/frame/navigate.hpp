@@ -33,6 +33,7 @@
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/flows/typing.hpp"
+#include "kovo_game/menu/keys/nav.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
@@ -73,35 +74,6 @@ struct TypingGroup {
   engine::OptRes<online::Outside> outside;
 };
 
-// Everything a frame of navigation works on, as plain references for the page actions.
-struct Nav {
-  const MenuInput& input;
-  Menus& menus;
-  setup::MatchSetup& setup;
-  const setup::Disc& disc;
-  story::Save& save;
-  story::Running& running;
-  Message& message;
-  engine::NextState<Screen>& next;
-  engine::MessageWriter<engine::AppExit>* exit = nullptr;
-  audio::AudioSettings& volumes;
-  pads::PadSettings& pads;
-  options::Options& options;
-  ballers::Editing& editing;
-  teams::TeamEditing& team_editing;
-  audio::Preview& preview;
-  CheatEntries& cheat_entries;
-  cheats::Settings& cheats;
-  typing::Typing& typing;
-  engine::Commands* commands = nullptr;
-  session::Session* session = nullptr;
-  const look::Look* look = nullptr;
-  const pads::PadNav* pad_nav = nullptr;
-  const audio::Sounds* sounds = nullptr;
-  online::OnlineForm* online_form = nullptr;
-  const online::Outside* outside = nullptr;  // none: the product's
-};
-
 // The system. The pad lock lives in its MenuInput.
 void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup::MatchSetup> setup,
               engine::Res<setup::Disc> disc, engine::ResMut<story::Save> save,
@@ -136,16 +108,6 @@ void exit_to_main(const ExitAsk& ask, Menus& menus, story::Save& save, options::
                   audio::AudioSettings& volumes, kovo_sim::rules::Difficulty& difficulty,
                   ballers::Editing& editing, story::Running& running, cheats::Settings& cheats,
                   Message& message);
-
-// -- Pieces shared with the page actions -----------------------------------------------------------
-
-// The item labels' count of the top page.
-[[nodiscard]] std::size_t item_count(const Nav& nav);
-// The item the layout of `screen` steps to from `cursor` (look::kStep* directions), admitting the
-// items below `count`; none without a look or such a layout.
-[[nodiscard]] std::optional<std::uint64_t> layout_step(const look::Look* look, std::uint16_t screen,
-                                                       std::uint64_t cursor, std::uint64_t count,
-                                                       int direction);
 
 }  // namespace kovo_game::menu
 

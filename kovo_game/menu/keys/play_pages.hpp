@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kovo_game/menu/frame/navigate.hpp"
+#include "kovo_game/menu/keys/nav.hpp"
 
 namespace kovo_game::menu {
 
