@@ -1,4 +1,7 @@
-// menu/: the front end's controller: the page stack, input, keys, drawing, and the screens around them.
+// menu/: the front end's controller, in folders by role from the ground up: stack/ (the page stack
+// and the pages' working state, the input reader, the screen tables, the item labels), flows/ (boot,
+// the attract loop, the credits roll, typing, the save data, the key sounds), keys/ (the pages' key
+// handlers), draw/ (the pages' drawing) and frame/ (the menu plugin's chain and navigation).
 //
 // The front end's state: the page stack and the working state of the pages, one engine resource.
 //
