@@ -10,13 +10,13 @@
 #include <system_error>
 
 #include "base/text.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/timeline.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_export/anims.hpp"
 #include "kovo_export/catalog.hpp"
 #include "kovo_export/cli.hpp"

@@ -7,9 +7,9 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/game_disc.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"

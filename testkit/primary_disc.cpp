@@ -8,9 +8,9 @@
 #include <string>
 #include <tuple>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/anim.hpp"
+#include "kovo_assets/motion/clip.hpp"
 #include "kovo_matchdata/disc/steps.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
@@ -274,7 +274,7 @@ void add_staged_tables(ElfBuilder& b, const std::vector<StagedScript>& scripts) 
   add_staged_loop_code(b, loops);
 }
 
-// The idle programs the client reads at start (kovo_assets/ordinary.hpp): the two fixed programs
+// The idle programs the client reads at start (kovo_assets/motion/ordinary.hpp): the two fixed programs
 // and one program per gait record, each playing the walk or its mirror, registered with the move
 // scripts, and the idle initialiser's words with rows 1100..1104 at rate 1.5 (0.75 and 2.0 for
 // records 1 and 2).

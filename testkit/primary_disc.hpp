@@ -92,9 +92,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/member.hpp"
@@ -137,7 +137,7 @@ struct SampleDiscSetup {
   // each a base clip in the last bank (ANIFIG) unless an earlier bank, or a match clip, already has
   // it. Off, the disc's poses stay those the disc-data tests describe; the match disc has them.
   bool game_clips = false;
-  // The executable's idle programs (kovo_assets/ordinary.hpp), which the client reads at start:
+  // The executable's idle programs (kovo_assets/motion/ordinary.hpp), which the client reads at start:
   // the two fixed programs, one per gait record and the idle initialiser. Off, the executable
   // stays the one the disc-data tests describe; the match disc has them.
   bool idle_programs = false;

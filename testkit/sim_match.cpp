@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/primary_disc.hpp"
 
 namespace kovo_testkit {

@@ -1,4 +1,4 @@
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/motion/clip.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/panic.hpp"
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -8,7 +8,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_sim/body/pose.hpp"
 
 #include <fmt/format.h>

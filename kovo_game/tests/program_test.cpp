@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/shell/args.hpp"

@@ -9,7 +9,7 @@
 
 #include "base/panic.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/session.hpp"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/sha256.hpp"
+#include "kovo_assets/io/sha256.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/anim.hpp"
 #include "kovo_matchdata/disc/gait.hpp"
 #include "kovo_matchdata/disc/staged.hpp"
 

@@ -29,16 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/qwml/bone.hpp"
-#include "kovo_assets/qwml/model.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_matchdata/disc/steps.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/world/disc.hpp"

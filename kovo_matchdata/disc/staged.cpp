@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/vec.hpp"
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 #include "kovo_sim/body/timing.hpp"
 
 namespace kovo_matchdata::disc::staged {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/model_writer.hpp"

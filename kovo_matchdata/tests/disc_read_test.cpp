@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_matchdata/tests/disc_fixture.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "testkit/primary_disc.hpp"
 
 namespace step_names {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/motion/playback.hpp"
 #include "kovo_matchdata/tests/step_names.hpp"
 #include "testkit/scripts_writer.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "base/num.hpp"
 #include "kovo_assets/db/models.hpp"
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"

@@ -5,7 +5,7 @@
 // Plain records, shared read-only (by reference counting) during a check.
 //
 // The checks of a proposed match against them (roster.cpp): the set-up names only players and
-// teams that exist, the roster it carries obeys the online rules (kovo_assets/roster_rules.hpp),
+// teams that exist, the roster it carries obeys the online rules (kovo_assets/roster/roster_rules.hpp),
 // and its world was built from those records and not altered: each player's ratings, reach, gait
 // profile, dribble-move slots and staged body values against his record, or a player without a
 // record within what any legal record gives. Nothing stops: every finding is a problem text
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_sim/world/world.hpp"
 

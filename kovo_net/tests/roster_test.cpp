@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kovo_assets/db/models.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_net/netplay/browser.hpp"
 #include "kovo_net/netplay/client.hpp"

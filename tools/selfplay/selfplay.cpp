@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/panic.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <fmt/format.h>

@@ -21,9 +21,9 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
-#include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/match_intro.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 

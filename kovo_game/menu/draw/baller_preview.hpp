@@ -20,7 +20,7 @@
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_render/player.hpp"

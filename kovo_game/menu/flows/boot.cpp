@@ -6,7 +6,7 @@
 #include "base/num.hpp"
 #include "engine/log.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"

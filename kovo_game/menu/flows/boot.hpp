@@ -18,7 +18,7 @@
 #include "engine/state.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

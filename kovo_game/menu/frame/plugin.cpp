@@ -8,7 +8,7 @@
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_game/data/highscores.hpp"
 #include "kovo_game/data/rewards.hpp"
 #include "kovo_game/data/screen.hpp"
