@@ -26,10 +26,11 @@ checked=(
   base/math.hpp base/math.cpp base/console_math.hpp base/console_math.cpp base/console_float.hpp
   base/num.hpp base/vec.hpp
   kovo_matchdata
-  kovo_assets/motion/anim.hpp kovo_assets/motion/anim.cpp kovo_assets/motion/clip.hpp kovo_assets/motion/clip.cpp
-  kovo_assets/motion/timeline.hpp kovo_assets/motion/timeline.cpp kovo_assets/motion/gait.hpp kovo_assets/motion/gait.cpp
-  kovo_assets/motion/ordinary.hpp kovo_assets/motion/ordinary.cpp kovo_assets/motion/playback.hpp kovo_assets/motion/playback.cpp
-  kovo_assets/scripts kovo_assets/scripts/executable.hpp kovo_assets/scripts/executable.cpp
+  kovo_assets/motion/anim.hpp kovo_assets/motion/anim.cpp kovo_assets/motion/clip.hpp
+  kovo_assets/motion/clip.cpp kovo_assets/motion/timeline.hpp kovo_assets/motion/timeline.cpp
+  kovo_assets/motion/gait.hpp kovo_assets/motion/gait.cpp kovo_assets/motion/ordinary.hpp
+  kovo_assets/motion/ordinary.cpp kovo_assets/motion/playback.hpp kovo_assets/motion/playback.cpp
+  kovo_assets/scripts
   kovo_assets/models/qwml/bone.hpp kovo_assets/models/qwml/model.hpp kovo_assets/models/qwml/model.cpp
   kovo_assets/models/player.hpp kovo_assets/models/player.cpp
 )
