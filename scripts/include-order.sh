@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Includes point one way inside the packages whose folders are ordered, kovo_game and kovo_assets:
-# a file of the package includes headers of its own folder and of the folders below it in the
-# order that the package's CMakeLists.txt writes, from the ground up (the comment that starts "The
-# folders from the ground up"); the package's root stands above them all and holds only the
-# sources listed for it (kovo_game's main.cpp; nothing in kovo_assets), and the tests and fuzz
+# Includes point one way inside the packages whose folders are ordered, kovo_game, kovo_assets and
+# kovo_matchdata: a file of the package includes headers of its own folder and of the folders below
+# it in the order that the package's CMakeLists.txt writes, from the ground up (the comment that
+# starts "The folders from the ground up"); the package's root stands above them all and holds only
+# the sources listed for it (kovo_game's main.cpp; nothing in the others), and the tests and fuzz
 # targets are not counted. An include into a folder higher up is allowed only when it is listed
 # below with the reason it stays, and at most the package's maximum of them. Across the whole tree,
 # no file shares its stem (its name up to the first dot) with a folder beside it.
@@ -22,15 +22,16 @@ match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction pa
 sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder
 sound/plugin.cpp menu/flows/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
 "
-readonly ASSETS_MAX_UP=1
+readonly ASSETS_MAX_UP=2
 readonly ASSETS_ALLOWED="
 db/disc.cpp roster/roster_edits.hpp the disc's player and team tables are read through the roster: db::players and db::teams hand the records they parsed to the roster edits on the way out, and the roster's records are the database's own
+disc/game_disc.cpp gamecube/gcn/image.hpp the verdict on an image that is not the game's disc names a GameCube image as one, and only the GameCube image reader knows it by its content
 "
+readonly MATCHDATA_MAX_UP=0
+readonly MATCHDATA_ALLOWED=""
 
-# Files named like the folder beside them that stay for now: "<folder> <why>".
-readonly STEM_ALLOWED="
-kovo_net/disc the match's disc data leaves kovo_net for a package of its own, and its header and folder go with it
-"
+# Files named like the folder beside them that stay for now: "<folder> <why>" (none).
+readonly STEM_ALLOWED=""
 
 # check_package <package> <max up> <sources allowed at the root> <allowed upward includes>
 check_package() {
@@ -173,5 +174,6 @@ check_stems() {
 status=0
 check_package kovo_game "$GAME_MAX_UP" "main.cpp" "$GAME_ALLOWED" || status=1
 check_package kovo_assets "$ASSETS_MAX_UP" "" "$ASSETS_ALLOWED" || status=1
+check_package kovo_matchdata "$MATCHDATA_MAX_UP" "" "$MATCHDATA_ALLOWED" || status=1
 check_stems || status=1
 exit "$status"
