@@ -9,7 +9,7 @@
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
 #include "kovo_game/data/motion.hpp"
-#include "kovo_game/menu/baller_preview.hpp"
+#include "kovo_game/menu/draw/baller_preview.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"
 #include "kovo_game/pages/baller/header.hpp"
 #include "kovo_game/pages/baller/prices.hpp"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/motion/clip.hpp"
 #include "testkit/anim_writer.hpp"
 
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/lzari.hpp"
-#include "kovo_assets/refpack.hpp"
+#include "kovo_assets/disc/lzari.hpp"
+#include "kovo_assets/disc/refpack.hpp"
 #include "testkit/lzari_writer.hpp"
 #include "testkit/refpack_writer.hpp"
 

@@ -7,9 +7,9 @@
 #include <vector>
 #include <zstd.h>
 
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gsh.hpp"
-#include "kovo_assets/qwml_gc/model.hpp"
+#include "kovo_assets/art/gsh.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/qwml_gc/model.hpp"
 #include "testkit/gc_model_writer.hpp"
 #include "testkit/gcn_writer.hpp"
 #include "testkit/shpg_writer.hpp"

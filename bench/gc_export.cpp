@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gc_v1.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_export/gamecube.hpp"
 #include "kovo_export/headshot.hpp"
 #include "kovo_export/out.hpp"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_character/assembly.hpp"
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gc_character/roster.hpp"
-#include "kovo_assets/gc_discs.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/assembly.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gc_character/roster.hpp"
+#include "kovo_assets/gamecube/gc_discs.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/temp.hpp"

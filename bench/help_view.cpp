@@ -1,7 +1,7 @@
 // The help box per frame: the box of the help page with the most rows, built on the test kit's full
 // front end (its readable fonts and button atlas) with a warm label cache. It should stay well under
 // 0.5 ms.
-#include "kovo_game/menu/help_view.hpp"
+#include "kovo_game/menu/draw/help_view.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 // them against pread() of their extents, and reading a 64 MiB file through Iso::read against a
 // plain POSIX read() of the same bytes into a buffer pre-faulted as Iso::read pre-faults its own.
 // The "ratio" counters are Iso::read time over the plain call's; the goal is at most 1.05.
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 
 #include <chrono>
 #include <cstdint>

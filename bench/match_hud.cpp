@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"

@@ -8,8 +8,8 @@
 
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
-#include "kovo_game/menu/navigate.hpp"
-#include "kovo_game/menu/pickers.hpp"
+#include "kovo_game/menu/frame/navigate.hpp"
+#include "kovo_game/menu/keys/pickers.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/iso_writer.hpp"
 

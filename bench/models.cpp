@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/qwml/morph.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
+#include "kovo_assets/models/qwml/morph.hpp"
 #include "testkit/model_writer.hpp"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/sound/commentary_cues.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/song_cues.hpp"

@@ -1,7 +1,7 @@
 // What one pose_at call costs deep into a long playback program. The match replays each shown
 // player's program from tick 0 every frame, so the cost grows with the tick: the figures are per
 // call at ticks from one second to almost a minute into the move, with the steps per second.
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/motion/playback.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_rules.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "testkit/roster_fixture.hpp"
 
 #include <benchmark/benchmark.h>

@@ -25,7 +25,8 @@
 // the flood and under it against the fixed bound printed beside them: the clean peak plus what
 // the server's bounded tables can take (the reassembly's 32 MiB of pieces and 4096 proofs, with
 // their bookkeeping), 40 MiB. The server's heap is what the serving thread allocates and has not
-// freed, counted by this program's operator new. Every run is bounded: it stops after both
+// freed, counted by the test kit's thread meter: the server lives and dies on that thread and
+// frees what it allocated itself there. Every run is bounded: it stops after both
 // windows or 90 s, whichever comes first.
 #include <algorithm>
 #include <arpa/inet.h>
@@ -37,10 +38,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <netinet/in.h>
-#include <new>
 #include <optional>
 #include <pthread.h>
 #include <signal.h>
@@ -60,74 +59,11 @@
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_server/serve.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
-
-// --- The serving thread's heap -------------------------------------------------------------------
-// Counted per thread: only the thread that turns counting on is counted, and it frees what it
-// allocated itself (the server lives and dies on it), so its live total is the server's heap.
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local std::int64_t t_live = 0;
-thread_local std::int64_t t_peak = 0;
-
-void* allocate(std::size_t n, std::size_t align, bool nothrow) {
-  if (n == 0) n = 1;
-  void* p = nullptr;
-  if (align <= alignof(std::max_align_t)) {
-    p = std::malloc(n);
-  } else if (posix_memalign(&p, align, n) != 0) {
-    p = nullptr;
-  }
-  if (p == nullptr) {
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
-  if (t_counting) {
-    t_live += static_cast<std::int64_t>(malloc_usable_size(p));
-    t_peak = std::max(t_peak, t_live);
-  }
-  return p;
-}
-
-void release(void* p) noexcept {
-  if (p == nullptr) return;
-  if (t_counting) t_live -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n, 0, false); }
-void* operator new[](std::size_t n) { return allocate(n, 0, false); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  return allocate(n, static_cast<std::size_t>(a), false);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return allocate(n, static_cast<std::size_t>(a), false);
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(n, static_cast<std::size_t>(a), true);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocate(n, static_cast<std::size_t>(a), true);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -442,7 +378,7 @@ void BM_ServerUnderFlood(benchmark::State& state) {
 
     std::thread serving([&] {
       ::pthread_setname_np(::pthread_self(), "serving");
-      t_counting = true;
+      kovo_testkit::ThreadMeter heap;
       auto socket = loopback_socket();
       watched.at = socket->local();
       auto counted = std::make_unique<Counted>(std::move(socket));
@@ -457,8 +393,8 @@ void BM_ServerUnderFlood(benchmark::State& state) {
             if (line.find(" drifted: sent the state") != std::string_view::npos) ++watched.drifted;
           },
           [&](const server::Server& s, Time, Time) {
-            t_counting = false;
-            if (watched.reset_peak.exchange(false)) t_peak = t_live;
+            heap.pause();
+            if (watched.reset_peak.exchange(false)) heap.reset_peak();
             std::uint64_t ticks = 0;
             std::size_t started = 0;
             for (const auto& [name, host] : s.hosts()) {
@@ -467,13 +403,13 @@ void BM_ServerUnderFlood(benchmark::State& state) {
             }
             watched.ticks.store(ticks);
             watched.started.store(started);
-            watched.peak.store(t_peak);
+            watched.peak.store(heap.peak());
             watched.dropped.store(s.dropped().undecodable + s.dropped().over_limit + s.dropped().unproved);
             watched.unproved.store(s.dropped().unproved);
             watched.forged.store(s.dropped().forged);
-            t_counting = true;
+            heap.resume();
           });
-      t_counting = false;
+      heap.pause();
     });
     while (!watched.listening.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const Address at = watched.at;

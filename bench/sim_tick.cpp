@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kMatchTicks = 36000;
 
 struct Fixture {
-  std::optional<kovo_net::disc::Disc> disc;
+  std::optional<kovo_matchdata::disc::Disc> disc;
   std::optional<World> start;
   std::string error;
 };
@@ -50,7 +50,7 @@ const Fixture& fixture() {
       out.error = plan.error().to_string();
       return out;
     }
-    auto world = kovo_net::match::world(*out.disc, *plan);
+    auto world = kovo_matchdata::match::world(*out.disc, *plan);
     if (!world) {
       out.error = world.error().to_string();
       return out;

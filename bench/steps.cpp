@@ -2,12 +2,12 @@
 // world tick), a tick that executes steps, a trick's length, and building the default step tables
 // from the shipped text; held-move replays from tick 0 (the channel, move-step and lob code replay
 // every scripted player's move from its start every tick).
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 
 #include <chrono>
 #include <memory>
 
-#include "kovo_net/tests/step_names.hpp"
+#include "kovo_matchdata/tests/step_names.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/trick.hpp"
@@ -79,9 +79,10 @@ void BM_ExecutingTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ExecutingTick);
 
-const kovo_net::disc::steps::Authored& shipped() {
+const kovo_matchdata::disc::steps::Authored& shipped() {
   static const auto authored = [] {
-    auto r = kovo_net::disc::steps::load(kovo_net::disc::steps::shipped_text(), step_names::records());
+    auto r =
+        kovo_matchdata::disc::steps::load(kovo_matchdata::disc::steps::shipped_text(), step_names::records());
     if (!r) throw std::runtime_error(r.error().to_string());
     return std::move(*r);
   }();
@@ -97,7 +98,7 @@ BENCHMARK(BM_TrickLength);
 void BM_BuildDefaultTables(benchmark::State& state) {
   const auto records = step_names::records();
   for (auto _ : state) {
-    auto authored = kovo_net::disc::steps::load(kovo_net::disc::steps::shipped_text(), records);
+    auto authored = kovo_matchdata::disc::steps::load(kovo_matchdata::disc::steps::shipped_text(), records);
     benchmark::DoNotOptimize(
         std::make_shared<const kovo_sim::body::steps::StepTables>(std::move(authored->contents)));
   }

@@ -2,7 +2,7 @@
 // keys and the four screen layers, as the presentation asks for them once per frame. A scene of
 // the console's size: 300 frames, 3 cameras with 12 shots and 96 keys, 8 effects with 64 keys,
 // 6 actors with 72 keys. Reports the time per query and frames per second.
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 
 #include <cstdint>
 #include <vector>

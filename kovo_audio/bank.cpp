@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 #include "kovo_audio/adpcm.hpp"
 
 namespace kovo_audio::bank {

@@ -27,7 +27,7 @@
 #include <span>
 #include <utility>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_audio::patch {
 

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 #include "kovo_audio/adpcm.hpp"
 
 namespace kovo_audio::schl {

@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_audio/clip.hpp"
 #include "kovo_audio/patch.hpp"
 

@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/motion/anim.hpp"
 #include "kovo_export/model.hpp"
 
 namespace kovo_export::anims {

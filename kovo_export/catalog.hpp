@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kovo_assets/art/hires.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/hires.hpp"
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_export/anims.hpp"
 #include "kovo_export/json.hpp"
 #include "kovo_export/model.hpp"

@@ -9,7 +9,7 @@
 
 #include "base/text.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 
 #include <fmt/format.h>
 

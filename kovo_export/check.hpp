@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <tl/expected.hpp>

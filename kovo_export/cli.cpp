@@ -10,7 +10,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_export/check.hpp"
 #include "kovo_export/hires.hpp"
 #include "kovo_export/json.hpp"

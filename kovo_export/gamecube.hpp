@@ -39,12 +39,12 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gc_character/settings.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gc_character/settings.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_export/json.hpp"
 #include "kovo_export/model.hpp"
 #include "kovo_export/out.hpp"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_assets/character.hpp"
+#include "kovo_assets/gamecube/gc_character/character.hpp"
 
 namespace kovo_export::headshot {
 

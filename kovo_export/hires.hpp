@@ -3,7 +3,7 @@
 // worker (both are safe to call from several threads at once).
 //
 //   None_  no pack (--hires absent): replace answers none, active is false, no coverage
-//   Pack   one opened HD texture pack (kovo_assets/hires.hpp): replace asks the pack by the
+//   Pack   one opened HD texture pack (kovo_assets/art/hires.hpp): replace asks the pack by the
 //          picture alone and ignores the key; active while the pack holds a picture file; its
 //          coverage is how much of the GameCube edition's mapping table its table holds
 //
@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/hires.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/hires.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_export/model.hpp"
 
 namespace kovo_export::hires {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/panic.hpp"
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/io/user_files.hpp"
 #include "kovo_export/picture.hpp"
 
 #include <fmt/format.h>

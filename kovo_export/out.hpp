@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/ssh.hpp"
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/io/user_files.hpp"
 #include "kovo_export/json.hpp"
 
 namespace kovo_export::out {

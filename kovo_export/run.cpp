@@ -10,13 +10,13 @@
 #include <system_error>
 
 #include "base/text.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/timeline.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_export/anims.hpp"
 #include "kovo_export/catalog.hpp"
 #include "kovo_export/cli.hpp"
@@ -26,7 +26,7 @@
 #include "kovo_export/ui.hpp"
 #include "kovo_export/vexo2.hpp"
 #include "kovo_export/workers.hpp"
-#include "kovo_net/disc/gait.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
 
 #include <fmt/format.h>
 
@@ -251,7 +251,7 @@ struct SideReads {
     const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", lines);
     if (gait) {
       log_digest_once(*gait, progress);
-      for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
+      for (const auto& r : gait->records) gaits.push_back(kovo_matchdata::disc::gait::selection_record(r));
     }
   }
 };

@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/qwml/bone.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_export/hires.hpp"
 #include "kovo_export/out.hpp"
 #include "kovo_export/progress.hpp"

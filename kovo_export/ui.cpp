@@ -4,8 +4,8 @@
 #include <limits>
 #include <map>
 
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/ssh_rows.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/art/ssh_rows.hpp"
 
 #include <fmt/format.h>
 

@@ -26,13 +26,13 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/art/font.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/locale.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/disc/locale.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_export/json.hpp"
 #include "kovo_export/out.hpp"
 

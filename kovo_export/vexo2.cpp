@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/models/player.hpp"
 #include "kovo_export/picture.hpp"
 
 #include <fmt/format.h>

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_export::workers {
 

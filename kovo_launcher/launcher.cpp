@@ -9,7 +9,7 @@
 
 #include "base/text.hpp"
 #include "engine/screenshot.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_launcher/game.hpp"
 #include "kovo_launcher/settings.hpp"
 

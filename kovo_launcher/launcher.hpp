@@ -39,7 +39,7 @@ inline constexpr int kWindowWidth = 1040, kWindowHeight = 620;
 inline constexpr int kMinWidth = 760, kMinHeight = 480;
 
 // The disc check: nothing when the image is the game's disc, else the message to show (the one the
-// programs print first of it, kovo_assets/game_disc.hpp).
+// programs print first of it, kovo_assets/disc/game_disc.hpp).
 [[nodiscard]] std::optional<std::string> check_disc(const std::filesystem::path& path);
 
 // The dialog's filters: "Disc image" (iso), then "All files".

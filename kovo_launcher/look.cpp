@@ -9,7 +9,7 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 
 namespace kovo_launcher::look {
 

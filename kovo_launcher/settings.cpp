@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "base/text.hpp"
-#include "kovo_assets/json.hpp"
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/io/json.hpp"
+#include "kovo_assets/io/user_files.hpp"
 
 #include <nlohmann/json.hpp>
 

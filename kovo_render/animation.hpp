@@ -26,7 +26,7 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/motion/clip.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -21,8 +21,8 @@
 
 #include "engine/mesh.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/qwml/mesh.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/models/qwml/mesh.hpp"
 
 #include <glm/vec4.hpp>
 

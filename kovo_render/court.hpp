@@ -20,7 +20,7 @@
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/court.hpp"
+#include "kovo_assets/models/court.hpp"
 #include "kovo_sim/ball/rim.hpp"
 
 #include <glm/vec3.hpp>

@@ -31,7 +31,7 @@
 #include "engine/render.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/crowd.hpp"
+#include "kovo_assets/models/crowd.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/hires.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/hires.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_render::hires {
 

@@ -24,7 +24,7 @@
 #include "engine/render.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_render/court.hpp"
 
 #include <glm/vec3.hpp>

@@ -5,9 +5,9 @@
 
 #include "base/num.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/big.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/convert.hpp"
 #include "kovo_render/shadow.hpp"

@@ -26,13 +26,13 @@
 #include "engine/mesh.hpp"
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/gc_discs.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/qwml/bone.hpp"
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/gamecube/gc_discs.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
 
 namespace kovo_render::player {
 

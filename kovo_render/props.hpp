@@ -11,8 +11,8 @@
 #include "engine/mesh.hpp"
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
 
 namespace kovo_render::props {
 

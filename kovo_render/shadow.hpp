@@ -24,8 +24,8 @@
 #include "engine/query.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/courtfx.hpp"
-#include "kovo_assets/qwml/mesh.hpp"
+#include "kovo_assets/models/courtfx.hpp"
+#include "kovo_assets/models/qwml/mesh.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/mat4x4.hpp>

@@ -7,9 +7,9 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/game_disc.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
@@ -50,7 +50,7 @@ std::shared_ptr<spdlog::logger> output() {
 }
 
 struct Loaded {
-  std::shared_ptr<const kovo_net::disc::Disc> disc;
+  std::shared_ptr<const kovo_matchdata::disc::Disc> disc;
   db::Table players;
   db::Table teams;
 };
@@ -58,10 +58,10 @@ struct Loaded {
 // The disc data and the two tables the roster mods are read over; the image is closed on return.
 kovo_base::Result<Loaded> load(const std::string& path) {
   KOVO_TRY(kovo_assets::iso::Iso image, kovo_assets::iso::Iso::open(path));
-  KOVO_TRY(kovo_net::disc::Disc disc, kovo_net::disc::Disc::read(image));
+  KOVO_TRY(kovo_matchdata::disc::Disc disc, kovo_matchdata::disc::Disc::read(image));
   KOVO_TRY(db::Table players, db::Table::read(image, "/DATABASE/XDBPLYR.ADF"));
   KOVO_TRY(db::Table teams, db::Table::read(image, "/DATABASE/XDBTEAM.ADF"));
-  return Loaded{std::make_shared<const kovo_net::disc::Disc>(std::move(disc)), std::move(players),
+  return Loaded{std::make_shared<const kovo_matchdata::disc::Disc>(std::move(disc)), std::move(players),
                 std::move(teams)};
 }
 
@@ -85,7 +85,7 @@ tl::expected<netplay::roster::ModTables, std::string> roster_mod(const std::stri
 
 }  // namespace
 
-std::shared_ptr<const netplay::DiscData> match_disc(std::shared_ptr<const kovo_net::disc::Disc> disc) {
+std::shared_ptr<const netplay::DiscData> match_disc(std::shared_ptr<const kovo_matchdata::disc::Disc> disc) {
   return std::make_shared<const netplay::SimDisc>(std::move(disc));
 }
 

@@ -22,7 +22,7 @@
 #include <span>
 #include <string_view>
 
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_net/netplay/world.hpp"
 
 namespace kovo_server {
@@ -33,6 +33,6 @@ namespace kovo_server {
 // The disc data the server referees on, as the netplay library reads it: the simulation's
 // worlds installed with `disc`.
 [[nodiscard]] std::shared_ptr<const kovo_net::netplay::DiscData> match_disc(
-    std::shared_ptr<const kovo_net::disc::Disc> disc);
+    std::shared_ptr<const kovo_matchdata::disc::Disc> disc);
 
 }  // namespace kovo_server

@@ -17,21 +17,22 @@
 set -euo pipefail
 root=${KOVO_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
 
-# The code checked: the simulation whole; the float code of base/; kovo_net's disc data and match
-# set-up; and the decoders whose numbers reach the disc data (animations, clips, timelines, gait
-# data, the ordinary and playback animations, the move scripts, the bone, skeleton and player
-# skeleton readers).
+# The code checked: the simulation whole; the float code of base/; the match's disc data whole
+# (kovo_matchdata: the disc data and the match set-up); and the decoders whose numbers reach the
+# disc data (animations, clips, timelines, gait data, the ordinary and playback animations, the
+# move scripts, the bone, skeleton and player skeleton readers).
 checked=(
   kovo_sim
   base/math.hpp base/math.cpp base/console_math.hpp base/console_math.cpp base/console_float.hpp
   base/num.hpp base/vec.hpp
-  kovo_net/disc.hpp kovo_net/disc.cpp kovo_net/disc kovo_net/match.hpp kovo_net/match.cpp
-  kovo_assets/anim.hpp kovo_assets/anim.cpp kovo_assets/clip.hpp kovo_assets/clip.cpp
-  kovo_assets/timeline.hpp kovo_assets/timeline.cpp kovo_assets/gait.hpp kovo_assets/gait.cpp
-  kovo_assets/ordinary.hpp kovo_assets/ordinary.cpp kovo_assets/playback.hpp kovo_assets/playback.cpp
-  kovo_assets/scripts kovo_assets/scripts.hpp kovo_assets/scripts.cpp
-  kovo_assets/qwml/bone.hpp kovo_assets/qwml/model.hpp kovo_assets/qwml/model.cpp
-  kovo_assets/player.hpp kovo_assets/player.cpp
+  kovo_matchdata
+  kovo_assets/motion/anim.hpp kovo_assets/motion/anim.cpp kovo_assets/motion/clip.hpp
+  kovo_assets/motion/clip.cpp kovo_assets/motion/timeline.hpp kovo_assets/motion/timeline.cpp
+  kovo_assets/motion/gait.hpp kovo_assets/motion/gait.cpp kovo_assets/motion/ordinary.hpp
+  kovo_assets/motion/ordinary.cpp kovo_assets/motion/playback.hpp kovo_assets/motion/playback.cpp
+  kovo_assets/scripts
+  kovo_assets/models/qwml/bone.hpp kovo_assets/models/qwml/model.hpp kovo_assets/models/qwml/model.cpp
+  kovo_assets/models/player.hpp kovo_assets/models/player.cpp
 )
 
 files=()

@@ -1,43 +1,63 @@
 #!/usr/bin/env bash
-# The client's includes point one way: a file of kovo_game/ includes headers of its own folder and
-# of the folders below it in the order that kovo_game/CMakeLists.txt writes, from the ground up (the
-# comment that starts "The folders from the ground up"); main.cpp, at the root, stands above them
-# all, and the tests are not counted. An include into a folder higher up is allowed only when it is
-# listed below with the reason it stays, and at most 15 of them. Prints every one left with its
-# reason; fails (exit 1) on an unlisted one, a listed one that is gone, a folder missing from the
-# order, or more than 15.
+# Includes point one way inside the packages whose folders are ordered, kovo_game, kovo_assets and
+# kovo_matchdata: a file of the package includes headers of its own folder and of the folders below
+# it in the order that the package's CMakeLists.txt writes, from the ground up (the comment that
+# starts "The folders from the ground up"); the package's root stands above them all and holds only
+# the sources listed for it (kovo_game's main.cpp; nothing in the others), and the tests and fuzz
+# targets are not counted. An include into a folder higher up is allowed only when it is listed
+# below with the reason it stays, and at most the package's maximum of them. Across the whole tree,
+# no file shares its stem (its name up to the first dot) with a folder beside it.
+# Prints every listed upward include with its reason; fails (exit 1) on an unlisted one, a listed
+# one that is gone, a folder missing from the order, more than the maximum, another source at a
+# package's root, or a file named like the folder beside it that is not a listed exception.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-readonly MAX_UP=15
-
-# Upward includes that stay: "<file> <included header> <why>", paths from kovo_game/.
-readonly ALLOWED="
+# Upward includes that stay: "<file> <included header> <why>", paths from the package's folder.
+readonly GAME_MAX_UP=15
+readonly GAME_ALLOWED="
 input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, and whether this game plays online is the online link's resource
 match/boards/boards.cpp match/results.hpp the boards plugin orders its drawing after the results system and hands the results its planner through SettleCalls, so the results need not include the boards' plan
 match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction page is drawn from the scoreboard's picture rectangles (plates, panels, emblems), which the HUD owns
 sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder
-sound/plugin.cpp menu/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
+sound/plugin.cpp menu/flows/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
 "
+readonly ASSETS_MAX_UP=2
+readonly ASSETS_ALLOWED="
+db/disc.cpp roster/roster_edits.hpp the disc's player and team tables are read through the roster: db::players and db::teams hand the records they parsed to the roster edits on the way out, and the roster's records are the database's own
+disc/game_disc.cpp gamecube/gcn/image.hpp the verdict on an image that is not the game's disc names a GameCube image as one, and only the GameCube image reader knows it by its content
+"
+readonly MATCHDATA_MAX_UP=0
+readonly MATCHDATA_ALLOWED=""
 
-# The folder order: the words of the indented comment lines under the one that names it.
-order=$(awk '
-  /^# The folders from the ground up/ { on = 1; next }
-  on && /^#   / { sub(/^#[ ]+/, ""); print; listed = 1; next }
-  listed || (on && !/^#/) { exit }
-' kovo_game/CMakeLists.txt | tr -s ' ' '\n' | sed '/^$/d')
-if [[ -z "$order" ]]; then
-  echo "include-order: no folder order in kovo_game/CMakeLists.txt" >&2
-  exit 1
-fi
+# Files named like the folder beside them that stay for now: "<folder> <why>" (none).
+readonly STEM_ALLOWED=""
 
-report=$(
-  find kovo_game -path kovo_game/tests -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print | LC_ALL=C sort |
-    xargs grep -Hn '^#include "kovo_game/' |
-    awk -v order="$order" -v allowed="$ALLOWED" -v max_up="$MAX_UP" '
+# check_package <package> <max up> <sources allowed at the root> <allowed upward includes>
+check_package() {
+  local package=$1 max_up=$2 root_sources=$3 allowed=$4
+  local order
+  # The folder order: the words of the indented comment lines under the one that names it.
+  order=$(awk '
+    /^# The folders from the ground up/ { on = 1; next }
+    on && /^#   / { sub(/^#[ ]+/, ""); print; listed = 1; next }
+    listed || (on && !/^#/) { exit }
+  ' "$package/CMakeLists.txt" | tr -s ' ' '\n' | sed '/^$/d')
+  if [[ -z "$order" ]]; then
+    echo "include-order: no folder order in $package/CMakeLists.txt" >&2
+    return 1
+  fi
+
+  local at_root
+  at_root=$(find "$package" -maxdepth 1 \( -name '*.cpp' -o -name '*.hpp' \) -printf '%f\n' | LC_ALL=C sort)
+  # (A batch of files without a matching include is not a failure.)
+  { find "$package" \( -path "$package/tests" -o -path "$package/fuzz" \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print |
+    LC_ALL=C sort | xargs grep -Hn "^#include \"$package/" || true; } |
+    awk -v package="$package" -v order="$order" -v allowed="$allowed" -v max_up="$max_up" \
+      -v root_sources="$root_sources" -v at_root="$at_root" '
       function folder_of(path,   f) {
         f = path
-        sub(/^kovo_game\//, "", f)
+        sub("^" package "/", "", f)
         if (f !~ /\//) return "."
         sub(/\/[^\/]*$/, "", f)
         return f
@@ -45,7 +65,7 @@ report=$(
       BEGIN {
         n = split(order, list, "\n")
         for (i = 1; i <= n; i++) rank[list[i]] = i
-        rank["."] = n + 1  # main.cpp assembles everything
+        rank["."] = n + 1  # the root assembles everything
         m = split(allowed, lines, "\n")
         for (i = 1; i <= m; i++) {
           if (lines[i] == "") continue
@@ -55,10 +75,12 @@ report=$(
           sub(/^[^ ]+ [^ ]+ /, "", why)
           reason[key] = why
         }
+        split(root_sources, r, " ")
+        for (i in r) may_sit_at_root[r[i]] = 1
         bad = 0
       }
       {
-        # file:line:#include "kovo_game/x/y.hpp"
+        # file:line:#include "<package>/x/y.hpp"
         split($0, part, ":")
         file = part[1]; line = part[2]
         header = $0
@@ -67,8 +89,8 @@ report=$(
         if (!(from in rank)) { missing[from] = 1; next }
         if (!(to in rank)) { missing[to] = 1; next }
         if (rank[to] <= rank[from]) next
-        short_file = file; sub(/^kovo_game\//, "", short_file)
-        short_header = header; sub(/^kovo_game\//, "", short_header)
+        short_file = file; sub("^" package "/", "", short_file)
+        short_header = header; sub("^" package "/", "", short_header)
         key = short_file " " short_header
         if (key in reason) {
           seen[key] = 1
@@ -81,9 +103,16 @@ report=$(
       }
       END {
         failed = 0
-        for (f in missing) { print "folder not in the order of kovo_game/CMakeLists.txt: " f; failed = 1 }
+        for (f in missing) { print "folder not in the order of " package "/CMakeLists.txt: " f; failed = 1 }
+        k = split(at_root, sources, "\n")
+        for (i = 1; i <= k; i++) {
+          if (sources[i] != "" && !(sources[i] in may_sit_at_root)) {
+            print "source at the root of " package "/ (it goes in the folder of its concern): " sources[i]
+            failed = 1
+          }
+        }
         total = up + bad
-        print "include-order: " total " include(s) into a folder above (at most " max_up "):"
+        print "include-order: " package ": " total " include(s) into a folder above (at most " max_up "):"
         for (i = 1; i <= up; i++) print listed[i]
         if (bad > 0) {
           print "not allowed (include from below, or list the include with its reason in scripts/include-order.sh):"
@@ -91,11 +120,60 @@ report=$(
           failed = 1
         }
         for (key in reason) {
-          if (!(key in seen)) { print "listed but no longer there: " key; failed = 1 }
+          if (!(key in seen)) { print "listed but no longer there: " package "/" key; failed = 1 }
         }
-        if (total > max_up) { print "more than " max_up " includes point up the folder order"; failed = 1 }
+        if (total > max_up) { print "more than " max_up " includes point up the folder order of " package; failed = 1 }
         exit failed
       }'
-) && status=0 || status=$?
-echo "$report"
+}
+
+# Every file of the tree (tracked, or new and not ignored; else every file outside the build) whose
+# stem names a folder in the same place.
+check_stems() {
+  local files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    files=$(git ls-files --cached --others --exclude-standard | while IFS= read -r f; do [[ -e "$f" ]] && echo "$f"; done)
+  else
+    files=$(find . \( -name .git -o -name build -o -name node_modules \) -prune -o -type f -printf '%P\n')
+  fi
+  printf '%s\n' "$files" | LC_ALL=C sort | awk -v allowed="$STEM_ALLOWED" '
+    BEGIN {
+      m = split(allowed, lines, "\n")
+      for (i = 1; i <= m; i++) {
+        if (lines[i] == "") continue
+        kept_folder = lines[i]; sub(/ .*$/, "", kept_folder)
+        why = lines[i]; sub(/^[^ ]+ /, "", why)
+        reason[kept_folder] = why
+      }
+    }
+    $0 != "" {
+      file[$0] = 1
+      n = split($0, part, "/")
+      path = ""
+      for (i = 1; i < n; i++) { path = path (i > 1 ? "/" : "") part[i]; is_folder[path] = 1 }
+    }
+    END {
+      failed = 0
+      for (f in file) {
+        place = f; name = f
+        if (place ~ /\//) { sub(/\/[^\/]*$/, "/", place); sub(/^.*\//, "", name) } else place = ""
+        stem = name; sub(/\..*$/, "", stem)
+        if (stem == "" || !((place stem) in is_folder)) continue
+        if ((place stem) in reason) { kept[place stem] = 1; continue }
+        print "file named like the folder beside it: " f " (" place stem "/)"
+        failed = 1
+      }
+      for (f in reason) {
+        if (f in kept) print "  " f ".* beside " f "/ stays for now: " reason[f]
+        else { print "listed but no longer there: " f ".* beside " f "/"; failed = 1 }
+      }
+      exit failed
+    }'
+}
+
+status=0
+check_package kovo_game "$GAME_MAX_UP" "main.cpp" "$GAME_ALLOWED" || status=1
+check_package kovo_assets "$ASSETS_MAX_UP" "" "$ASSETS_ALLOWED" || status=1
+check_package kovo_matchdata "$MATCHDATA_MAX_UP" "" "$MATCHDATA_ALLOWED" || status=1
+check_stems || status=1
 exit "$status"

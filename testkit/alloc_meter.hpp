@@ -17,6 +17,10 @@
 //   (and is counted in refused()): a runaway reader fails fast instead of taking the machine's
 //   memory, and the test sees the refusal.
 // - elapsed() is a guard against hangs (a shape that used to take minutes), not a speed check.
+//
+// A ThreadMeter counts one thread's heap instead (a server's on its serving thread, while clients
+// and floods run on others): see below. Benchmarks that count link the same operator new
+// (bench/CMakeLists.txt adds testkit/meter/alloc_meter.cpp to them).
 #pragma once
 
 #include <chrono>
@@ -56,6 +60,27 @@ class Meter {
 
  private:
   std::chrono::steady_clock::time_point start_;
+};
+
+// The heap of the thread that makes it: what that thread allocates while the meter counts, less
+// what it frees while it counts, whatever other threads do (they are never counted, and any number
+// of threads may have one each, one a thread, else kovo_base::Panic). It counts from its making to
+// its end, except between pause() and resume(); a thread that frees what another allocated sees its
+// total go below where it started. Its calls are made on its own thread.
+class ThreadMeter {
+ public:
+  ThreadMeter();
+  ~ThreadMeter();
+  ThreadMeter(const ThreadMeter&) = delete;
+  ThreadMeter& operator=(const ThreadMeter&) = delete;
+
+  void pause();
+  void resume();
+  // The highest live total starts again from the live total of now.
+  void reset_peak();
+
+  [[nodiscard]] std::int64_t live() const;  // bytes, allocated and not freed since the start
+  [[nodiscard]] std::int64_t peak() const;  // bytes, the highest live total since start or reset
 };
 
 // Budget of the house rule: a constant plus a small multiple of the input's real size.

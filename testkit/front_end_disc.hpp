@@ -70,7 +70,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/ssh_writer.hpp"
 

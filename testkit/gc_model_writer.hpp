@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "testkit/qwml_writer.hpp"
 
 namespace kovo_testkit {

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "testkit/adf_writer.hpp"
 #include "testkit/gcn_writer.hpp"
 

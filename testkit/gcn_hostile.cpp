@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/writer.hpp"
 
 #include <fmt/format.h>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <zstd.h>
 
-#include "kovo_assets/gcn/junk.hpp"
+#include "kovo_assets/gamecube/gcn/junk.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/writer.hpp"
 

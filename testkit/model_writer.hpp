@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "testkit/qwml_writer.hpp"
 #include "testkit/writer.hpp"
 

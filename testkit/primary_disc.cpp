@@ -8,9 +8,10 @@
 #include <string>
 #include <tuple>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_net/disc/steps.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/anim.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_matchdata/disc/steps.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/console_code.hpp"
@@ -30,93 +31,21 @@
 
 namespace kovo_testkit {
 
+std::vector<std::string> client_clips() {
+  std::vector<std::string> names;
+  for (const std::string_view name : kovo_assets::clip::required()) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  }
+  return names;
+}
+
 std::vector<std::string> sample_game_clips() {
   // The client's required clips (each once), then the referee's.
-  return {
-      "createplayer_stand",
-      "createplayer_look",
-      "STANDRELAX_ANTICIPATION_01_2",
-      "defensivestand02_faceup",
-      "WALK_CYCLE_NOBALL_01_3",
-      "RUN_CYCLE_NOBALL_01_2",
-      "RUN_CYCLE_NOBALL_06_1",
-      "dribble_stand_flair_5_r",
-      "WALK_CYCLE_WBALL_01_3_R",
-      "RUN_CYCLE_WBALL_01_4_R",
-      "RUN_CYCLE_WBALL_06_1_R",
-      "jumpshot_r_3",
-      "dunk_1hnd_r_1",
-      "jogpass_2handchest",
-      "swipe_in_mid_l_1",
-      "STANDBLOCK_FREESTYLE01_2_R",
-      "rebound_l_1",
-      "SUPERDUNK_360_TOMMAHAWK_R",
-      "STEALCOUNTER_1_2",
-      "BVSHOTLVL1_SHORT_RANGE_3_R",
-      "BVSHOTLVL1_LONG_RANGE_5_R",
-      "BVSHOT_PRAYER_01_8_R",
-      "alleyoop05_overhead_r",
-      "KICKPASS01_3_R",
-      "PASSOUT_OFFDEFENDER_NODRIBBLE_5_R",
-      "PASSOUT_OFFBACKBOARD_NODRIBBLE_7_R",
-      "postpass_2handlob_l",
-      "relaxpass_2handchest",
-      "1footjoglayup01_notrans_l",
-      "STANDDRIB_FAKEPULLUP_2_L",
-      "jumpshot_fade_r_2",
-      "DNK_PUTBACK_ONEHAND_01_4_R",
-      "standblock08_goaltend_notrans",
-      "diveforball_notrans",
-      "jogdribxover02_fin_r_switch",
-      "jogdribinsideout01_r",
-      "standdrib_spin45_l",
-      "jogdribinsideout03_l",
-      "jogdribbehindback_l",
-      "jogdrib360spin_l",
-      "standdrib_xoverbetweenlegs_l",
-      "jogdribxover05_double_l",
-      "standdrib360spinthrulegs_l",
-      "standdrib_xoveraroundhead_l",
-      "jogdribxover07_killer2_r",
-      "STANDDRIB_KICKTHRULEGS_4_R",
-      "standdrib_xoverbehindheadthru_l",
-      "standdribflair_jumpballxover_l",
-      "standdrib_thrudefenderslegs_l",
-      "celeb01_FINAL",
-      "celeb03_FINAL",
-      "celeb05_FINAL",
-      "jogceleb_bringdownhouse_FINAL",
-      "jogceleb_sidehistep_FINAL",
-      "stand_dance_1",
-      "CELEBRATE_FREESTYLE_08_1",
-      "CELEBRATE_FREESTYLE_14_2",
-      "CELEBRATE_FREESTYLE_16_2",
-      "CELEBRATE_FREESTYLE_16_3",
-      "CELEBRATE_FREESTYLE07_1",
-      "CELEBRATE_FREESTYLE11_1",
-      "CELEBRATE_FREESTYLE02_4",
-      "CELEBRATE_FREESTYLE03_1",
-      "CELEBRATE_FREESTYLE03_3",
-      "CELEBRATE_FREESTYLE05_1",
-      "SIG_MOVE_PICKUP_08_4",
-      "REACTIONS_FREESTYLE_01_2",
-      "REACTIONS_FREESTYLE_02_4",
-      "REACTIONS_FREESTYLE_03_1",
-      "REACTIONS_FREESTYLE_04_2",
-      "OUTRO_GENERIC_1_1_L",
-      "OUTRO_GENERIC_2_1_L",
-      "OUTRO_GENERIC_3_1_L",
-      "OUTRO_GENERIC_4_2_L",
-      "OUTRO_GENERIC_5_1_L",
-      "react_brokenankles",
-      "react_stumbleback",
-      "react_sidestumble_r",
-      "standfallbackward_notrans",
-      "stndrlx_cradle",
-      "ref01_regcourt_toss",
-      "ref01_regcourt_runoff",
-      "ref01_regcourt_runon",
-  };
+  std::vector<std::string> names = client_clips();
+  for (const char* referee :
+       {"stndrlx_cradle", "ref01_regcourt_toss", "ref01_regcourt_runoff", "ref01_regcourt_runon"})
+    names.emplace_back(referee);
+  return names;
 }
 
 namespace {
@@ -159,7 +88,7 @@ void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t fra
 // values of steps and template uses (`clip=`, `alt=`), without record numbers and parameters.
 std::set<std::string> step_program_clips() {
   std::set<std::string> names;
-  const std::string_view text = kovo_net::disc::steps::shipped_text();
+  const std::string_view text = kovo_matchdata::disc::steps::shipped_text();
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
@@ -345,7 +274,7 @@ void add_staged_tables(ElfBuilder& b, const std::vector<StagedScript>& scripts) 
   add_staged_loop_code(b, loops);
 }
 
-// The idle programs the client reads at start (kovo_assets/ordinary.hpp): the two fixed programs
+// The idle programs the client reads at start (kovo_assets/motion/ordinary.hpp): the two fixed programs
 // and one program per gait record, each playing the walk or its mirror, registered with the move
 // scripts, and the idle initialiser's words with rows 1100..1104 at rate 1.5 (0.75 and 2.0 for
 // records 1 and 2).

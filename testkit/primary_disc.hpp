@@ -11,12 +11,12 @@
 //   /ANIM/*.BIN           the six animation banks (below)
 //   /SCRIPTS/SCRIPTS.BIN  the staged script bank: the set-up's scripts (two by default), then
 //                         scripts of no records up to 70; the disc data reads whole
-//                         (kovo_net::disc::Disc::read)
+//                         (kovo_matchdata::disc::Disc::read)
 //   /DATABASE/*.ADF       the sample database (db_tables.hpp) with one more full team:
 //                         team 0 Harbor Gulls (players 0..2), team 1 Created Team (player 3, too
 //                         few to play), team 2 Summit Owls (players 4..6); the six players of
 //                         the two full teams have heights, weights and all ten ratings, so that
-//                         a match between them plays (kovo_net/match.hpp)
+//                         a match between them plays (kovo_matchdata/match/match.hpp)
 //   /XF/XF000002          the player archive: dressed stock players and the player skeleton
 //   /XF/XF000003          the shared court archive: "flare.ssh" and the ball of letter a
 //                         ("bala.o", "bala.ssh")
@@ -54,7 +54,7 @@
 // Animation records (index: name): 0 walk, 1 walk (linked), 2 trick_spin, 3 trick_spin_left,
 // 4 rootless, 5 dribble_stand_flair_5_r, 6 stateless (4 and 6 without a clip unless the set-up
 // asks), 7 nowhere (no clip on the disc), 900 finish_dunk; from 10 on, one record per further
-// animation the shipped step programs name (kovo_net/disc/steps.hpp), in name order.
+// animation the shipped step programs name (kovo_matchdata/disc/steps.hpp), in name order.
 // Move scripts: layup row 0 "glide" (walk, then walk mirrored), dunk slot 0 "slam" (finish_dunk),
 // trick row 0 "spin" (trick_spin, with trick_spin_left after 0xF8), a finisher of 900 "fin";
 // slot tables: layup column 0 row 0, dunk column 0 row 0; the chosen-move table all row 0.
@@ -92,9 +92,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/player.hpp"
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/member.hpp"
@@ -137,7 +137,7 @@ struct SampleDiscSetup {
   // each a base clip in the last bank (ANIFIG) unless an earlier bank, or a match clip, already has
   // it. Off, the disc's poses stay those the disc-data tests describe; the match disc has them.
   bool game_clips = false;
-  // The executable's idle programs (kovo_assets/ordinary.hpp), which the client reads at start:
+  // The executable's idle programs (kovo_assets/motion/ordinary.hpp), which the client reads at start:
   // the two fixed programs, one per gait record and the idle initialiser. Off, the executable
   // stays the one the disc-data tests describe; the match disc has them.
   bool idle_programs = false;
@@ -153,7 +153,11 @@ struct SampleDiscSetup {
 // 4 alley-oops ("TRICK 7", "DUNK 12", "LAYUP 3", "PASS 1", "ALLEY-OOP 0").
 [[nodiscard]] std::string sample_move_name(std::size_t list, std::size_t entry);
 
-// The disc animations the client plays by name: its required clips, then the referee's four.
+// The clips the client demands of every disc (kovo_assets::clip::required), each once, in the
+// order of their first place.
+[[nodiscard]] std::vector<std::string> client_clips();
+// The disc animations the client plays by name: its required clips (client_clips()), then the
+// referee's four.
 [[nodiscard]] std::vector<std::string> sample_game_clips();
 
 // How much a sample player archive's characters hold. By default a body has a few short strips and

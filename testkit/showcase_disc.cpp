@@ -8,7 +8,7 @@
 
 #include "kovo_assets/db/models.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/models/player.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/locale_writer.hpp"

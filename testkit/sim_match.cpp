@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/primary_disc.hpp"
 
 namespace kovo_testkit {
@@ -11,10 +11,10 @@ namespace {
 
 std::shared_ptr<const kovo_net::netplay::SimDisc> read_sample() {
   auto image = SamplePrimaryDisc::make().open();
-  auto disc = kovo_net::disc::Disc::read(image);
+  auto disc = kovo_matchdata::disc::Disc::read(image);
   if (!disc) throw std::runtime_error("the sample disc's data: " + disc.error().to_string());
   return std::make_shared<const kovo_net::netplay::SimDisc>(
-      std::make_shared<const kovo_net::disc::Disc>(std::move(*disc)));
+      std::make_shared<const kovo_matchdata::disc::Disc>(std::move(*disc)));
 }
 
 }  // namespace
@@ -24,15 +24,15 @@ std::shared_ptr<const kovo_net::netplay::SimDisc> sample_sim_disc() {
   return disc;
 }
 
-kovo_net::match::Plan sim_plan(std::uint32_t seed) {
-  auto plan = kovo_net::match::Plan::make(sample_sim_disc()->disc().tables, 0, 2);
+kovo_matchdata::match::Plan sim_plan(std::uint32_t seed) {
+  auto plan = kovo_matchdata::match::Plan::make(sample_sim_disc()->disc().tables, 0, 2);
   if (!plan) throw std::runtime_error("the sample disc's plan: " + plan.error().to_string());
   plan->seed = seed;
   return *plan;
 }
 
 kovo_sim::World sim_world(std::uint32_t seed) {
-  auto world = kovo_net::match::world(sample_sim_disc()->disc(), sim_plan(seed));
+  auto world = kovo_matchdata::match::world(sample_sim_disc()->disc(), sim_plan(seed));
   if (!world) throw std::runtime_error("the sample disc's world: " + world.error().to_string());
   return std::move(*world);
 }

@@ -1,13 +1,13 @@
 // Netplay matches on the real simulation over the sample primary disc (testkit/primary_disc.hpp):
 // its disc data as the netplay library's SimDisc, read once per process with disc::Disc::read,
-// and match set-ups whose world is the disc's match world (kovo_net/match.hpp) of its two full
+// and match set-ups whose world is the disc's match world (kovo_matchdata/match/match.hpp) of its two full
 // teams.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -19,7 +19,7 @@ namespace kovo_testkit {
 [[nodiscard]] std::shared_ptr<const kovo_net::netplay::SimDisc> sample_sim_disc();
 
 // The plan of the sample disc's two full teams (team 0 at home, team 2 away) with seed `seed`.
-[[nodiscard]] kovo_net::match::Plan sim_plan(std::uint32_t seed);
+[[nodiscard]] kovo_matchdata::match::Plan sim_plan(std::uint32_t seed);
 
 // The plan's world, installed and at the opening toss; throws std::runtime_error when it does not
 // build.

@@ -1,5 +1,5 @@
 // The files a user may give a program in place of the game's disc, for the tests of every
-// program's first line about them (kovo_assets/game_disc.hpp): each written into a folder, with
+// program's first line about them (kovo_assets/disc/game_disc.hpp): each written into a folder, with
 // what the disc check makes of it.
 //
 //   "another game's disc"       an ISO 9660 image of one file, /SLUS_000.01   NotTheGame
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 
 namespace kovo_testkit {
 

@@ -3,8 +3,8 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 
 namespace kovo_assets::db {
 

@@ -36,7 +36,7 @@
 
 #include "kovo_assets/db/models.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_assets::iso {
 class Iso;

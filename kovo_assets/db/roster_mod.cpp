@@ -11,7 +11,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
-#include "kovo_assets/sha256.hpp"
+#include "kovo_assets/io/sha256.hpp"
 
 namespace kovo_assets::db {
 

@@ -24,7 +24,7 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_assets::db {
 

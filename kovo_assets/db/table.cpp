@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 
 namespace kovo_assets::db {
 

@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_assets::iso {
 class Iso;

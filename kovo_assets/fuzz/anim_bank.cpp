@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/motion/anim.hpp"
+#include "kovo_assets/motion/clip.hpp"
 
 namespace {
 

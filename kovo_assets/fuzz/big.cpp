@@ -1,7 +1,7 @@
 // Any bytes as a BIG archive held in memory: the table, then every member by entry and a spread of
 // at most 16 of them by name (a lookup walks the table, so looking up every name of a table of
 // 100,000 entries would measure this harness, not the reader).
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 
 #include <cstddef>
 #include <cstdint>

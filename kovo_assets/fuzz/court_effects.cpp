@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kovo_assets/courtfx.hpp"
+#include "kovo_assets/models/courtfx.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

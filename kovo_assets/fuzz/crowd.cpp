@@ -1,6 +1,6 @@
 // Any bytes as a crowd model, as a program packet at the start, and as the two seat texts; every
 // decoded triangle must point inside the vertex list and every animation must pose in bounds.
-#include "kovo_assets/crowd.hpp"
+#include "kovo_assets/models/crowd.hpp"
 
 #include <cstddef>
 #include <cstdint>

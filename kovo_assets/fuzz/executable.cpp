@@ -1,12 +1,13 @@
 // Reads a console executable from arbitrary bytes: the header, then bytes, words and strings at
 // the segments' edges and at addresses taken from the input itself, and the system font it holds.
+#include "kovo_assets/scripts/executable.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "kovo_assets/bytes.hpp"
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/scripts.hpp"
+#include "kovo_assets/art/font.hpp"
+#include "kovo_assets/io/bytes.hpp"
 
 namespace {
 

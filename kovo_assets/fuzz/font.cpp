@@ -1,6 +1,6 @@
 // Any bytes as an FNTS font and as a C0FB container of fonts; a parsed font measures and renders
 // a few fixed texts and one taken from the input's last bytes.
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 
 #include <cstddef>
 #include <cstdint>

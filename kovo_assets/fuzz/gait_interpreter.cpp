@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/bytes.hpp"
-#include "kovo_assets/gait.hpp"
+#include "kovo_assets/io/bytes.hpp"
+#include "kovo_assets/motion/gait.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_assets/gc_character/v3.hpp"
+#include "kovo_assets/gamecube/gc_character/v3.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as an SHPG texture sheet; every picture must hold exactly its pixels.
-#include "kovo_assets/gsh.hpp"
+#include "kovo_assets/art/gsh.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // where it parses. Every picture of the pack is loaded, the strips joined, and the rows matched
 // against zero-filled disc textures of their sizes (a seed's row hash can be that of such a
 // texture).
-#include "kovo_assets/hires.hpp"
+#include "kovo_assets/art/hires.hpp"
 
 #include <cstddef>
 #include <cstdint>

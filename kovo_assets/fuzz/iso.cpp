@@ -1,6 +1,6 @@
 // Any bytes as a disc image held in memory: the descriptor and the whole directory walk, then
 // every file found, whole and by range.
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 
 namespace {
 

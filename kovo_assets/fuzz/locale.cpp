@@ -1,5 +1,5 @@
 // Any bytes as a C0FB container and as a locale text archive.
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/locale.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes through the LZARI decoder: the first four bytes (little-endian) pick the declared
 // length, bounded to 256 KiB so one input cannot stall the run; the rest is the stream.
-#include "kovo_assets/lzari.hpp"
+#include "kovo_assets/disc/lzari.hpp"
 
 #include <cstddef>
 #include <cstdint>

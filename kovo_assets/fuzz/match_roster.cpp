@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using kovo_assets::roster_share::MatchRoster;

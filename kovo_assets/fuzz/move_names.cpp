@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/overlays.hpp"
+#include "kovo_assets/motion/overlays.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets::overlays;

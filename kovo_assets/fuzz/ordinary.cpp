@@ -2,7 +2,7 @@
 // first, then every program reachable from the roots, then the idle records). What reads must
 // hold together: bodies and instructions ascending, every instruction inside a body, rows
 // ascending, distinct and below 1144.
-#include "kovo_assets/ordinary.hpp"
+#include "kovo_assets/motion/ordinary.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/qwml_gc/model.hpp"
+#include "kovo_assets/gamecube/qwml_gc/model.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/qwml_gc/skeleton.hpp"
+#include "kovo_assets/gamecube/qwml_gc/skeleton.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

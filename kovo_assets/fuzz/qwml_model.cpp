@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/qwml/morph.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
+#include "kovo_assets/models/qwml/morph.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/qwml/object.hpp"
+#include "kovo_assets/models/qwml/object.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto object = kovo_assets::qwml::Object::read({data, size});

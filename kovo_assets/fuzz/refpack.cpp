@@ -1,6 +1,6 @@
 // Any bytes through the RefPack unpacker: packed data must come out at exactly its declared
 // size, anything else unchanged.
-#include "kovo_assets/refpack.hpp"
+#include "kovo_assets/disc/refpack.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/json.hpp"
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/io/json.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Any bytes as a console save: as a PlayStation 2 save (archive or bare game data), as a
 // memory-card archive with its CRC word set right (so the fuzzer reaches the body), and as a
 // GameCube save file; every record view and section of what parses is read.
-#include "kovo_assets/save.hpp"
+#include "kovo_assets/disc/save.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/motion/playback.hpp"
 #include "kovo_assets/scripts/bytecode.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 

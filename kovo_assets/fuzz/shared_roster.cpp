@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 namespace {
 

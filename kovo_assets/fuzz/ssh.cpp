@@ -1,11 +1,11 @@
 // Any bytes as one SHPS sheet and as a C0FB container of sheets; every decoded picture, palette
 // and frame is checked against its own sizes, recoloured and bounded.
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 
 namespace {
 

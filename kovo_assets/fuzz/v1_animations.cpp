@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_v1.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gcn_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

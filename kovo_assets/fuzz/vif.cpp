@@ -1,7 +1,7 @@
 // Walks an upload chain over arbitrary bytes. Layout of an input: one byte k (at most 15 used),
 // then k relocations of two u32 (location, target), then the `.data` bytes; the walk starts at the
 // offset in the first word of `.data` (taken modulo its length).
-#include "kovo_assets/vif.hpp"
+#include "kovo_assets/models/qwml/vif.hpp"
 
 #include <cstddef>
 #include <cstdint>

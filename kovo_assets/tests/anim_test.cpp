@@ -1,4 +1,4 @@
-#include "kovo_assets/anim.hpp"
+#include "kovo_assets/motion/anim.hpp"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 
 #include <cstdint>
 #include <limits>
 #include <system_error>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "kovo_assets/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "kovo_assets/character.hpp"
+#include "kovo_assets/gamecube/gc_character/character.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,14 +1,17 @@
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/motion/clip.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/anim_writer.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
+#include "testkit/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -509,6 +512,41 @@ TEST(ClipSkeleton, BodyScaleStretchesHipsAndShoulders) {
   for (const Vec3 unchanged : {Vec3{2, 1, 5}, Vec3{0, 2, 5}}) {
     expect_near(c.joint_position_with_body_scale(bones, 1, false, false, 0, unchanged).value(), {0, 0, 3});
   }
+}
+
+TEST(RequiredClips, HoldEightyTwoNamesInOrderWithTheirRepeats) {
+  const auto all = clip::required();
+  ASSERT_EQ(all.size(), 82u);
+  EXPECT_EQ(all.front(), "createplayer_stand");
+  EXPECT_EQ(all[16], "rebound_l_1");
+  EXPECT_EQ(all[33], "diveforball_notrans");
+  // The dribble groups: 1 and 2 whole, 3 and 5 without their standing crossover.
+  EXPECT_EQ(all[34], "jogdribxover02_fin_r_switch");
+  EXPECT_EQ(all[42], "standdrib360spinthrulegs_l");
+  EXPECT_EQ(all[44], "jogdribxover07_killer2_r");
+  EXPECT_EQ(all[45], "STANDDRIB_KICKTHRULEGS_4_R");
+  EXPECT_EQ(all[49], "standdrib360spinthrulegs_l");
+  EXPECT_EQ(all[50], "standdribflair_jumpballxover_l");
+  EXPECT_EQ(all[51], "STANDDRIB_KICKTHRULEGS_4_R");
+  EXPECT_EQ(all[52], "celeb01_FINAL");
+  EXPECT_EQ(all[73], "OUTRO_GENERIC_1_1_L");
+  EXPECT_EQ(all.back(), "standfallbackward_notrans");
+
+  // Repeats stay: group 5 names three moves of groups 3 and 4 again.
+  for (const std::string_view name :
+       {"standdrib360spinthrulegs_l", "standdribflair_jumpballxover_l", "STANDDRIB_KICKTHRULEGS_4_R"}) {
+    EXPECT_EQ(std::count(all.begin(), all.end(), name), 2) << name;
+  }
+  std::vector<std::string_view> distinct(all.begin(), all.end());
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), 79u);
+  EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](std::string_view n) { return n.empty(); }));
+
+  // The test kit's disc carries each of them.
+  const std::vector<std::string> on_disc = kovo_testkit::sample_game_clips();
+  for (const std::string_view name : all)
+    EXPECT_NE(std::find(on_disc.begin(), on_disc.end(), name), on_disc.end()) << name;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "kovo_assets/court.hpp"
+#include "kovo_assets/models/court.hpp"
 
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"

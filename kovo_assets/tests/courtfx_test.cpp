@@ -1,9 +1,9 @@
-#include "kovo_assets/courtfx.hpp"
+#include "kovo_assets/models/courtfx.hpp"
 
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/iso_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "kovo_assets/crowd.hpp"
+#include "kovo_assets/models/crowd.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/crowd_writer.hpp"

@@ -4,7 +4,7 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/temp.hpp"
 

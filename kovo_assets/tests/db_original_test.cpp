@@ -4,8 +4,8 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/roster_fixture.hpp"
 #include "testkit/temp.hpp"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/big.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"

@@ -1,10 +1,10 @@
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"

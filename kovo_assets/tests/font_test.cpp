@@ -1,11 +1,11 @@
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/scripts.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/scripts/executable.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/font_writer.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_assets/gait.hpp"
+#include "kovo_assets/motion/gait.hpp"
 
 #include <bit>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/iso_writer.hpp"

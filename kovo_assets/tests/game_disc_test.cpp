@@ -1,4 +1,4 @@
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 
 #include <cstdint>
 #include <filesystem>

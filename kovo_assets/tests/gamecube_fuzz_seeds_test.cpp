@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gsh.hpp"
-#include "kovo_assets/qwml_gc/model.hpp"
-#include "kovo_assets/qwml_gc/skeleton.hpp"
+#include "kovo_assets/art/gsh.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/qwml_gc/model.hpp"
+#include "kovo_assets/gamecube/qwml_gc/skeleton.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/gc_model_writer.hpp"
 #include "testkit/gcn_writer.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_character/assembly.hpp"
+#include "kovo_assets/gamecube/gc_character/assembly.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/bounded_work.hpp"
 

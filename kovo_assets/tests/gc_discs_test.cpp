@@ -1,13 +1,13 @@
 // The GameCube disc registry and character cache, end to end on synthetic discs of both titles,
 // and the third title's guest found from the disc's own data.
-#include "kovo_assets/gc_discs.hpp"
+#include "kovo_assets/gamecube/gc_discs.hpp"
 
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/temp.hpp"

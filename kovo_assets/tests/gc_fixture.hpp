@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gc_character/v3.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gc_character/v3.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gc_title_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_v1.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/model_writer.hpp"
 

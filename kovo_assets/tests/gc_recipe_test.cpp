@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_character/settings.hpp"
-#include "kovo_assets/gc_character/text.hpp"
-#include "kovo_assets/gc_character/v3.hpp"
+#include "kovo_assets/gamecube/gc_character/settings.hpp"
+#include "kovo_assets/gamecube/gc_character/text.hpp"
+#include "kovo_assets/gamecube/gc_character/v3.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/bounded_work.hpp"
 

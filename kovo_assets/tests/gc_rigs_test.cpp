@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_character/rigs.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/rigs.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/anim_writer.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_character/roster.hpp"
+#include "kovo_assets/gamecube/gc_character/roster.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_v1.hpp"
+#include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/writer.hpp"

@@ -1,6 +1,6 @@
 // The first title's character library and assembly: its roster and teams, the kit table in the
 // main executable, the file names a character is built from, and its sheets and bone maps.
-#include "kovo_assets/gc_v1.hpp"
+#include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 
 #include <algorithm>
 #include <array>

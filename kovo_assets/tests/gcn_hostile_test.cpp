@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_discs.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_discs.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/gc_sample_discs.hpp"
 #include "testkit/gcn_writer.hpp"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/disc.hpp"
-#include "kovo_assets/gcn/image.hpp"
-#include "kovo_assets/gcn/junk.hpp"
+#include "kovo_assets/gamecube/gcn/disc.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
+#include "kovo_assets/gamecube/gcn/junk.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/gcn_writer.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_assets/gsh.hpp"
+#include "kovo_assets/art/gsh.hpp"
 
 #include <array>
 #include <cstdint>

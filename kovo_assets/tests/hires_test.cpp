@@ -1,4 +1,4 @@
-#include "kovo_assets/hires.hpp"
+#include "kovo_assets/art/hires.hpp"
 
 #include <cstdlib>
 #include <filesystem>

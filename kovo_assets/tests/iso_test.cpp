@@ -1,4 +1,4 @@
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "kovo_assets/json.hpp"
+#include "kovo_assets/io/json.hpp"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/art/font.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/iso_writer.hpp"

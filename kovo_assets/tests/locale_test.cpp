@@ -1,4 +1,4 @@
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/locale.hpp"
 
 #include <cstdint>
 #include <string>

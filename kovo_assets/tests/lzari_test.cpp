@@ -1,4 +1,4 @@
-#include "kovo_assets/lzari.hpp"
+#include "kovo_assets/disc/lzari.hpp"
 
 #include <algorithm>
 #include <array>

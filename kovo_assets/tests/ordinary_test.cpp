@@ -1,4 +1,4 @@
-#include "kovo_assets/ordinary.hpp"
+#include "kovo_assets/motion/ordinary.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
 #include "testkit/alloc_meter.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_assets/overlays.hpp"
+#include "kovo_assets/motion/overlays.hpp"
 
 #include <cstdint>
 #include <string>

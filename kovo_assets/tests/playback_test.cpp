@@ -1,4 +1,4 @@
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/motion/playback.hpp"
 
 #include <algorithm>
 #include <cstdint>

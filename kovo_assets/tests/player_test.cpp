@@ -1,10 +1,10 @@
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/models/player.hpp"
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/qwml_gc/display_list.hpp"
+#include "kovo_assets/gamecube/qwml_gc/display_list.hpp"
 #include "testkit/gc_model_writer.hpp"
 #include "testkit/writer.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/qwml_gc/model.hpp"
+#include "kovo_assets/gamecube/qwml_gc/model.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/gc_model_writer.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/qwml_gc/skeleton.hpp"
+#include "kovo_assets/gamecube/qwml_gc/skeleton.hpp"
 #include "testkit/gc_model_writer.hpp"
 #include "testkit/writer.hpp"
 

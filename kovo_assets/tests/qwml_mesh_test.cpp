@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_assets/qwml/mesh.hpp"
-#include "kovo_assets/vif.hpp"
+#include "kovo_assets/models/qwml/mesh.hpp"
+#include "kovo_assets/models/qwml/vif.hpp"
 #include "testkit/model_writer.hpp"
 
 #include <gtest/gtest.h>

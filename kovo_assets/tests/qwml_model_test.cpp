@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/qwml/object.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
+#include "kovo_assets/models/qwml/object.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/qwml_writer.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/qwml/morph.hpp"
+#include "kovo_assets/models/qwml/morph.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/bytes.hpp"
-#include "kovo_assets/qwml/object.hpp"
+#include "kovo_assets/io/bytes.hpp"
+#include "kovo_assets/models/qwml/object.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/qwml_writer.hpp"

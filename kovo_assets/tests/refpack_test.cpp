@@ -1,4 +1,4 @@
-#include "kovo_assets/refpack.hpp"
+#include "kovo_assets/disc/refpack.hpp"
 
 #include <algorithm>
 #include <cstdint>

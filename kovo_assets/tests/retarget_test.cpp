@@ -1,4 +1,4 @@
-#include "kovo_assets/retarget.hpp"
+#include "kovo_assets/gamecube/gc_character/retarget.hpp"
 
 #include <cmath>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "testkit/roster_fixture.hpp"
 
 #include <fmt/format.h>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_rules.hpp"
-#include "kovo_assets/roster_share.hpp"
-#include "kovo_assets/sha256.hpp"
+#include "kovo_assets/io/sha256.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/roster_fixture.hpp"
 

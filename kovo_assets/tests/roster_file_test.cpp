@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/roster_fixture.hpp"
 

@@ -1,5 +1,5 @@
 // The online roster rules, case by case.
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 
 #include <algorithm>
 #include <string>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "testkit/roster_fixture.hpp"
 
 #include <fmt/format.h>

@@ -1,12 +1,12 @@
 // Shared rosters ("RSTR") and match rosters ("RSTZ"): their bytes, their derivation from the
 // running tables and their rebuild over the disc's.
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/roster_fixture.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "testkit/roster_fixture.hpp"
 #include "testkit/temp.hpp"
 

@@ -1,4 +1,4 @@
-#include "kovo_assets/save.hpp"
+#include "kovo_assets/disc/save.hpp"
 
 #include <cstdint>
 #include <ostream>

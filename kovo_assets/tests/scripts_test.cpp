@@ -1,5 +1,3 @@
-#include "kovo_assets/scripts.hpp"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/ordinary.hpp"
-#include "kovo_assets/overlays.hpp"
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/art/font.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/ordinary.hpp"
+#include "kovo_assets/motion/overlays.hpp"
+#include "kovo_assets/motion/playback.hpp"
+#include "kovo_assets/scripts/executable.hpp"
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/elf_writer.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_assets/sha256.hpp"
+#include "kovo_assets/io/sha256.hpp"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 
 #include <cstdint>
 #include <map>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 #include "testkit/staged_writer.hpp"

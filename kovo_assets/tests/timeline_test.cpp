@@ -1,4 +1,4 @@
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 
 #include <bit>
 #include <chrono>

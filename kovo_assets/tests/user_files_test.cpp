@@ -1,4 +1,4 @@
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/io/user_files.hpp"
 
 #include <algorithm>
 #include <cstdint>

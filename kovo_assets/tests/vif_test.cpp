@@ -1,4 +1,4 @@
-#include "kovo_assets/vif.hpp"
+#include "kovo_assets/models/qwml/vif.hpp"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kovo_assets/bytes.hpp"
+#include "kovo_assets/io/bytes.hpp"
 
 namespace kovo_audio::aems {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_audio::aems {
 

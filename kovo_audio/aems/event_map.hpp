@@ -30,7 +30,7 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 
 namespace kovo_audio::aems {
 

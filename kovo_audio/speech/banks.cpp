@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_audio/speech_lookup.hpp"
 
 #include <fmt/format.h>

@@ -45,8 +45,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/big.hpp"
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_audio/clip.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_audio/speech/selector.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_audio/speech_lookup.hpp"
 #include "testkit/big_writer.hpp"

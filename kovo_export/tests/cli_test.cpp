@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_export/tests/program.hpp"
 #include "testkit/temp.hpp"
 #include "testkit/wrong_discs.hpp"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/canonical.hpp"
-#include "kovo_assets/gc_character/library.hpp"
-#include "kovo_assets/gcdisc.hpp"
-#include "kovo_assets/gcn/image.hpp"
+#include "kovo_assets/gamecube/gc_character/canonical.hpp"
+#include "kovo_assets/gamecube/gc_character/library.hpp"
+#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/gamecube/gcn/image.hpp"
+#include "kovo_assets/motion/anim.hpp"
 #include "kovo_export/gamecube.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/gc_sample_discs.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/fe.hpp"
 #include "kovo_export/tests/glb_reader.hpp"
 #include "kovo_export/tests/png_reader.hpp"
 #include "testkit/big_writer.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/models/player.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/primary_disc.hpp"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/log.hpp"
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 
 namespace kovo_game::ambience {
 

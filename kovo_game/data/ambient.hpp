@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/courtfx.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/qwml/model.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/models/courtfx.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
 
 namespace kovo_game::ambience {
 

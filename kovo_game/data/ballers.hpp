@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/data/random_names.hpp"
 #include "kovo_sim/career/story.hpp"
 

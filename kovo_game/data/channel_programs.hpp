@@ -16,9 +16,9 @@
 #include <map>
 #include <vector>
 
-#include "kovo_assets/bytes.hpp"
-#include "kovo_assets/error.hpp"
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/io/bytes.hpp"
+#include "kovo_assets/io/error.hpp"
+#include "kovo_assets/motion/playback.hpp"
 
 namespace kovo_game::channel {
 

@@ -1,5 +1,5 @@
-// The disc animations the match code plays by name, and a player's equipped moves in the console's
-// native move slots with the move scripts and clips they lead to.
+// A player's equipped moves in the console's native move slots with the move scripts and clips they
+// lead to. (The disc animations the match code plays by name are kovo_assets::clip::required.)
 #pragma once
 
 #include <array>
@@ -21,19 +21,6 @@ namespace kovo_game::clip {
 
 // Each match player's record and move lists (declared with the match load, which builds it).
 struct PlayerMoves;
-
-// The start-up checks that the disc has every one of these (setup::load_clips), so a lookup by
-// one of these names never fails afterwards.
-
-// The required clip names in their fixed order, repeats kept: 34 single names, the dribble moves
-// in five groups, 21 celebrations and reactions, 5 outros and 4 knock-down reactions.
-//
-// The dribble groups hold four moves each, except groups 3 and 5, which also name one standing
-// crossover that this list leaves out (the third move of group 3, the second of group 5): its
-// disc name is not known to us, so it is not required and nothing plays it by name. It is still
-// reached through the staged animation list and the move scripts by index.
-inline constexpr std::size_t kRequired = 82;
-[[nodiscard]] std::span<const std::string_view> all();
 
 // ---- Native move slots --------------------------------------------------------------------------
 // Move kinds: 0 layups, 1 dunks, 2 tricks (the move table's column 2; its column 3 is the

@@ -21,7 +21,7 @@
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_render/shadow.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -200,8 +200,9 @@ kovo_sim::rules::Rules match_rules(kovo_sim::rules::Rules rules, const CheatWord
   return rules;
 }
 
-kovo_net::setup::Ratings match_meters(const db::Player& record, const kovo_net::setup::Bonuses& bonuses,
-                                      const CheatWords& words) {
+kovo_matchdata::setup::Ratings match_meters(const db::Player& record,
+                                            const kovo_matchdata::setup::Bonuses& bonuses,
+                                            const CheatWords& words) {
   auto meters = ratings(record, bonuses);
   if (words[kCheatQuicks] == 2) meters[7] = 1.0f;
   if (words[kCheatTwoPointers] == 2) meters[1] = 1.0f;
@@ -210,13 +211,13 @@ kovo_net::setup::Ratings match_meters(const db::Player& record, const kovo_net::
 }
 
 kovo_sim::body::gait_select::GaitProfile gait_of(
-    const db::Player& record, std::size_t n, const kovo_net::setup::Ratings& meters,
+    const db::Player& record, std::size_t n, const kovo_matchdata::setup::Ratings& meters,
     const std::optional<kovo_assets::roster_edits::GaitSource>& source) {
-  if (!source) return kovo_net::match::gait_profile(record, n, meters);
+  if (!source) return kovo_matchdata::match::gait_profile(record, n, meters);
   db::Player walker = record;
   walker.weightLb = static_cast<std::int16_t>(std::min<std::uint16_t>(source->weight, 0x7FFF));
   walker.female = source->female;
-  return kovo_net::match::gait_profile(walker, source->record, meters);
+  return kovo_matchdata::match::gait_profile(walker, source->record, meters);
 }
 
 std::optional<std::size_t> kit_team(std::size_t team, const db::Player& record, std::size_t n,
@@ -297,7 +298,7 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   std::optional<kovo_sim::career::story::Story> story;
   if (save != nullptr) story = save->story;
   const std::vector<std::uint16_t> crew = story ? story->crew : std::vector<std::uint16_t>{};
-  const kovo_net::setup::Bonuses boosts = story ? story->boosts : kovo_net::setup::Bonuses{};
+  const kovo_matchdata::setup::Bonuses boosts = story ? story->boosts : kovo_matchdata::setup::Bonuses{};
   const std::vector<kovo_sim::career::story::SixthMan> sixth =
       story ? story->sixth_men : std::vector<kovo_sim::career::story::SixthMan>{};
 
@@ -339,7 +340,7 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   KOVO_TRY(SceneParts scene, load_scene(disc, setup.court, letter));
 
   // 10. The players.
-  kovo_net::match::Plan plan;
+  kovo_matchdata::match::Plan plan;
   plan.teams = setup.teams;
   plan.players = setup.players;
   PlayerNames names;
@@ -361,7 +362,7 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
         for (float& h : *figure.head) h *= heads;
       }
       const bool boosted = s == 0 && std::find(crew.begin(), crew.end(), n) != crew.end();
-      const auto meters = match_meters(record, boosted ? boosts : kovo_net::setup::Bonuses{}, words);
+      const auto meters = match_meters(record, boosted ? boosts : kovo_matchdata::setup::Bonuses{}, words);
       auto& own = plan.own[s][k];
       own.meters = meters;
       own.gait = gait_of(record, n, meters, kovo_assets::roster_edits::gait_source(n));
@@ -405,7 +406,7 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   plan.person_flags = person_flags(setup);
   plan.meter_weight = meter_weight;
   if (const auto* full = world.find_resource<FullMeters>()) plan.full_meters = full->level2;
-  KOVO_TRY(kovo_sim::World match, kovo_net::match::world(*clips.disc, plan));
+  KOVO_TRY(kovo_sim::World match, kovo_matchdata::match::world(*clips.disc, plan));
   // Which moves play the disc's own timing and which play ours.
   engine::log::info("setup", "{}", clips.disc->steps_summary());
   for (const std::string& line : clips.disc->steps_fallback_lines()) engine::log::debug("setup", "{}", line);

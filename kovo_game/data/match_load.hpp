@@ -1,6 +1,6 @@
 // Loading a match: the set-up checked against the disc, the looks and cheats that apply, the
 // scene's assets and the six players' figures read from the disc, the match world built from the
-// set-up with the run's dice (kovo_net::match::world, the one world builder every program
+// set-up with the run's dice (kovo_matchdata::match::world, the one world builder every program
 // shares), and the resources the match systems read.
 //
 // load_match, in order (the first failure ends it and inserts nothing of the match):
@@ -21,7 +21,7 @@
 //  11. the figure skeleton's "RHand" (required) and "jaw" (optional) bones;
 //  12. the side names;  13. the rule switches with the cheats;  14. the look-draw word back;
 //  15. the dice inserted when missing, and their generator copied for the world;
-//  16-22. the world (kovo_net::match::world with the plan these steps made), then one "setup"
+//  16-22. the world (kovo_matchdata::match::world with the plan these steps made), then one "setup"
 //      information line of how many step-table rows play the disc's own scripts and how many are
 //      authored (Disc::steps_summary) and a debug line per row whose script did not compile;
 //  23. the seats;  24. the resources, in the order listed at load_match.
@@ -38,15 +38,15 @@
 
 #include "base/error.hpp"
 #include "engine/ecs.hpp"
-#include "kovo_assets/court.hpp"
-#include "kovo_assets/courtfx.hpp"
-#include "kovo_assets/crowd.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/models/court.hpp"
+#include "kovo_assets/models/courtfx.hpp"
+#include "kovo_assets/models/crowd.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_game/data/ambient.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_net/disc.hpp"
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 #include "kovo_render/player.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
@@ -141,13 +141,13 @@ struct SceneParts {
 [[nodiscard]] kovo_sim::rules::Rules match_rules(kovo_sim::rules::Rules rules, const CheatWords& words);
 // The rating meters with the boosts, then meter 7 full with word 16 = 2 and meter 1 full with
 // word 19 = 2 or empty with 1.
-[[nodiscard]] kovo_net::setup::Ratings match_meters(const kovo_assets::db::Player& record,
-                                                    const kovo_net::setup::Bonuses& bonuses,
-                                                    const CheatWords& words);
+[[nodiscard]] kovo_matchdata::setup::Ratings match_meters(const kovo_assets::db::Player& record,
+                                                          const kovo_matchdata::setup::Bonuses& bonuses,
+                                                          const CheatWords& words);
 // The gait profile of record `n`: from the roster's gait source when it gives one (its weight, sex
 // and player), else from the record.
 [[nodiscard]] kovo_sim::body::gait_select::GaitProfile gait_of(
-    const kovo_assets::db::Player& record, std::size_t n, const kovo_net::setup::Ratings& meters,
+    const kovo_assets::db::Player& record, std::size_t n, const kovo_matchdata::setup::Ratings& meters,
     const std::optional<kovo_assets::roster_edits::GaitSource>& source);
 // The team whose kit record `n` wears: when the side's team is below 29 or his clothing (low 14
 // bits) is 80, the team of the first sixth-man pair naming him; else none.
@@ -159,7 +159,7 @@ struct SceneParts {
 // What the clip tables give a load: the disc data every world installs and, for each match
 // player, his native trick slots (none: they do not fit this disc) and advanced-dunk mask.
 struct ClipData {
-  const kovo_net::disc::Disc* disc = nullptr;
+  const kovo_matchdata::disc::Disc* disc = nullptr;
   std::function<std::optional<TrickSlots>(const clip::PlayerMoves&, const Disc&, std::size_t)> tricks;
   std::function<std::optional<std::uint16_t>(const clip::PlayerMoves&, const Disc&, std::size_t)> dunks;
 };

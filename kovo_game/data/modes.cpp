@@ -1,6 +1,6 @@
 #include "kovo_game/data/modes.hpp"
 
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 
 namespace kovo_game {
 
@@ -50,7 +50,7 @@ Rules with_mode(Rules rules, std::size_t mode) {
   return rules;
 }
 
-Rules default_rules() { return kovo_net::match::normal_rules(); }
+Rules default_rules() { return kovo_matchdata::match::normal_rules(); }
 
 std::uint32_t mode_of(const Rules& rules) {
   const bool dunks = rules.game_flags[0] != 0, b = rules.game_flags[1] != 0,

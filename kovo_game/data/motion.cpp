@@ -8,8 +8,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/game_disc.hpp"
-#include "kovo_game/data/clip.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_sim/body/pose.hpp"
 
 #include <fmt/format.h>
@@ -21,7 +20,7 @@ using kovo_base::fail;
 using kovo_base::error::Error;
 
 std::shared_ptr<const ka::clip::Clip> GameClips::get(std::string_view name) const {
-  const auto required = clip::all();
+  const auto required = ka::clip::required();
   if (std::find(required.begin(), required.end(), name) == required.end())
     throw kovo_base::Panic("loaded at start");
   std::shared_ptr<const ka::clip::Clip> found = clips.get(name);
@@ -44,16 +43,17 @@ kovo_base::Result<GameClips> load_clips(ka::iso::Iso& iso) {
   // 4: every clip of the six banks, decoded once; the poses take theirs from it.
   KOVO_TRY(ka::clip::Clips clips, ka::clip::Clips::load_all(iso));
   // 5, 6: the player skeleton, then the simulation's poses over the clips.
-  KOVO_TRY(const ka::qwml::Skeleton skeleton, kovo_net::disc::pose_skeleton(iso));
-  KOVO_TRY(kovo_sim::body::pose::Poses poses, kovo_net::disc::poses(executable, clips, skeleton.bones));
+  KOVO_TRY(const ka::qwml::Skeleton skeleton, kovo_matchdata::disc::pose_skeleton(iso));
+  KOVO_TRY(kovo_sim::body::pose::Poses poses, kovo_matchdata::disc::poses(executable, clips, skeleton.bones));
   // 7: the disc's own tables as stored, without roster mods or edits.
   KOVO_TRY(const ka::db::Table players, ka::db::Table::read(iso, "/DATABASE/XDBPLYR.ADF"));
   KOVO_TRY(const ka::db::Table teams, ka::db::Table::read(iso, "/DATABASE/XDBTEAM.ADF"));
-  // 8: the netplay disc data, built as kovo_net::disc::Disc::read builds it.
-  KOVO_TRY(kovo_net::disc::Disc disc,
-           kovo_net::disc::Disc::build({std::make_shared<const kovo_sim::body::pose::Poses>(std::move(poses)),
-                                        skeleton.bones, clips, bank, move_scripts, gait, players, teams,
-                                        executable, kovo_net::disc::steps::shipped_text()}));
+  // 8: the match's disc data, built as kovo_matchdata::disc::Disc::read builds it.
+  KOVO_TRY(
+      kovo_matchdata::disc::Disc disc,
+      kovo_matchdata::disc::Disc::build(
+          {std::make_shared<const kovo_sim::body::pose::Poses>(std::move(poses)), skeleton.bones, clips, bank,
+           move_scripts, gait, players, teams, executable, kovo_matchdata::disc::steps::shipped_text()}));
   // 9: the channel programs.
   KOVO_TRY(channel::Programs programs, channel::Programs::compile(executable));
   // 10: the idle programs.
@@ -71,11 +71,11 @@ kovo_base::Result<GameClips> load_clips(ka::iso::Iso& iso) {
   // 11.
   GameClips loaded{std::move(bank),     std::move(move_scripts),
                    std::move(gait),     std::move(ordinary),
-                   std::move(clips),    std::make_shared<const kovo_net::disc::Disc>(std::move(disc)),
+                   std::move(clips),    std::make_shared<const kovo_matchdata::disc::Disc>(std::move(disc)),
                    std::move(programs), std::move(names)};
 
   // 12: every name the match code plays.
-  for (const std::string_view name : clip::all()) {
+  for (const std::string_view name : ka::clip::required()) {
     if (!loaded.clips.get(name))
       return fail(
           Error::text(fmt::format("required gameplay clip {} is missing", kovo_base::debug_quote(name))));

@@ -1,6 +1,6 @@
 // The disc's motion data, read once at start and kept for the whole run: the staged scripts, the
 // executable's move scripts, gait records and idle programs, every animation clip by name, the
-// netplay disc data with its fingerprint and the compiled channel programs.
+// match's disc data with its fingerprint and the compiled channel programs.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/gait.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/ordinary.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/gait.hpp"
+#include "kovo_assets/motion/ordinary.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_game/data/channel_programs.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 
 namespace kovo_game::setup {
 
@@ -36,12 +36,12 @@ struct GameClips {
   kovo_assets::gait::GaitData gait;                  // the executable's gait records
   kovo_assets::ordinary::OrdinaryPrograms ordinary;  // the executable's idle programs
   kovo_assets::clip::Clips clips;                    // every decoded clip, by disc animation name
-  std::shared_ptr<const kovo_net::disc::Disc> disc;  // what every match world installs
-  channel::Programs programs;                        // the compiled channel playback programs
-  std::vector<std::optional<ClipName>> names;        // per simulation clip id, the disc clip it shows
+  std::shared_ptr<const kovo_matchdata::disc::Disc> disc;  // what every match world installs
+  channel::Programs programs;                              // the compiled channel playback programs
+  std::vector<std::optional<ClipName>> names;              // per simulation clip id, the disc clip it shows
 
-  // The clip of one of the required names (clip::all), which the load checked. Any other name
-  // is a bug in the caller: it throws kovo_base::Panic("loaded at start").
+  // The clip of one of the required names (kovo_assets::clip::required), which the load checked.
+  // Any other name is a bug in the caller: it throws kovo_base::Panic("loaded at start").
   [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> get(std::string_view name) const;
   // Any clip of the disc by name (a staged pose's, a move's); null when the disc has none.
   [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> find(std::string_view name) const {
@@ -59,7 +59,7 @@ struct GameClips {
 // the disc's own player and team tables, the disc data, the channel programs, the idle programs;
 // then every required clip, the first one missing failing with
 // "required gameplay clip \"<name>\" is missing". Readers' errors pass unchanged; the disc
-// data's fingerprint is the one kovo_net::disc::Disc::read gives for the same image.
+// data's fingerprint is the one kovo_matchdata::disc::Disc::read gives for the same image.
 [[nodiscard]] kovo_base::Result<GameClips> load_clips(kovo_assets::iso::Iso& iso);
 
 }  // namespace kovo_game::setup

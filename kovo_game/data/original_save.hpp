@@ -44,7 +44,7 @@
 
 #include "base/error.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/save.hpp"
+#include "kovo_assets/disc/save.hpp"
 #include "kovo_sim/career/records.hpp"
 #include "kovo_sim/career/story.hpp"
 

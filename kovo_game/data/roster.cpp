@@ -2,7 +2,7 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
-#include "kovo_assets/roster_rules.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/data/whole_file.hpp"

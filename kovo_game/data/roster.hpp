@@ -23,8 +23,8 @@
 
 #include "base/error.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_sim/career/story.hpp"

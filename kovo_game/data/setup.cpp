@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_sim/world/world.hpp"

@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/court.hpp"
-#include "kovo_assets/courtfx.hpp"
-#include "kovo_assets/crowd.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/qwml/model.hpp"
+#include "kovo_assets/disc/iso.hpp"
+#include "kovo_assets/models/court.hpp"
+#include "kovo_assets/models/courtfx.hpp"
+#include "kovo_assets/models/crowd.hpp"
+#include "kovo_assets/models/qwml/model.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "kovo_assets/timeline.hpp"
 #include "kovo_game/data/ambient.hpp"
 #include "kovo_game/data/controls.hpp"
-#include "kovo_net/setup.hpp"
+#include "kovo_matchdata/match/setup.hpp"
 #include "kovo_render/player.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
@@ -111,8 +111,9 @@ using OnlineSides = std::array<std::pair<std::string, std::string>, 2>;
                                    const std::vector<kovo_assets::db::Team>& teams,
                                    std::array<std::size_t, 2> sides);
 
-// The rating meters of a simulated player (kovo_net computes them for every peer alike).
-using kovo_net::setup::ratings;
+// The rating meters of a simulated player (the match's disc data computes them for every peer
+// alike).
+using kovo_matchdata::setup::ratings;
 
 // The special move the home team starts with ready: 1 level 2, 0 level 1.
 struct FullMeters {

@@ -9,9 +9,9 @@
 
 #include "base/num.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/big.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/ssh_rows.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/art/ssh_rows.hpp"
+#include "kovo_assets/disc/big.hpp"
 #include "kovo_game/look/picture.hpp"
 #include "kovo_render/convert.hpp"
 #include "kovo_render/hires.hpp"

@@ -19,7 +19,7 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"

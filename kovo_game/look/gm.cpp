@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/locale.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/look/look.hpp"
 
 namespace kovo_game::boards {

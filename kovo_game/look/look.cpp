@@ -6,9 +6,9 @@
 
 #include "base/num.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/locale.hpp"
-#include "kovo_assets/ssh_rows.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/art/ssh_rows.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/picture.hpp"
 

@@ -33,8 +33,8 @@
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/font.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/layers.hpp"
 

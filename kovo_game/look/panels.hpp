@@ -14,7 +14,7 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/layers.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/ssh_rows.hpp"
+#include "kovo_assets/art/ssh_rows.hpp"
 
 namespace kovo_game::look {
 

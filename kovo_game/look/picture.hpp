@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 
 namespace kovo_game::look {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kovo_assets/locale.hpp"
-#include "kovo_assets/ssh_rows.hpp"
+#include "kovo_assets/art/ssh_rows.hpp"
+#include "kovo_assets/disc/locale.hpp"
 #include "kovo_render/convert.hpp"
 #include "kovo_render/hires.hpp"
 

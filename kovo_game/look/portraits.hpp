@@ -15,8 +15,8 @@
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/data/setup.hpp"
 
 namespace kovo_game::portraits {

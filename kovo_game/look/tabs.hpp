@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ui.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 
 namespace kovo_game::look {
 

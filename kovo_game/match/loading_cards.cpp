@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 #include "kovo_render/hires.hpp"
 
 namespace kovo_game::loading {

@@ -14,8 +14,8 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
 
 namespace kovo_game::loading {
 

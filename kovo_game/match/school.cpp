@@ -19,7 +19,7 @@
 #include "kovo_game/match/hud/art.hpp"
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/match/step.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 
 #include <fmt/format.h>
 

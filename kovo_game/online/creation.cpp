@@ -63,7 +63,7 @@ kovo_sim::World net_world(const kovo_sim::World& loaded, std::span<const db::Pla
   const std::size_t n = std::min({std::size_t{6}, world.players.size(), records.size()});
   for (std::size_t i = 0; i < n; ++i) {
     // The meters from the record alone: local rating boosts never reach an online match.
-    const auto meters = setup::match_meters(records[i], kovo_net::setup::Bonuses{}, cheats.words);
+    const auto meters = setup::match_meters(records[i], kovo_matchdata::setup::Bonuses{}, cheats.words);
     auto& player = world.players[i];
     std::copy_n(meters.begin(), player.ratings.size(), player.ratings.begin());
     player.reach = meters[10];

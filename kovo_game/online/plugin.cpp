@@ -17,7 +17,7 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/layers.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_net/netplay/code.hpp"

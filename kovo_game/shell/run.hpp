@@ -19,7 +19,7 @@
 //          save at the save's place ("save import: <line>", "Imported save written to <save>"),
 //          and --convert-save then ends the run
 //   10     the motion data: the executable's scripts, gaits and idle programs, the staged
-//          scripts, every clip, the netplay disc data and the channel programs
+//          scripts, every clip, the match's disc data and the channel programs
 //   11     the random names of the created-player screens
 //   12     the save loaded; a new save gets the console's default record tables
 //   13     the save's created players into the roster file's places, its notes ("roster: <note>")

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/schedule.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
 #include "kovo_sim/event.hpp"

@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/sound/sources.hpp"
 
 namespace kovo_game::audio {

@@ -4,7 +4,7 @@
 
 #include "engine/state.hpp"
 #include "kovo_game/data/screen.hpp"
-#include "kovo_game/menu/menu_sounds.hpp"
+#include "kovo_game/menu/flows/menu_sounds.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/commentary_cues.hpp"
 #include "kovo_game/sound/match_events.hpp"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_game/sound/sfx_mixer.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

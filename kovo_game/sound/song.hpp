@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_audio/path.hpp"
 #include "kovo_audio/schl.hpp"

@@ -19,7 +19,7 @@
 #include "engine/asset.hpp"
 #include "engine/audio.hpp"
 #include "engine/ecs.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/sound/song.hpp"
 

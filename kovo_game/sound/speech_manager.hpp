@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "engine/system.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_audio/speech/requests.hpp"
 

@@ -1,6 +1,6 @@
 // The attract loop on a scripted real clock: the delay from the disc's configuration, the idle
 // and countdown clocks, the demo's set-up and its restoration, and the turns of demo and title.
-#include "kovo_game/menu/attract.hpp"
+#include "kovo_game/menu/flows/attract.hpp"
 
 #include <cmath>
 #include <optional>

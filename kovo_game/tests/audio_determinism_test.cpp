@@ -23,8 +23,8 @@
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
-#include "kovo_net/disc.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,12 @@ constexpr std::uint64_t kLateLoadEnds = 480;  // a late loader gives its song ba
 constexpr std::uint16_t kComputerBit = 0x8000;
 
 // The test kit's match disc, whose first two full teams play as the self-play tool plays them.
-const kovo_net::disc::Disc& match_disc() {
-  static const kovo_net::disc::Disc disc = [] {
+const kovo_matchdata::disc::Disc& match_disc() {
+  static const kovo_matchdata::disc::Disc disc = [] {
     auto image = kovo_assets::iso::Iso::open(
         kovo_assets::iso::ImageReader::from_bytes(kovo_testkit::MatchDisc::make().image()));
     if (!image) throw std::runtime_error(image.error().to_string());
-    auto d = kovo_net::disc::Disc::read(*image);
+    auto d = kovo_matchdata::disc::Disc::read(*image);
     if (!d) throw std::runtime_error(d.error().to_string());
     return std::move(*d);
   }();
@@ -59,9 +59,9 @@ kovo_sim::World match_world() {
   for (std::size_t t = 0; t < tables.teams.size() && full.size() < 2; ++t)
     if (tables.teams[t].players.size() >= 3) full.push_back(t);
   if (full.size() < 2) throw std::runtime_error("the match disc has fewer than two full teams");
-  auto plan = kovo_net::match::Plan::make(tables, full[0], full[1]);
+  auto plan = kovo_matchdata::match::Plan::make(tables, full[0], full[1]);
   if (!plan) throw std::runtime_error(plan.error().to_string());
-  auto world = kovo_net::match::world(match_disc(), *plan);
+  auto world = kovo_matchdata::match::world(match_disc(), *plan);
   if (!world) throw std::runtime_error(world.error().to_string());
   return std::move(*world);
 }

@@ -8,7 +8,7 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/settings/volumes.hpp"

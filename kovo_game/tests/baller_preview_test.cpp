@@ -1,6 +1,6 @@
 // The created baller's preview: its framing by page, and the model rebuilt only when his looks
 // change, with the camera and idle clip following the page.
-#include "kovo_game/menu/baller_preview.hpp"
+#include "kovo_game/menu/draw/baller_preview.hpp"
 
 #include <memory>
 #include <string>

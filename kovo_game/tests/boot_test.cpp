@@ -1,5 +1,5 @@
 // The boot screen: its bar timeline, its picture, and the save dialog's answers.
-#include "kovo_game/menu/boot.hpp"
+#include "kovo_game/menu/flows/boot.hpp"
 
 #include <filesystem>
 #include <vector>

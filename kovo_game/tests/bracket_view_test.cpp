@@ -13,8 +13,8 @@
 
 #include "base/panic.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_game/menu/screens.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_game/menu/stack/screens.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/ssh_writer.hpp"

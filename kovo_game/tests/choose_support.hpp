@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/pages/play/choose.hpp"

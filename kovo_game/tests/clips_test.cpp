@@ -1,7 +1,7 @@
 // The motion data read at start: the sample disc loads whole, with the disc data's fingerprint
-// that kovo_net reads from the same image; an executable of another build stops the load before
-// the banks are touched; a missing required clip is named after everything else has loaded; the
-// required list itself; a lookup outside it.
+// that kovo_matchdata reads from the same image; an executable of another build stops the load before
+// the banks are touched; a missing required clip is named after everything else has loaded; a
+// lookup outside the required list.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/data/clip.hpp"
 #include "kovo_game/data/motion.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/primary_disc.hpp"
 
@@ -44,14 +43,14 @@ TEST(LoadClips, TheSampleDiscLoadsWithTheFingerprintOfTheNetplayRead) {
   ASSERT_TRUE(loaded->disc->data);
 
   auto again = sample.open();
-  const auto read = kovo_net::disc::Disc::read(again);
+  const auto read = kovo_matchdata::disc::Disc::read(again);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(loaded->disc->digest, read->digest);
   EXPECT_EQ(loaded->disc->tables, read->tables);
   EXPECT_EQ(*loaded->disc->data->poses, *read->data->poses);
 
   // The handles are the clip set's own: nothing was decoded twice.
-  for (const std::string_view name : kovo_game::clip::all()) {
+  for (const std::string_view name : kovo_assets::clip::required()) {
     const auto clip = loaded->get(name);
     ASSERT_TRUE(clip) << name;
     EXPECT_EQ(clip, loaded->clips.get(name)) << name;
@@ -92,7 +91,7 @@ TEST(LoadClips, AMissingRequiredClipIsNamedAfterEveryOtherStepLoaded) {
 
   // Everything before the check reads from this disc.
   auto again = sample.open();
-  EXPECT_TRUE(kovo_net::disc::Disc::read(again));
+  EXPECT_TRUE(kovo_matchdata::disc::Disc::read(again));
 }
 
 TEST(LoadClips, AnExecutableOfAnotherBuildFailsAtTheMoveScriptsBeforeAnyBankIsRead) {
@@ -120,41 +119,6 @@ TEST(LoadClips, AMissingStagedBankIsTheReadersError) {
   const auto loaded = load_clips(iso);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "not found: /SCRIPTS/SCRIPTS.BIN");
-}
-
-TEST(RequiredClips, HoldEightyTwoNamesInOrderWithTheirRepeats) {
-  const auto all = kovo_game::clip::all();
-  ASSERT_EQ(all.size(), 82u);
-  EXPECT_EQ(all.front(), "createplayer_stand");
-  EXPECT_EQ(all[16], "rebound_l_1");
-  EXPECT_EQ(all[33], "diveforball_notrans");
-  // The dribble groups: 1 and 2 whole, 3 and 5 without their standing crossover.
-  EXPECT_EQ(all[34], "jogdribxover02_fin_r_switch");
-  EXPECT_EQ(all[42], "standdrib360spinthrulegs_l");
-  EXPECT_EQ(all[44], "jogdribxover07_killer2_r");
-  EXPECT_EQ(all[45], "STANDDRIB_KICKTHRULEGS_4_R");
-  EXPECT_EQ(all[49], "standdrib360spinthrulegs_l");
-  EXPECT_EQ(all[50], "standdribflair_jumpballxover_l");
-  EXPECT_EQ(all[51], "STANDDRIB_KICKTHRULEGS_4_R");
-  EXPECT_EQ(all[52], "celeb01_FINAL");
-  EXPECT_EQ(all[73], "OUTRO_GENERIC_1_1_L");
-  EXPECT_EQ(all.back(), "standfallbackward_notrans");
-
-  // Repeats stay: group 5 names three moves of groups 3 and 4 again.
-  for (const std::string_view name :
-       {"standdrib360spinthrulegs_l", "standdribflair_jumpballxover_l", "STANDDRIB_KICKTHRULEGS_4_R"}) {
-    EXPECT_EQ(std::count(all.begin(), all.end(), name), 2) << name;
-  }
-  std::vector<std::string_view> distinct(all.begin(), all.end());
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  EXPECT_EQ(distinct.size(), 79u);
-  EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](std::string_view n) { return n.empty(); }));
-
-  // The test kit's disc carries each of them.
-  const std::vector<std::string> on_disc = kovo_testkit::sample_game_clips();
-  for (const std::string_view name : all)
-    EXPECT_NE(std::find(on_disc.begin(), on_disc.end(), name), on_disc.end()) << name;
 }
 
 TEST(GameClipsGet, GivesARequiredClipAndPanicsForAnyOtherName) {

@@ -1,11 +1,11 @@
 // The credits roll: the container and its rows, the timeline of steps, and the page's closing.
-#include "kovo_game/menu/credits.hpp"
+#include "kovo_game/menu/flows/credits.hpp"
 
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/member.hpp"

@@ -2,8 +2,8 @@
 // online match's shared roster). CTest runs each test in a process of its own, but a shard of the
 // sanitizer build runs many in one: every test starts on the disc's own roster, whatever the
 // test before it installed or left behind when it stopped early.
-#include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_edits.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The help box: the compiled-in table, the button pictures, the word wrap and the box's layout.
-#include "kovo_game/menu/help_view.hpp"
+#include "kovo_game/menu/draw/help_view.hpp"
 
 #include <map>
 #include <optional>

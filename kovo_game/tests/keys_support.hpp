@@ -9,7 +9,7 @@
 #include "engine/app.hpp"
 #include "engine/input.hpp"
 #include "kovo_game/input/pads.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 
 namespace kovo_game_test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_render/hires.hpp"
 #include "testkit/big_writer.hpp"

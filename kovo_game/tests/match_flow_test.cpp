@@ -45,7 +45,7 @@
 #include "kovo_game/match/step.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"

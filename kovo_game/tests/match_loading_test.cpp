@@ -20,7 +20,7 @@
 #include "kovo_game/match/loading.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_game/match/loading_view.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/tests/support.hpp"

@@ -20,7 +20,7 @@
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/shadow.hpp"
 #include "testkit/primary_disc.hpp"
@@ -205,11 +205,11 @@ struct SceneDisc {
     s.add_stock_player("Ana", "Pell", 0);
     return s;
   }();
-  std::shared_ptr<const kovo_net::disc::Disc> data = [this] {
+  std::shared_ptr<const kovo_matchdata::disc::Disc> data = [this] {
     auto iso = sample.open();
-    auto d = kovo_net::disc::Disc::read(iso);
+    auto d = kovo_matchdata::disc::Disc::read(iso);
     if (!d) throw std::runtime_error(d.error().to_string());
-    return std::make_shared<const kovo_net::disc::Disc>(std::move(*d));
+    return std::make_shared<const kovo_matchdata::disc::Disc>(std::move(*d));
   }();
 };
 

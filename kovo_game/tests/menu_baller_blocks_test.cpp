@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/draw_pages.hpp"
+#include "kovo_game/menu/draw/draw_pages.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/keys/builders.hpp"
 #include "kovo_game/pages/my_team/create_team.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 #include "kovo_game/tests/menu_support.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/career_pages.hpp"
+#include "kovo_game/menu/keys/career_pages.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 #include "kovo_game/tests/menu_support.hpp"

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

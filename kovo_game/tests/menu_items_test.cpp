@@ -5,7 +5,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/input/pads.hpp"
-#include "kovo_game/menu/items.hpp"
+#include "kovo_game/menu/stack/items.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

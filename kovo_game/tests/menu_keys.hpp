@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 
 namespace kovo_game_test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_game/data/clip.hpp"
-#include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/menu/keys/page_keys.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/keys_support.hpp"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/my_team_pages.hpp"
-#include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/menu/flows/save_data.hpp"
+#include "kovo_game/menu/keys/my_team_pages.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -3,9 +3,9 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/look/dialog.hpp"
-#include "kovo_game/menu/credits.hpp"
-#include "kovo_game/menu/draw.hpp"
-#include "kovo_game/menu/draw_pages.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
+#include "kovo_game/menu/draw/draw_pages.hpp"
+#include "kovo_game/menu/flows/credits.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/career/careers.hpp"
 #include "kovo_game/pages/career/event_intro.hpp"

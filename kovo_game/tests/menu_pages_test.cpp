@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/menu/draw.hpp"
-#include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
+#include "kovo_game/menu/frame/plugin.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 

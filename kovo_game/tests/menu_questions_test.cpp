@@ -2,7 +2,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_game/menu/questions.hpp"
+#include "kovo_game/menu/keys/questions.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/menu/keys/page_keys.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/tests/keys_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "kovo_game/data/teams.hpp"
-#include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/menu/flows/save_data.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/primary_disc.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/page_keys.hpp"
-#include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/menu/flows/save_data.hpp"
+#include "kovo_game/menu/keys/page_keys.hpp"
 #include "kovo_game/pages/options/trax_view.hpp"
 #include "kovo_game/tests/keys_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "kovo_game/menu/menu_sounds.hpp"
+#include "kovo_game/menu/flows/menu_sounds.hpp"
 
 #include <array>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include "engine/query.hpp"
 #include "kovo_audio/bank.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/menu/input.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/input.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "testkit/sound_writer.hpp"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/page.hpp"
 #include "testkit/iso_writer.hpp"

@@ -76,7 +76,7 @@ TEST(OnlineCreation, TheWorldTakesEveryPeersMetersWithTheTwoCheatOverrides) {
     for (auto& p : loaded.players) p.ratings.fill(0.123f);  // a local boost that must not travel
     const auto w = online::net_world(loaded, recs, cheats, nullptr);
     for (std::size_t i = 0; i < 6; ++i) {
-      const auto plain = kovo_net::setup::ratings(recs[i], kovo_net::setup::Bonuses{});
+      const auto plain = kovo_matchdata::setup::ratings(recs[i], kovo_matchdata::setup::Bonuses{});
       EXPECT_EQ(w.players[i].ratings[7], c.meter7.value_or(plain[7])) << i;
       EXPECT_EQ(w.players[i].ratings[1], c.meter1.value_or(plain[1])) << i;
       EXPECT_EQ(w.players[i].ratings[0], plain[0]);

@@ -26,11 +26,11 @@
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/net_step.hpp"
 #include "kovo_game/match/results.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/plugin.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
@@ -59,7 +59,7 @@ np::protocol::MatchSetup first_basket_wins() {
   auto plan = kovo_testkit::sim_plan(kSeed);
   plan.rules.target = 1;
   plan.rules.margin = 1;
-  auto w = kovo_net::match::world(kovo_testkit::sample_sim_disc()->disc(), plan);
+  auto w = kovo_matchdata::match::world(kovo_testkit::sample_sim_disc()->disc(), plan);
   if (!w) throw std::runtime_error(w.error().to_string());
   s.world = np::OwnedWorld(std::make_unique<np::SimWorld>(std::move(*w)));
   return s;

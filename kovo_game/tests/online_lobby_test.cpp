@@ -18,7 +18,7 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/creation.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
@@ -26,7 +26,7 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
@@ -470,11 +470,11 @@ struct HostDisc {
     s.add_stock_player("Ana", "Pell", 0);
     return s;
   }();
-  std::shared_ptr<const kovo_net::disc::Disc> data = [this] {
+  std::shared_ptr<const kovo_matchdata::disc::Disc> data = [this] {
     auto iso = sample.open();
-    auto d = kovo_net::disc::Disc::read(iso);
+    auto d = kovo_matchdata::disc::Disc::read(iso);
     if (!d) throw std::runtime_error(d.error().to_string());
-    return std::make_shared<const kovo_net::disc::Disc>(std::move(*d));
+    return std::make_shared<const kovo_matchdata::disc::Disc>(std::move(*d));
   }();
 };
 

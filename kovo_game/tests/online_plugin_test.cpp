@@ -7,7 +7,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/roster.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/plugin.hpp"
@@ -171,7 +171,7 @@ TEST(OnlineStart, FromTheMenusStartsForPeopleOrNamesWhyNot) {
 
   kovo_game::setup::GameClips clips;
   const auto sim = kovo_testkit::sample_sim_disc();
-  clips.disc = std::shared_ptr<const kovo_net::disc::Disc>(sim, &sim->disc());
+  clips.disc = std::shared_ptr<const kovo_matchdata::disc::Disc>(sim, &sim->disc());
   world.insert_resource(std::move(clips));
   ask(joining);
   ASSERT_TRUE(online::is_online(world));

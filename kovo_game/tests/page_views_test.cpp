@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kovo_game/look/dialog.hpp"
-#include "kovo_game/menu/exit_ask.hpp"
+#include "kovo_game/menu/draw/exit_ask.hpp"
 #include "kovo_game/pages/career/join_view.hpp"
 #include "kovo_game/pages/career/update_view.hpp"
 #include "kovo_game/pages/my_team/game_data.hpp"

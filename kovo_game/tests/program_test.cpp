@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/tests/copy_support.hpp"
 #include "kovo_render/app/window.hpp"

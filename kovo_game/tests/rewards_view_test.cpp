@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/roster_fixture.hpp"

@@ -9,14 +9,14 @@
 
 #include "base/panic.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/big.hpp"
+#include "kovo_assets/disc/big.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/input/cheats.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_render/shadow.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -278,7 +278,7 @@ TEST(LoadNumbers, CheatWordsForceTheRuleSwitchesAndMeters) {
 TEST(LoadNumbers, GaitFromTheRostersSourceAndKitFromTheSixthMen) {
   kovo_assets::db::Player record;
   record.weightLb = 180;
-  kovo_net::setup::Ratings meters{};
+  kovo_matchdata::setup::Ratings meters{};
   meters[6] = 0.5f;
   const auto own = setup::gait_of(record, 7, meters, std::nullopt);
   EXPECT_EQ(own, (kovo_sim::body::gait_select::GaitProfile{1, 7, 50}));
@@ -307,11 +307,11 @@ struct LoadDisc {
     s.add_stock_player("Ana", "Pell", 0);
     return s;
   }();
-  std::shared_ptr<const kovo_net::disc::Disc> data = [this] {
+  std::shared_ptr<const kovo_matchdata::disc::Disc> data = [this] {
     auto iso = sample.open();
-    auto d = kovo_net::disc::Disc::read(iso);
+    auto d = kovo_matchdata::disc::Disc::read(iso);
     if (!d) throw std::runtime_error(d.error().to_string());
-    return std::make_shared<const kovo_net::disc::Disc>(std::move(*d));
+    return std::make_shared<const kovo_matchdata::disc::Disc>(std::move(*d));
   }();
 };
 
@@ -332,7 +332,7 @@ struct Fixture {
     world.insert_resource(std::move(s));
   }
   setup::MatchSetup& match_setup() { return world.resource<setup::MatchSetup>(); }
-  kovo_base::Result<void> load(const kovo_net::disc::Disc* data = load_disc().data.get()) {
+  kovo_base::Result<void> load(const kovo_matchdata::disc::Disc* data = load_disc().data.get()) {
     return setup::load_match(world, setup::ClipData{data, nullptr, nullptr});
   }
   const kovo_sim::World& sim() { return world.resource<kovo_game::game::Sim>().world; }
@@ -573,7 +573,7 @@ TEST(LoadMatch, EachFailureHasItsTextAndInsertsNothing) {
     s.player_archive = kovo_testkit::sample_player_archive(16, s.skeleton);
     return s;
   }();
-  auto no_steps = std::make_shared<kovo_net::disc::Disc>(*load_disc().data);
+  auto no_steps = std::make_shared<kovo_matchdata::disc::Disc>(*load_disc().data);
   auto data = std::make_shared<kovo_sim::disc::Data>(*no_steps->data);
   data->steps = nullptr;
   no_steps->data = data;
@@ -581,7 +581,7 @@ TEST(LoadMatch, EachFailureHasItsTextAndInsertsNothing) {
   struct Case {
     const char* name;
     std::function<void(Fixture&)> change;
-    const kovo_net::disc::Disc* data;
+    const kovo_matchdata::disc::Disc* data;
     std::string error;
     const kovo_testkit::SamplePrimaryDisc* sample = &load_disc().sample;
   };

@@ -10,7 +10,7 @@
 
 #include "engine/app.hpp"
 #include "engine/audio.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_game/data/match.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "testkit/alloc_meter.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "testkit/big_writer.hpp"

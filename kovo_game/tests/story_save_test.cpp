@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/io/user_files.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/scoped_env.hpp"

@@ -1,11 +1,11 @@
-#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/menu/flows/typing.hpp"
 
 #include <string>
 #include <vector>
 
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/teams.hpp"
-#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/tests/support.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/menu/flows/typing.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 
 #include <gtest/gtest.h>

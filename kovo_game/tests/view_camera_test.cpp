@@ -3,7 +3,7 @@
 
 #include "engine/render.hpp"
 #include "engine/state.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/settings/options.hpp"

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/match/court/intro.hpp"
 #include "kovo_game/match/view/staging.hpp"
 #include "kovo_sim/world/world.hpp"

@@ -17,8 +17,8 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/menu/draw.hpp"
-#include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/menu/draw/draw.hpp"
+#include "kovo_game/menu/frame/plugin.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "testkit/primary_disc.hpp"
 

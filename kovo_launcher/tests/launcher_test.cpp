@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_launcher/game.hpp"
 #include "kovo_launcher/settings.hpp"
 #include "kovo_launcher/spawn.hpp"

@@ -8,8 +8,8 @@
 
 #include "base/num.hpp"
 #include "kovo_assets/db/models.hpp"
-#include "kovo_assets/roster_rules.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_assets/roster/roster_rules.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"
@@ -97,7 +97,7 @@ void staged_problems(const kovo_sim::World& world, std::span<const db::Player* c
   float f = 1.0f;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i] == nullptr) continue;
-    if (scales[i] == kovo_net::match::staged_scale(*records[i]) * 0.5f) f = 0.5f;
+    if (scales[i] == kovo_matchdata::match::staged_scale(*records[i]) * 0.5f) f = 0.5f;
     break;
   }
   const std::size_t n = std::min(records.size(), numbers.size());
@@ -106,12 +106,12 @@ void staged_problems(const kovo_sim::World& world, std::span<const db::Player* c
     const float s = scales[i];
     const float w = ratios[i];
     if (const db::Player* r = records[i]) {
-      const float expected = kovo_net::match::staged_scale(*r) * f;
+      const float expected = kovo_matchdata::match::staged_scale(*r) * f;
       if (!same_bits(s, expected)) {
         out.push_back(fmt::format("{}: staged scale {}, the record's {} (a {} in model)", label, num(s),
                                   num(expected), r->modelHeightIn));
       }
-      const float ratio = kovo_net::match::width_ratio(*r);
+      const float ratio = kovo_matchdata::match::width_ratio(*r);
       if (!same_bits(w, ratio))
         out.push_back(fmt::format("{}: staged width ratio {}, the record's {}", label, num(w), num(ratio)));
     } else {

@@ -5,7 +5,7 @@
 // Plain records, shared read-only (by reference counting) during a check.
 //
 // The checks of a proposed match against them (roster.cpp): the set-up names only players and
-// teams that exist, the roster it carries obeys the online rules (kovo_assets/roster_rules.hpp),
+// teams that exist, the roster it carries obeys the online rules (kovo_assets/roster/roster_rules.hpp),
 // and its world was built from those records and not altered: each player's ratings, reach, gait
 // profile, dribble-move slots and staged body values against his record, or a player without a
 // record within what any legal record gives. Nothing stops: every finding is a problem text
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/roster_share.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <tl/expected.hpp>
@@ -34,7 +34,7 @@ struct MatchSetup;
 
 namespace kovo_net::netplay::roster {
 
-using DiscTables = kovo_net::disc::DiscTables;
+using DiscTables = kovo_matchdata::disc::DiscTables;
 
 // One accepted roster mod: its player and team records and its 32-byte id (db::roster_mod_id).
 struct ModTables {

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "kovo_assets/roster_share.hpp"
-#include "kovo_assets/sha256.hpp"
+#include "kovo_assets/io/sha256.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
 
 #include <fmt/format.h>
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_net/disc.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_net/netplay/world.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -82,9 +82,9 @@ class SimWorld final : public MatchWorld {
 
 class SimDisc final : public DiscData {
  public:
-  explicit SimDisc(std::shared_ptr<const kovo_net::disc::Disc> disc) : disc_(std::move(disc)) {}
+  explicit SimDisc(std::shared_ptr<const kovo_matchdata::disc::Disc> disc) : disc_(std::move(disc)) {}
 
-  [[nodiscard]] const kovo_net::disc::Disc& disc() const noexcept { return *disc_; }
+  [[nodiscard]] const kovo_matchdata::disc::Disc& disc() const noexcept { return *disc_; }
 
   const Fingerprint& fingerprint() const override { return disc_->digest; }
   tl::expected<std::unique_ptr<MatchWorld>, std::string> read_world(
@@ -96,7 +96,7 @@ class SimDisc final : public DiscData {
                                             const roster::Known& known) const override;
 
  private:
-  std::shared_ptr<const kovo_net::disc::Disc> disc_;
+  std::shared_ptr<const kovo_matchdata::disc::Disc> disc_;
 };
 
 }  // namespace kovo_net::netplay

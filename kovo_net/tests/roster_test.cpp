@@ -9,15 +9,20 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovo_assets/db/models.hpp"
-#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"
+#include "testkit/primary_disc.hpp"
 #include "testkit/sim_match.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace roster_test {
@@ -262,6 +267,33 @@ TEST(RosterCheck, TheServersDiscRefusesWithTheReasons) {
   EXPECT_FALSE(refusal->missing_mod);
   EXPECT_EQ(refusal->reasons,
             std::vector<std::string>{kP0 + ": reach 9.5 in the world, a 70 in player's is 9.154834"});
+}
+
+// The server takes the self-play match of the match disc's own records: its world carries every
+// value the roster check holds against them.
+TEST(RosterCheck, PassesTheMatchWorldOfTheDiscsOwnRecords) {
+  auto iso = kovo_testkit::MatchDisc::make().open();
+  const auto read = kovo_matchdata::disc::Disc::read(iso);
+  ASSERT_TRUE(read) << read.error();
+  const kovo_matchdata::disc::Disc& disc = *read;
+  for (const std::uint32_t seed : {2002u, 7u}) {
+    auto made = kovo_matchdata::match::Plan::make(disc.tables, 0, 2);
+    ASSERT_TRUE(made) << made.error();
+    kovo_matchdata::match::Plan plan = *made;
+    plan.seed = seed;
+    protocol::MatchSetup setup;
+    setup.teams = {0, 2};
+    setup.players = {0, 1, 2, 4, 5, 6};
+    setup.seat_teams = {0, 0, 0, 1, 1, 1};
+    setup.seed = seed;
+    auto world = kovo_matchdata::match::world(disc, plan);
+    ASSERT_TRUE(world) << world.error();
+    setup.world = OwnedWorld(std::make_unique<SimWorld>(std::move(*world)));
+    roster::Known known;
+    known.disc = disc.tables;
+    const auto checked = roster::check_setup(setup, known);
+    EXPECT_TRUE(checked) << seed << ": " << fmt::format("{}", fmt::join(checked.error().reasons(), "; "));
+  }
 }
 
 }  // namespace

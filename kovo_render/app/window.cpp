@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/text.hpp"
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 
 namespace kovo_render::app {
 

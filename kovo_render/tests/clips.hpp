@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/models/qwml/bone.hpp"
+#include "kovo_assets/motion/clip.hpp"
 
 namespace kovo_render_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/game_disc.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_server/options.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kovo_assets/db/roster_mod.hpp"
-#include "kovo_assets/roster_share.hpp"
-#include "kovo_net/disc.hpp"
+#include "kovo_assets/roster/roster_share.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_net/netplay/browser.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/transport.hpp"
@@ -34,7 +34,7 @@ class ServingProgram : public testing::Test {
 
   std::string digest() const {
     auto iso = disc.open();
-    auto read = kovo_net::disc::Disc::read(iso);
+    auto read = kovo_matchdata::disc::Disc::read(iso);
     if (!read) throw std::runtime_error(read.error().to_string());
     return kovo_assets::roster_share::hex(read->digest);
   }

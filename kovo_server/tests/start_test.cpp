@@ -12,9 +12,9 @@ namespace {
 
 TEST(MatchDisc, CarriesTheDiscsFingerprintAndInstallsTheWorldsItReads) {
   auto iso = kovo_testkit::SamplePrimaryDisc::make().open();
-  auto read = kovo_net::disc::Disc::read(iso);
+  auto read = kovo_matchdata::disc::Disc::read(iso);
   ASSERT_TRUE(read) << read.error();
-  const auto disc = std::make_shared<const kovo_net::disc::Disc>(std::move(*read));
+  const auto disc = std::make_shared<const kovo_matchdata::disc::Disc>(std::move(*read));
   const auto data = kovo_server::match_disc(disc);
   EXPECT_EQ(data->fingerprint(), disc->digest);
 

@@ -2,7 +2,7 @@
 // stands, catches, jump shots and the fade-away fake, pump fakes, passes, moves, dives), with the
 // trick table's own columns and the self-toss offsets used without poses.
 //
-// One immutable value, built with the disc data (kovo_net/disc/steps.hpp) and shared by every
+// One immutable value, built with the disc data (kovo_matchdata/disc/steps.hpp) and shared by every
 // world that installed it; code reads programs only through the world's tables, never a global.
 //
 // Tables, their text names and row counts:

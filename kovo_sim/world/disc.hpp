@@ -1,6 +1,7 @@
 // The disc-wide data a match world installs before it can step: the staged special-move plans,
-// the gait table, the poses and the step tables, all read from the user's disc once per process by the
-// disc-data builder (kovo_net/disc.hpp) and shared read-only by every world that installs them.
+// the gait table, the poses and the step tables, all read from the user's disc once per process by
+// the disc-data builder (kovo_matchdata/disc/disc.hpp) and shared read-only by every world that
+// installs them.
 //
 // A world is readied in this order: `World::set_match_values` with the match's own part (one gait
 // profile per player, the per-player staged scales and width ratios), then `World::install` with

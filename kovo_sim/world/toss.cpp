@@ -41,7 +41,7 @@ body::pose::Scales body_scales(const body::player::Player& p) {
 }
 
 // The hand that reaches for the tip, by the clip's state bits: 0x4 the right hand, 0x8 the left, any
-// other word midway between both. The staged hand tracks (kovo_net/disc/staged.cpp chosen_point)
+// other word midway between both. The staged hand tracks (kovo_matchdata/disc/staged.cpp chosen_point)
 // and the state words everywhere else read 0x4 as the left hand; the two differ on purpose, each as
 // the console does it.
 body::pose::Vec3 tip_hand(const body::pose::WorldPose& pose, std::uint32_t state) {

@@ -1,6 +1,7 @@
-// The counting operator new and delete behind kovo_testkit::Meter. Compiled into every test
-// program (cmake/kovo.cmake, kovo_tests); sizes are malloc's usable sizes on both sides, so the
-// live total returns to where it was when everything is freed.
+// The counting operator new and delete behind kovo_testkit::Meter and ThreadMeter. Compiled into
+// every test program (cmake/kovo.cmake, kovo_tests) and the benchmarks that count their
+// allocations (bench/CMakeLists.txt); sizes are malloc's usable sizes on both sides, so the live
+// total returns to where it was when everything is freed.
 #include "testkit/alloc_meter.hpp"
 
 #include <atomic>
@@ -26,6 +27,15 @@ struct Counters {
 
 // Constant-initialised, so it is ready before any static constructor allocates.
 constinit Counters counters;
+
+// One thread's own counts (ThreadMeter); constant-initialised as well.
+struct ThreadCounters {
+  bool metered = false;  // a ThreadMeter of this thread lives
+  bool counting = false;
+  std::int64_t live = 0;
+  std::int64_t peak = 0;
+};
+constinit thread_local ThreadCounters thread_counters;
 
 template <typename T>
 void raise_to(std::atomic<T>& a, T v) {
@@ -54,6 +64,10 @@ bool admit(std::size_t bytes) noexcept {
 }
 
 void on_allocate(void* p) noexcept {
+  if (thread_counters.counting) {
+    thread_counters.live += signed_size(malloc_usable_size(p));
+    if (thread_counters.live > thread_counters.peak) thread_counters.peak = thread_counters.live;
+  }
   if (!counters.active.load(std::memory_order_relaxed)) return;
   const std::size_t usable = malloc_usable_size(p);
   const std::int64_t now =
@@ -64,7 +78,9 @@ void on_allocate(void* p) noexcept {
 }
 
 void on_free(void* p) noexcept {
-  if (p == nullptr || !counters.active.load(std::memory_order_relaxed)) return;
+  if (p == nullptr) return;
+  if (thread_counters.counting) thread_counters.live -= signed_size(malloc_usable_size(p));
+  if (!counters.active.load(std::memory_order_relaxed)) return;
   // Frees of what was allocated before the meter started never take the total below its start.
   const std::int64_t size = signed_size(malloc_usable_size(p));
   std::int64_t seen = counters.live.load(std::memory_order_relaxed);
@@ -125,6 +141,19 @@ std::size_t Meter::refused() const { return counters.refused.load(); }
 double Meter::elapsed() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
+
+ThreadMeter::ThreadMeter() {
+  if (thread_counters.metered) throw kovo_base::Panic("a thread meter is already counting on this thread");
+  thread_counters = ThreadCounters{true, true, 0, 0};
+}
+
+ThreadMeter::~ThreadMeter() { thread_counters = ThreadCounters{}; }
+
+void ThreadMeter::pause() { thread_counters.counting = false; }
+void ThreadMeter::resume() { thread_counters.counting = true; }
+void ThreadMeter::reset_peak() { thread_counters.peak = thread_counters.live; }
+std::int64_t ThreadMeter::live() const { return thread_counters.live; }
+std::int64_t ThreadMeter::peak() const { return thread_counters.peak; }
 
 }  // namespace kovo_testkit
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -52,6 +53,29 @@ TEST(AllocMeter, FreesOfEarlierMemoryDoNotLowerThePeakBase) {
 TEST(AllocMeter, OneMeterAtATime) {
   Meter meter;
   EXPECT_THROW(Meter second, kovo_base::Panic);
+}
+
+TEST(ThreadMeter, CountsItsOwnThreadOnlyAndNotWhilePaused) {
+  kovo_testkit::ThreadMeter meter;
+  auto kept = std::make_unique<std::vector<std::uint8_t>>(1 << 18);
+  // Another thread's heap is not this one's.
+  std::thread([] { std::vector<std::uint8_t> elsewhere(1 << 20); }).join();
+  EXPECT_GE(meter.live(), 1 << 18);
+  EXPECT_LT(meter.peak(), (1 << 18) + 16384);
+
+  meter.pause();
+  std::vector<std::uint8_t> unseen(1 << 20);
+  meter.resume();
+  EXPECT_LT(meter.peak(), (1 << 18) + 16384);
+
+  // A reset peak starts from what is live; frees while counting lower the live total.
+  { std::vector<std::uint8_t> brief(1 << 19); }
+  EXPECT_GE(meter.peak(), (1 << 18) + (1 << 19));
+  meter.reset_peak();
+  EXPECT_LT(meter.peak(), (1 << 18) + 16384);
+  kept.reset();
+  EXPECT_LT(meter.live(), 16384);
+  EXPECT_THROW(kovo_testkit::ThreadMeter second, kovo_base::Panic);
 }
 
 TEST(AllocMeter, BudgetIsAConstantPlusAMultipleOfTheInput) {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "kovo_assets/anim.hpp"
-#include "kovo_assets/big.hpp"
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/font.hpp"
-#include "kovo_assets/player.hpp"
+#include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/models/player.hpp"
+#include "kovo_assets/motion/anim.hpp"
+#include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/temp.hpp"
 

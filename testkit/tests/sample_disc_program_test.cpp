@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/game_disc.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "testkit/online_roster.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/program.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/panic.hpp"
-#include "kovo_assets/iso.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <fmt/format.h>
@@ -80,7 +80,7 @@ Result<Options> parse(std::span<const std::string_view> args) {
 
 // --- The match ---
 
-Match::Match(World world, const kovo_net::disc::Disc& disc, Settings settings, Replays replays)
+Match::Match(World world, const kovo_matchdata::disc::Disc& disc, Settings settings, Replays replays)
     : world_(std::move(world)),
       disc_(&disc),
       settings_(settings),
@@ -91,9 +91,9 @@ Match::Match(World world, const kovo_net::disc::Disc& disc, Settings settings, R
   inputs_.assign(world_.players.size(), in);
 }
 
-Result<Match> Match::start(const kovo_net::disc::Disc& disc, const kovo_net::match::Plan& plan,
+Result<Match> Match::start(const kovo_matchdata::disc::Disc& disc, const kovo_matchdata::match::Plan& plan,
                            Settings settings) {
-  auto world = kovo_net::match::world(disc, plan);
+  auto world = kovo_matchdata::match::world(disc, plan);
   if (!world) return fail(world.error());
   return Match(std::move(*world), disc, settings);
 }
@@ -232,25 +232,26 @@ std::string report(const Match& match, const Outcome& outcome) {
 
 // --- The disc and the teams ---
 
-Result<kovo_net::disc::Disc> read_disc(const std::optional<std::filesystem::path>& iso) {
+Result<kovo_matchdata::disc::Disc> read_disc(const std::optional<std::filesystem::path>& iso) {
   if (iso) {
     auto image = kovo_assets::iso::Iso::open(*iso);
     if (!image) return fail(image.error());
-    return kovo_net::disc::Disc::read(*image);
+    return kovo_matchdata::disc::Disc::read(*image);
   }
   auto image = kovo_assets::iso::Iso::open(
       kovo_assets::iso::ImageReader::from_bytes(kovo_testkit::MatchDisc::make().image()));
   if (!image) return fail(image.error());
-  return kovo_net::disc::Disc::read(*image);
+  return kovo_matchdata::disc::Disc::read(*image);
 }
 
-Result<kovo_net::match::Plan> first_two_teams(const kovo_net::disc::DiscTables& tables, std::uint32_t seed) {
+Result<kovo_matchdata::match::Plan> first_two_teams(const kovo_matchdata::disc::DiscTables& tables,
+                                                    std::uint32_t seed) {
   std::vector<std::size_t> full;
   for (std::size_t t = 0; t < tables.teams.size() && full.size() < 2; ++t) {
     if (tables.teams[t].players.size() >= 3) full.push_back(t);
   }
   if (full.size() < 2) return fail(Error::text("the disc has fewer than two teams of three players"));
-  KOVO_TRY(auto plan, kovo_net::match::Plan::make(tables, full[0], full[1]));
+  KOVO_TRY(auto plan, kovo_matchdata::match::Plan::make(tables, full[0], full[1]));
   plan.seed = seed;
   return plan;
 }

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_net/disc.hpp"
-#include "kovo_net/match.hpp"
+#include "kovo_matchdata/disc/disc.hpp"
+#include "kovo_matchdata/match/match.hpp"
 #include "kovo_sim/event.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
@@ -85,11 +85,11 @@ class Match {
 
   // `world` has the disc data installed; `disc` outlives the match. `replays` are those held
   // beside the world (fresh ones for a new match).
-  Match(kovo_sim::World world, const kovo_net::disc::Disc& disc, Settings settings,
+  Match(kovo_sim::World world, const kovo_matchdata::disc::Disc& disc, Settings settings,
         kovo_sim::replay::Replays replays = {});
-  // The plan's world (kovo_net::match::world).
-  [[nodiscard]] static Result<Match> start(const kovo_net::disc::Disc& disc,
-                                           const kovo_net::match::Plan& plan, Settings settings);
+  // The plan's world (kovo_matchdata::match::world).
+  [[nodiscard]] static Result<Match> start(const kovo_matchdata::disc::Disc& disc,
+                                           const kovo_matchdata::match::Plan& plan, Settings settings);
 
   // One loop step: a world tick, or a replay tick in which the world rests. A failure's text
   // names the reason; the match is not to be stepped again after it.
@@ -110,7 +110,7 @@ class Match {
   void fold(std::span<const std::uint8_t> bytes);
 
   kovo_sim::World world_;
-  const kovo_net::disc::Disc* disc_;
+  const kovo_matchdata::disc::Disc* disc_;
   Settings settings_;
   kovo_sim::replay::Replays replays_;
   std::vector<kovo_sim::input::Input> inputs_;
@@ -147,10 +147,10 @@ struct Outcome {
 [[nodiscard]] std::string report(const Match& match, const Outcome& outcome);
 
 // The disc data of the synthetic match disc (testkit's MatchDisc) or of a disc image.
-[[nodiscard]] Result<kovo_net::disc::Disc> read_disc(const std::optional<std::filesystem::path>& iso);
+[[nodiscard]] Result<kovo_matchdata::disc::Disc> read_disc(const std::optional<std::filesystem::path>& iso);
 // The first two teams of the table that have three players each, as the plan's sides.
-[[nodiscard]] Result<kovo_net::match::Plan> first_two_teams(const kovo_net::disc::DiscTables& tables,
-                                                            std::uint32_t seed);
+[[nodiscard]] Result<kovo_matchdata::match::Plan> first_two_teams(
+    const kovo_matchdata::disc::DiscTables& tables, std::uint32_t seed);
 
 // The whole program: prints the report (or, asked for it, the usage) to `out` and a failure to
 // `err`; gives the exit status (0 played or the usage, 1 a stop or not played, 2 bad options or

@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "kovo_assets/user_files.hpp"
+#include "kovo_assets/io/user_files.hpp"
 
 namespace kovo_game::story {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "kovo_assets/io/error.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::story {

@@ -14,7 +14,7 @@
 
 #include "engine/app.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/match/boards/post_game.hpp"
 

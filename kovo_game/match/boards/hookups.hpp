@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/font.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/match/boards/post_game.hpp"

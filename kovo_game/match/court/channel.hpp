@@ -21,8 +21,8 @@
 #include <variant>
 #include <vector>
 
-#include "kovo_assets/clip.hpp"
-#include "kovo_assets/playback.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/playback.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/player.hpp"

@@ -8,7 +8,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
-#include "kovo_net/disc/staged.hpp"
+#include "kovo_matchdata/disc/staged.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::intro {
@@ -148,8 +148,9 @@ MatchIntro choose(const kovo_sim::World& world, const setup::MatchSetup& setup, 
     const auto& bank = *sources.bank;
     if (a >= bank.timelines.size()) return;
     brevanto::SequencePlan plan =
-        kovo_net::disc::staged::plan(bank.timelines[a], static_cast<std::uint32_t>(a));
-    if (auto attached = kovo_net::disc::staged::attach_playback(plan, bank, *sources.clips); !attached) {
+        kovo_matchdata::disc::staged::plan(bank.timelines[a], static_cast<std::uint32_t>(a));
+    if (auto attached = kovo_matchdata::disc::staged::attach_playback(plan, bank, *sources.clips);
+        !attached) {
       engine::log::warn("intro", "intro playback: {}", attached.error().to_string());
       return;
     }

@@ -21,11 +21,11 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
-#include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/clip.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/match_intro.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 
 namespace kovo_sim {
 class World;

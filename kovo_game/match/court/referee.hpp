@@ -15,7 +15,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/clip.hpp"
+#include "kovo_assets/motion/clip.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::game {

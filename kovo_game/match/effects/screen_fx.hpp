@@ -20,7 +20,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_render/screen_fx.hpp"
 #include "kovo_sim/event.hpp"
 

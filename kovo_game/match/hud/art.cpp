@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
-#include "kovo_assets/overlays.hpp"
+#include "kovo_assets/art/fe.hpp"
+#include "kovo_assets/motion/overlays.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_render/convert.hpp"
 

@@ -22,7 +22,7 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/look/layers.hpp"
 
 namespace kovo_game::hud {

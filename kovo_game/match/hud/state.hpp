@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/overlays.hpp"
+#include "kovo_assets/motion/overlays.hpp"
 #include "kovo_game/look/writer.hpp"
 #include "kovo_game/match/hud/banner.hpp"
 #include "kovo_sim/event.hpp"

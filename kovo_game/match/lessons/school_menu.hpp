@@ -25,7 +25,7 @@
 #include "engine/query.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"

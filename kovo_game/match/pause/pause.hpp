@@ -25,8 +25,8 @@
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/match/pause/screen.hpp"
-#include "kovo_game/menu/attract.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/flows/attract.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/settings/volumes.hpp"
 

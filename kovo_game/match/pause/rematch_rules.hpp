@@ -18,7 +18,7 @@
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
 
 namespace kovo_game::rematch_rules {

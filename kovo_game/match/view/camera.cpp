@@ -7,7 +7,7 @@
 #include "base/num.hpp"
 #include "engine/render.hpp"
 #include "engine/state.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/indicators.hpp"

@@ -8,7 +8,7 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/transform.hpp"
-#include "kovo_assets/timeline.hpp"
+#include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"

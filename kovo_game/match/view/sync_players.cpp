@@ -19,7 +19,7 @@
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_game/match/view/staging.hpp"
-#include "kovo_net/disc/gait.hpp"
+#include "kovo_matchdata/disc/gait.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -193,7 +193,7 @@ std::optional<ActionClip> action_clip(const kovo_sim::World& w, std::size_t i,
     if (w.steps) seconds = player::trick_seconds(*w.steps, t->play.word);
     const auto id = static_cast<std::uint16_t>(static_cast<std::uint32_t>(t->play.word) >> 16);
     const auto* target =
-        kovo_net::disc::gait::trick_target(clips.move_scripts, clips.clips, id, p.gait.mark == 1);
+        kovo_matchdata::disc::gait::trick_target(clips.move_scripts, clips.clips, id, p.gait.mark == 1);
     const std::string_view fallback = kTrickFallbacks[std::min<std::size_t>(t->id.level, 4)];
     if (target != nullptr && target->name) {
       return ActionClip{*target->name, target->linked, 2.0f, seconds, std::string(fallback)};

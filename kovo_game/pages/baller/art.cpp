@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/picture.hpp"
 

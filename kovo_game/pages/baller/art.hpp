@@ -7,8 +7,8 @@
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
-#include "kovo_assets/iso.hpp"
-#include "kovo_assets/ssh.hpp"
+#include "kovo_assets/art/ssh.hpp"
+#include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/baller/panel.hpp"
 

@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "base/panic.hpp"
 #include "engine/log.hpp"
-#include "kovo_assets/fe.hpp"
+#include "kovo_assets/art/fe.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/picture.hpp"
 #include "kovo_game/look/place.hpp"

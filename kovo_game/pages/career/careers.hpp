@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/asset.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/font.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"

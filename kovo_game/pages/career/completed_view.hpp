@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/asset.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"

@@ -24,7 +24,7 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"

@@ -19,8 +19,8 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_assets/font.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"

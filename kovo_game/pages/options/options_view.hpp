@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
+#include "kovo_assets/art/font.hpp"
 
 namespace kovo_game::options_view {
 

@@ -18,8 +18,8 @@ using kovo_selfplay::Outcome;
 using kovo_selfplay::Seats;
 using kovo_sim::World;
 
-const kovo_net::disc::Disc& match_disc() {
-  static const kovo_net::disc::Disc disc = [] {
+const kovo_matchdata::disc::Disc& match_disc() {
+  static const kovo_matchdata::disc::Disc disc = [] {
     auto read = kovo_selfplay::read_disc(std::nullopt);
     if (!read) throw std::runtime_error(read.error().to_string());
     return std::move(*read);

@@ -1,0 +1,54 @@
+// Whether a disc image is the game's own disc: the one test the launcher and the programs share,
+// so that every program agrees on which file is the disc and says the same of one that is not.
+//
+// The disc is an ISO 9660 image whose main executable "/SKPX_408.73" can be read whole. The
+// executable is read, not only found in the directory, so an image cut short inside it fails
+// here rather than later in the game; and every file the directory lists must lie inside the
+// image, so a copy cut short anywhere is told apart from another disc.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "kovo_assets/disc/iso.hpp"
+
+namespace kovo_assets::game_disc {
+
+// The main executable of the USA PlayStation 2 release the game reads.
+inline constexpr std::string_view kExecutable = "/SKPX_408.73";
+// The same release as printed on the disc.
+inline constexpr std::string_view kSerial = "SKPX-40873";
+
+enum class Verdict {
+  TheGame,     // an ISO 9660 image holding the executable, readable whole, every file inside it
+  NotAnImage,  // neither an ISO 9660 image nor a GameCube disc image (a folder, a short file...)
+  NotTheGame,  // an ISO 9660 image without the executable (another disc)
+  GameCube,    // a GameCube disc image (plain, CISO, WIA or RVZ), which the programs take beside
+               // the game's disc (--v3, --v1), never in its place
+  Damaged,     // the game's disc, but a file on it cannot be read: the executable's read fails or
+               // a file the directory lists reaches past the end of the image
+};
+
+// Opens the image, reads the executable and closes the image again. Only a regular file or a
+// block device is opened (a pipe would block): anything else is NotAnImage.
+[[nodiscard]] Verdict check(const std::filesystem::path& image);
+// The same on an image already open (reads the executable through it). An image that is open is
+// never a GameCube image.
+[[nodiscard]] Verdict check(iso::Iso& image);
+
+// What the launcher shows of a disc that is not the game's in good order, and what every program
+// says first when its start fails on such a disc: one sentence per verdict, empty for TheGame
+// (the program's own message then stands alone).
+//   NotAnImage  "That file isn't a disc image the game can read (.iso)."
+//   NotTheGame  "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873)."
+//   GameCube    "That's a GameCube disc image: it goes beside the game's disc (--v3, --v1), and the
+//               game's own disc is the USA PlayStation 2 release (SKPX-40873)."
+//   Damaged     "This is the game's disc, but a file on it can't be read: the image may be cut
+//               short or damaged."
+[[nodiscard]] std::string_view message(Verdict verdict);
+
+// The sentence of the check of the image at `image`: what a program whose start failed on it
+// prints first (empty for the game's disc in good order).
+[[nodiscard]] std::string_view problem(const std::filesystem::path& image);
+
+}  // namespace kovo_assets::game_disc

@@ -1,0 +1,639 @@
+#include "kovo_game/menu/frame/navigate.hpp"
+
+#include <algorithm>
+
+#include "base/panic.hpp"
+#include "kovo_game/look/rows.hpp"
+#include "kovo_game/menu/draw/help_view.hpp"
+#include "kovo_game/menu/keys/builders.hpp"
+#include "kovo_game/menu/keys/career_pages.hpp"
+#include "kovo_game/menu/keys/my_team_pages.hpp"
+#include "kovo_game/menu/keys/page_keys.hpp"
+#include "kovo_game/menu/keys/pickers.hpp"
+#include "kovo_game/menu/keys/play_pages.hpp"
+#include "kovo_game/menu/keys/questions.hpp"
+#include "kovo_game/menu/keys/starts.hpp"
+#include "kovo_game/menu/stack/items.hpp"
+#include "kovo_game/menu/stack/screens.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
+
+namespace kovo_game::menu {
+
+namespace {
+
+using K = PageKind;
+using engine::GamepadButton;
+using engine::KeyCode;
+
+constexpr std::array<KeyCode, 1> kHelpKey{KeyCode::KeyL};
+constexpr std::array<GamepadButton, 1> kHelpPad{GamepadButton::West};
+constexpr std::array<KeyCode, 3> kAskConfirm{KeyCode::Enter, KeyCode::Space, KeyCode::KeyJ};
+constexpr std::array<GamepadButton, 1> kAskConfirmPad{GamepadButton::South};
+constexpr std::array<KeyCode, 1> kTitleKeys{KeyCode::Enter};
+constexpr std::array<GamepadButton, 1> kTitlePad{GamepadButton::Start};
+constexpr std::array<GamepadButton, 1> kSecondPad{GamepadButton::East};
+
+bool in(std::uint16_t v, std::initializer_list<std::uint16_t> set) {
+  return std::find(set.begin(), set.end(), v) != set.end();
+}
+
+bool before(engine::Entity a, engine::Entity b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+
+void pop(Menus& menus) {
+  if (menus.stack.size() > 1) menus.stack.pop_back();
+}
+
+// Step 3 and 4: the devices of this frame, and the seats of pads that are gone.
+void refresh_devices(Nav& nav) {
+  std::vector<engine::Entity> pads = nav.input.pad_entities();
+  std::sort(pads.begin(), pads.end(), before);
+  nav.menus.devices.assign(1, controls::Device::keyboard());
+  for (const engine::Entity pad : pads) nav.menus.devices.push_back(controls::Device::of_pad(pad));
+  if (nav.pad_nav != nullptr) nav.menus.button_style = static_cast<std::uint8_t>(nav.pad_nav->style);
+  auto& seats = nav.setup.seats;
+  auto& names = nav.setup.user_names;
+  for (std::size_t i = seats.size(); i-- > 0;) {
+    const auto& devices = nav.menus.devices;
+    if (std::find(devices.begin(), devices.end(), seats[i].device) != devices.end()) continue;
+    seats.erase(seats.begin() + static_cast<std::ptrdiff_t>(i));
+    // The names follow their seats, so the others keep theirs.
+    if (i < names.size()) names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < nav.menus.name_entries.size())
+      nav.menus.name_entries.erase(nav.menus.name_entries.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+// Step 7: the open exit question; always ends the frame.
+void ask_dialog(Nav& nav) {
+  Menus& menus = nav.menus;
+  const bool down = nav.input.down();
+  const bool up = nav.input.up();
+  if (down) {
+    menus.ask_dialog = 1;
+  } else if (up) {
+    menus.ask_dialog = 0;
+  }
+  if (nav.input.any(kAskConfirm, kAskConfirmPad)) {
+    const std::uint64_t row = *menus.ask_dialog;
+    menus.ask_dialog.reset();
+    if (row == 0) {
+      if (auto ask = select_asks(menus.top().page, menus, nav.save.story, nav.setup.seats, false,
+                                 controls::Device::keyboard())) {
+        nav.message.text.clear();
+        exit_to_main(*ask, menus, nav.save, nav.options, nav.volumes, nav.setup.rules.difficulty, nav.editing,
+                     nav.running, nav.cheats, nav.message);
+      }
+    }
+  }
+  menus.help_held = false;
+}
+
+// Step 8: whether help is held open over the top page.
+bool help_held(Nav& nav) {
+  const MenuInput& in = nav.input;
+  const auto& lock = in.lock();
+  bool held = false;
+  bool q_held = false;
+  if (!lock || !lock->is_pad()) {
+    held = in.key_held(kHelpKey);
+    q_held = in.key_held(keys::kPageLeft);
+  }
+  for (const controls::Device& d : nav.menus.devices) {
+    if (!d.is_pad()) continue;
+    held = held || in.held_on(d, {}, kHelpPad);
+    q_held = q_held || in.held_on(d, {}, keys::kPageLeftPad);
+  }
+  bool on = held && !q_held;
+  if (on) {
+    const auto screen = screen_class(nav.menus.top().page, nav.menus, nav.save.story, nav.disc.cards);
+    on = screen && !help_view::rows(*screen).empty();
+  }
+  nav.menus.help_held = on;
+  return on;
+}
+
+// Step 17: the back rules.
+void back_rules(Nav& nav) {
+  Menus& menus = nav.menus;
+  const Entry top = menus.top();
+  const Page& page = top.page;
+  switch (page.kind) {
+    case K::Congratulations:
+      if (page.first == 0) {
+        nav.save.story.restart_league();
+        nav.save.store();
+      }
+      pop(menus);
+      menus.save_to_card();
+      return;
+    case K::Tournament:
+      if (tournament_over(nav.save.story.brackets, page.first)) {
+        leave_bracket(menus);
+        return;
+      }
+      break;
+    case K::PcSettings:
+      keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
+      break;
+    case K::PremadeBaller:
+      nav.editing.baller.reset();
+      menus.premade_for_my_team = false;
+      break;
+    case K::TeamEditor:
+      nav.team_editing.team.reset();
+      break;
+    case K::Matches:
+      leave_matches(nav);
+      return;
+    case K::GameData:
+      if (menus.game_data_stored) {
+        menus.game_data_stored = false;
+        pop(menus);
+        menus.save_to_card();
+        return;
+      }
+      break;
+    case K::MyRules:
+      menus.stack.push_back(Entry{Page(K::RulesCancelAsk), 1});
+      return;
+    case K::UpdateTeam:
+      switch (page.byte()) {
+        case 0:
+          menus.update.reset();
+          pop(menus);
+          break;
+        case 1:
+          menus.top() = Entry{Page::update_team(4), 1};
+          break;
+        case 2:
+          menus.top() = Entry{Page::update_team(1), 0};
+          break;
+        case 3:
+          menus.top() = Entry{Page::update_team(2), menus.update ? menus.update->position : 1};
+          break;
+        default:
+          pop(menus);
+          break;
+      }
+      nav.message.text.clear();
+      return;
+    default:
+      break;
+  }
+  if (menus.stack.size() > 1) {
+    menus.stack.pop_back();
+  } else if (nav.exit != nullptr) {
+    nav.exit->write(engine::AppExit::success());
+  }
+}
+
+// The pages whose cursor moves over a grid of their own rather than the list step.
+bool own_grid(const Page& page) {
+  switch (page.kind) {
+    case K::ChooseTeam:
+    case K::ChooseBaller:
+    case K::City:
+    case K::LeagueTeam:
+    case K::CreateABaller:
+    case K::PremadeBaller:  // the shoulders step it; up and down do nothing
+      return true;
+    case K::UpdateTeam:
+      return page.byte() == 1 || page.byte() == 2;
+    default:
+      return false;
+  }
+}
+
+// Step 18's cursor move: up and down are both worked out from the cursor the frame began with,
+// and down's answer wins (the console read up, then down from where up had left it).
+void list_step(Nav& nav, std::size_t count, bool up, bool down) {
+  if (count == 0 || (!up && !down)) return;
+  Entry& top = nav.menus.top();
+  const std::uint64_t from = top.cursor;
+  const auto screen = list_layout_screen(top.page);
+  const auto step = [&](int direction) -> std::uint64_t {
+    if (screen) {
+      if (auto to = layout_step(nav.look, *screen, from, count, direction)) return *to;
+    }
+    const std::uint64_t c = from % count;
+    return direction == look::kStepUp ? (c + count - 1) % count : (c + 1) % count;
+  };
+  std::uint64_t to = from;
+  if (up) to = step(look::kStepUp);
+  if (down) to = step(look::kStepDown);
+  top.cursor = to;
+}
+
+// CityMap's left and right follow the map's layout, admitting only the cities open so far.
+void city_map_left_right(Nav& nav, int direction) {
+  if (nav.look == nullptr) return;
+  const auto& layouts = nav.look->layouts;
+  const auto layout =
+      std::find_if(layouts.begin(), layouts.end(), [](const auto& l) { return l.class_ == 56; });
+  if (layout == layouts.end()) return;
+  Entry& top = nav.menus.top();
+  const story::Story& story = nav.save.story;
+  const auto to = look::screen_step_filtered(*layout, top.cursor, 6, direction, [&story](std::uint64_t row) {
+    return map_view::row_available(story, row);
+  });
+  if (to) top.cursor = *to;
+}
+
+// What the career and My Team pages ask of the actions that live beside them, over this frame's
+// resources.
+
+// The pages whose keys belong to a handler of their own; false for the others.
+bool handler_keys(Nav& nav, const Page& page) {
+  const MenuInput& in = nav.input;
+  Menus& menus = nav.menus;
+  switch (page.kind) {
+    case K::Rewards:
+    case K::RewardAsk:
+      rewards_keys(in, menus, nav.save, nav.disc, nav.look, nav.message);
+      return true;
+    case K::EditMoves:
+    case K::MoveList:
+    case K::MoveAsk:
+    case K::MoveGallery:
+      moves_keys(in, menus, nav.editing, nav.save, nav.disc, nav.message);
+      return true;
+    case K::OptionsCancelAsk:
+    case K::Options:
+      options_keys(in, menus, nav.save, nav.options, nav.volumes, nav.pads, nav.setup);
+      return true;
+    case K::Trax:
+    case K::TraxAsk: {
+      static const audio::Sounds kNoSounds{};
+      trax_keys(in, menus, nav.options, nav.sounds != nullptr ? *nav.sounds : kNoSounds, nav.preview);
+      return true;
+    }
+    case K::Credits:
+    case K::CreditsRoll:
+      credits_keys(in, menus);
+      return true;
+    case K::BallerEditor:
+      editor_keys(in, menus, nav.editing, nav.save, nav.message, nav.look);
+      return true;
+    case K::BallerWizard:
+      wizard_keys(in, menus, nav.editing, nav.save.story, nav.typing, nav.message, nav.look, page.first,
+                  static_cast<std::uint8_t>(std::min<std::uint64_t>(page.second, 8)));
+      return true;
+    case K::BallerAsk:
+      cab_ask_keys(in, menus, nav.editing, nav.save, nav.disc.players, nav.message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool career_frame(Nav& nav) {
+  return career_pages(nav.input, nav.menus, nav.save, nav.disc, nav.running, nav.editing, nav.message,
+                      nav.setup, nav.session);
+}
+
+bool my_team_frame(Nav& nav) {
+  return my_team_pages(nav.input, nav.menus, nav.save, nav.disc, nav.setup, nav.options, nav.pads,
+                       nav.editing, nav.team_editing, nav.typing, nav.message, nav.volumes);
+}
+
+}  // namespace
+
+void navigate_frame(Nav& nav, const card::Card& card) {
+  (void)card;
+  Menus& menus = nav.menus;
+  const MenuInput& in = nav.input;
+  // Step 2 to 5.
+  menus.frame_start_stack = menus.stack;
+  refresh_devices(nav);
+  const Page page = menus.top().page;
+
+  // Step 7.
+  if (menus.ask_dialog) {
+    ask_dialog(nav);
+    return;
+  }
+  // Step 8.
+  if (help_held(nav)) return;
+  // Step 9.
+  if (auto device = in.selected_by()) {
+    if (select_asks(page, menus, nav.save.story, nav.setup.seats, true, *device)) {
+      menus.ask_dialog = 1;
+      menus.ask_dialog_kind = {1, 3};
+      return;
+    }
+  }
+  // Step 10.
+  switch (page.kind) {
+    case K::MainMenu:
+      if (in.selected_by()) {
+        menus.stack.push_back(Entry{Page(K::OnlineMenu), 0});
+        return;
+      }
+      break;
+    case K::JoinTeam:
+      join_keys(in, menus, nav.save);
+      return;
+    case K::School:
+      pop(menus);
+      start_school(nav.disc, nav.setup, nav.running, nav.message);
+      if (nav.running.lesson()) {
+        if (nav.session != nullptr) nav.session->team_set(nav.setup, 1);
+        nav.next.set(Screen::Loading);
+      }
+      return;
+    case K::EnterNames:
+      if (!menus.devices.empty() && cheat_entry(nav)) return;
+      break;
+    case K::ChooseSides:
+      sides_frame(nav);
+      return;
+    case K::CareerTeam:
+      crew_navigate(in, menus, nav.save, nav.typing, nav.look);
+      return;
+    case K::TeamWizard:
+      team_navigate(in, menus, nav.team_editing, nav.save, nav.disc, nav.typing, nav.look);
+      return;
+    default:
+      break;
+  }
+  // Step 11.
+  const bool right = in.right();
+  const bool left = in.left();
+  bool down = in.down();
+  bool up = in.up();
+  const int h = int{right} - int{left};
+  const int v = int{down} - int{up};
+  // The two league pages step their cursors themselves; up and down go no further.
+  if (page.is(K::LeagueChallenge) || page.is(K::LeagueRegion)) up = down = false;
+  if (page.is(K::LeagueChallenge)) {
+    if (h != 0) {
+      Entry& top = menus.top();
+      top.cursor = h > 0 ? (top.cursor + 1) % 5 : (top.cursor + 4) % 5;
+      return;
+    }
+  } else if (page.is(K::LeagueRegion)) {
+    if (h != 0 || v != 0) {
+      Entry& top = menus.top();
+      top.cursor = region_view::step(top.cursor, h, v, league_games(page.first) - 1);
+      return;
+    }
+  }
+  // Step 12.
+  if (page.is(K::ChoosePlayers)) {
+    switch (players_navigate(in, menus, nav.setup, menus.devices)) {
+      case PickResult::Nothing:
+        return;
+      case PickResult::Back:
+        if (menus.career_pick != 0) nav.running.context.reset();
+        pop(menus);
+        return;
+      case PickResult::Done:
+        if (menus.career_pick != 0) {
+          if (nav.running.context) nav.next.set(Screen::Loading);
+          return;
+        }
+        if (menus.online_sides && menus.online_sides->court == 0) {
+          menus.pick_finished = true;
+        } else {
+          menus.random_court.reset();
+          menus.stack.push_back(Entry{Page(K::ChooseCourt), 6});
+        }
+        return;
+    }
+  }
+  // Step 13.
+  if (page.is(K::EnterNames)) {
+    users_navigate(in, menus, nav.setup, nav.save, nav.disc, nav.typing, nav.cheats);
+    return;
+  }
+  // Step 14.
+  const std::size_t count = item_count(nav);
+  // Step 15.
+  switch (page.kind) {
+    case K::CityMap:
+    case K::City:
+      if (in.any(keys::kSecond, kSecondPad)) {
+        edit_star(nav.editing, nav.save.story, nav.disc.players, menus, nav.message);
+        return;
+      }
+      // Nothing opened the line-up page: E or the right shoulder does, unused here.
+      if (in.any(keys::kPageRight, keys::kPageRightPad)) {
+        menus.stack.push_back(Entry{Page(K::YourTeam), 0});
+        return;
+      }
+      break;
+    case K::ControllerLayout:
+      // Nothing opened the bindings page: the page's second action does, as on Options and Credits.
+      if (in.any(keys::kSecond, kSecondPad)) {
+        menus.stack.push_back(Entry{Page(K::Controls), 0});
+        return;
+      }
+      break;
+    case K::PremadeBaller:
+      if (in.shoulder() != 0) {
+        career_frame(nav);
+        return;
+      }
+      break;
+    case K::HighScores:
+      if (high_scores(nav)) return;
+      break;
+    case K::DeleteAsk:
+      // Its rows, back and confirm are all the question's own.
+      my_team_frame(nav);
+      return;
+    default:
+      break;
+  }
+  // Step 16: the pages with key handlers of their own.
+  if (handler_keys(nav, page)) return;
+  // Step 17.
+  if (in.back()) {
+    back_rules(nav);
+    return;
+  }
+  // Step 18.
+  play_every_frame(nav);
+  if (!own_grid(page)) {
+    list_step(nav, count, up, down);
+  } else {
+    // The career and My Team grids are moved by their pages below.
+    (void)team_grid_move(nav, h, v);
+  }
+  if (left != right) {
+    if (page.is(K::CityMap)) {
+      city_map_left_right(nav, right ? look::kStepRight : look::kStepLeft);
+    } else {
+      play_left_right(nav, right ? 1 : -1);
+    }
+  }
+  if (page.is(K::Title)) {
+    if (in.any(kTitleKeys, kTitlePad)) {
+      nav.message.text.clear();
+      menus.stack.push_back(Entry{Page(K::MainMenu), 0});
+    }
+    return;
+  }
+  // Step 19. The career and My Team pages also move their own grids and take left and right every
+  // frame, so they are called whether or not confirm was pressed.
+  if (is_career_page(page.kind)) {
+    career_frame(nav);
+    return;
+  }
+  if (is_my_team_page(page.kind)) {
+    my_team_frame(nav);
+    return;
+  }
+  const auto device = in.confirmed_by();
+  if (!device) return;
+  nav.message.text.clear();
+  (void)play_confirm(nav, *device);
+}
+
+void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup::MatchSetup> setup,
+              engine::Res<setup::Disc> disc, engine::ResMut<story::Save> save,
+              engine::ResMut<story::Running> running, engine::ResMut<Message> message,
+              engine::ResMut<engine::NextState<Screen>> next, engine::MessageWriter<engine::AppExit> exit,
+              SettingsGroup settings, EditingGroup editing, CheatGroup cheats, TypingGroup typing,
+              engine::OptRes<look::Look> look, engine::Res<card::Card> card,
+              engine::OptRes<pads::PadNav> pad_nav) {
+  // Step 1: nothing while a name is typed or the save dialog runs.
+  const typing::Typing& t = typing.typing.bypass_change_detection();
+  if (t.kind != typing::kNoEntry || t.finished != 0) return;
+  if (card->flow.state != card::kClosed) return;
+  // Step 6: the lock, before anything is read.
+  const Menus& m = menus.bypass_change_detection();
+  const Page& page = top(m.stack).page;
+  const auto& seats = setup.bypass_change_detection().seats;
+  if ((page.is(K::LeagueChallenge) || page.is(K::LeagueRegion)) && !seats.empty()) {
+    input.set_lock(seats.front().device);
+  } else {
+    input.set_lock(std::nullopt);
+  }
+  Nav nav{input,
+          *menus,
+          *setup,
+          *disc,
+          *save,
+          *running,
+          *message,
+          *next,
+          &exit,
+          *settings.volumes,
+          *settings.pads,
+          *settings.options,
+          *editing.ballers,
+          *editing.teams,
+          *settings.preview,
+          *cheats.entries,
+          *cheats.cheats,
+          *typing.typing,
+          &typing.commands,
+          typing.session ? typing.session.get() : nullptr,
+          look ? look.get() : nullptr,
+          pad_nav ? pad_nav.get() : nullptr,
+          settings.sounds ? settings.sounds.get() : nullptr,
+          typing.online_form ? typing.online_form.get() : nullptr,
+          typing.outside ? typing.outside.get() : nullptr};
+  navigate_frame(nav, *card);
+}
+
+// -- The exit question ------------------------------------------------------------------------------
+
+std::optional<ExitAsk> select_asks(const Page& top, const Menus& menus, const story::Story& story,
+                                   std::span<const controls::Person> seats, bool offer,
+                                   const controls::Device& device) {
+  if (top.is_dialog() && menus.stack.size() > 1) return std::nullopt;
+  if (top.is(K::PcSettings)) return std::nullopt;
+  if (top.is(K::Tournament) && tournament_over(story.brackets, top.first)) return std::nullopt;
+  if (top.is(K::CityEvent) && top.first >= 17) return std::nullopt;
+  const auto screen_or = screen_of(top, menus.career_pick, story);
+  if (!screen_or) return std::nullopt;
+  const std::uint16_t s = *screen_or;
+  if (offer && !seats.empty()) {
+    const bool seated = std::any_of(seats.begin(), seats.end(),
+                                    [&](const controls::Person& p) { return p.device == device; });
+    if ((s >= 12 && s <= 19) || in(s, {29, 33, 39, 43})) {
+      if (!seated) return std::nullopt;
+    }
+    if (in(s, {41, 56, 88, 89, 94}) && seats.front().device != device) return std::nullopt;
+  }
+  if (s == 40) return ExitAsk{2, s};
+  if (s == 48) return ExitAsk{1, s};
+  if (s >= 12 && s <= 19) return ExitAsk{3, s};
+  if ((s >= 79 && s <= 85) || s == 101) return ExitAsk{4, s};
+  if (in(s, {5, 6, 9, 10, 20, 25, 27, 28, 29, 33, 39, 41, 43, 54, 55, 56, 61, 74, 75, 76, 88, 89, 94, 97}) ||
+      s >= 102)
+    return ExitAsk{0, s};
+  return std::nullopt;
+}
+
+void exit_to_main(const ExitAsk& ask, Menus& menus, story::Save& save, options::Options& options,
+                  audio::AudioSettings& volumes, kovo_sim::rules::Difficulty& difficulty,
+                  ballers::Editing& editing, story::Running& running, cheats::Settings& cheats,
+                  Message& message) {
+  switch (ask.kind) {
+    case 2:
+      if (menus.options_snapshot) {
+        // The options page's changes are undone as its cancel question does: every byte but the
+        // vibration, wide-picture and display bytes, the three volumes and the difficulty.
+        const auto& was = menus.options_snapshot->bytes;
+        for (std::size_t i = 0; i < was.size(); ++i) {
+          if (i == options::byte::VIBRATION || i == options::byte::WIDE_PICTURE ||
+              i == options::byte::DISPLAY)
+            continue;
+          options.bytes[i] = was[i];
+        }
+        volumes.music = was[options::byte::kMusic];
+        volumes.effects = was[options::byte::kEffects];
+        volumes.speech = was[options::byte::kSpeech];
+        difficulty = static_cast<kovo_sim::rules::Difficulty>(
+            std::min<std::uint8_t>(was[options::byte::kDifficulty], 2));
+      }
+      break;
+    case 3:
+      cheats.words.fill(0);
+      break;
+    case 4:
+      if (editing.baller) {
+        auto committed = ballers::commit(editing, save.story);
+        if (committed) {
+          (void)save.story.trophy_rewards();
+        } else {
+          // The console dropped a refused commit without a word, losing the edits unexplained.
+          message.text = committed.error();
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  running.context.reset();
+  editing.baller.reset();
+  editing.budget.reset();
+  menus.pending_career_slot.reset();
+  menus.premade_for_my_team = false;
+  menus.baller_ask.reset();
+  menus.moves_state.preview = false;
+  menus.options_snapshot.reset();
+  menus.options_scroll = 0;
+  menus.trax_snapshot.reset();
+  menus.trax_scroll = 0;
+  menus.game_data_stored = false;
+  menus.rewards_bought = false;
+  menus.transition_delay = ask.screen == 48 ? 300.0f : (ask.screen >= 74 && ask.screen <= 76) ? 410.0f : 0.0f;
+  menus.linked_override = ask.screen == 102;
+  const auto home = std::find_if(menus.stack.begin(), menus.stack.end(),
+                                 [](const Entry& e) { return e.page.is(K::MainMenu); });
+  if (home == menus.stack.end()) {
+    menus.stack = {Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 0}};
+  } else {
+    menus.stack.erase(home + 1, menus.stack.end());
+  }
+}
+
+}  // namespace kovo_game::menu
