@@ -51,6 +51,18 @@ std::int32_t plays::orders::hoop_bearing(const Ctx& ctx, std::size_t p) {
   return static_cast<std::int32_t>(body::angle::steps_of_direction(-f, -side * at[1]));
 }
 
+float plays::orders::apart(Point a, Point b) {
+  const float dx = a[0] - b[0];
+  const float dz = a[1] - b[1];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+float plays::orders::to_go(const Ctx& ctx, std::size_t p) {
+  return apart(ctx.position(p), ctx.heading_for(p));
+}
+
+bool plays::orders::stick_free(const Ctx& ctx, std::size_t p) { return ctx.strength_class(p) == 0; }
+
 // --- Court tests ----------------------------------------------------------------------------------------
 
 namespace {

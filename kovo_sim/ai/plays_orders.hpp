@@ -1,5 +1,5 @@
-// What the set plays' sources share: player references of the play record, the Brain of a player
-// and the orders every kind gives.
+// What the set plays' sources share: player references of the play record, the Brain of a player,
+// the orders every kind gives, and each kind's tick of the play's update.
 #pragma once
 
 #include <cstddef>
@@ -53,5 +53,29 @@ void queue(std::span<Brain> brains, std::size_t p, Act act);
 
 // The angle of the way from p to the hoop his team attacks, seen with that hoop at +x, 0..1023.
 [[nodiscard]] std::int32_t hoop_bearing(const Ctx& ctx, std::size_t p);
+// The floor distance between two points.
+[[nodiscard]] float apart(Point a, Point b);
+// How far p still has to go to the point he heads for.
+[[nodiscard]] float to_go(const Ctx& ctx, std::size_t p);
+// p's stick is released.
+[[nodiscard]] bool stick_free(const Ctx& ctx, std::size_t p);
 
 }  // namespace kovo_sim::ai::plays::orders
+
+// One tick of each kind's script, which `Play::update` picks by the play's kind (kinds 1 and 4 have
+// none): kinds 0 to 10 in kovo_sim/ai/plays_update.cpp, 11 to 15 in plays_update_steps.cpp beside it.
+namespace kovo_sim::ai::plays::ticks {
+
+void post_feed(Play& play, Ctx& ctx, std::span<Brain> brains);                            // 0
+void feed_cut(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);           // 2, 3
+void cutter_play(Play& play, Ctx& ctx, std::span<Brain> brains);                          // 5
+void screen_or_shooter(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);  // 6, 7
+void hand_off_and_cut(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);   // 8, 9
+void kick_out(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);           // 10
+void penetrate(Play& play, Ctx& ctx, std::span<Brain> brains);                            // 11
+void relocate(Play& play, Ctx& ctx, std::span<Brain> brains);                             // 12
+void post_and_cut(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);       // 13
+void post_cut_call(Play& play, Ctx& ctx, std::span<Brain> brains);                        // 14
+void alley_oop(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team);          // 15
+
+}  // namespace kovo_sim::ai::plays::ticks

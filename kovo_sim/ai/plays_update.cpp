@@ -1,34 +1,33 @@
-// One tick of a running set play: the court is watched and the script's next orders given.
+// One tick of a running set play: the court is watched and the script's next orders given. Each
+// kind's tick lists its steps in the order they run, the steps just above it; kinds 0 to 10 are
+// here, 11 to 15 in plays_update_steps.cpp, and the update at the end picks the kind's tick.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <variant>
 
 #include "base/num.hpp"
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/plays_orders.hpp"
+#include "kovo_sim/ai/strategy.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::plays {
 
 namespace {
 
+using orders::apart;
 using orders::give;
+using orders::holds;
 using orders::in_paint;
 using orders::queue;
 using orders::ref;
+using orders::stick_free;
+using orders::to_go;
 using orders::watch_ball;
 using orders::who;
-
-float apart(Point a, Point b) {
-  const float dx = a[0] - b[0];
-  const float dz = a[1] - b[1];
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-// How far p still has to go to the point he heads for.
-float to_go(const Ctx& ctx, std::size_t p) { return apart(ctx.position(p), ctx.heading_for(p)); }
+using strategy::front_is;
 
 // A stored reference that names one of the world's players.
 std::optional<std::size_t> player_of(const Ctx& ctx, std::int32_t v) {
@@ -36,491 +35,397 @@ std::optional<std::size_t> player_of(const Ctx& ctx, std::int32_t v) {
   return static_cast<std::size_t>(v);
 }
 
-bool stick_free(const Ctx& ctx, std::size_t p) { return ctx.strength_class(p) == 0; }
+}  // namespace
 
-template <class A>
-bool front_is(const Brain& b) {
-  return !b.nodes.empty() && std::holds_alternative<A>(b.nodes.front().act);
+// --- PostFeed ---
+
+// The post man posts up on the catch, once.
+void ticks::post_feed(Play& play, Ctx& ctx, std::span<Brain> brains) {
+  const std::optional<std::size_t> p = who(play.post);
+  if (p && holds(ctx, p) && play.memo[0] == 0) {
+    play.memo[0] = 1;
+    give(ctx, brains, *p, offence::PostUp::make(ctx));
+  }
+}
+
+// --- FeedCut and FeedCutFinish (receiver r) ---
+
+namespace {
+
+// Spacing: once the ball is away from the offence's hands and the receiver stands in his cut's
+// zone or in the paint, the other two watch the ball.
+void spacing(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team, std::size_t r) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  if (memo[4] == 0 && !holder(ctx, team) && (ctx.zone(r) == memo[6] || in_paint(ctx.zone(r)))) {
+    memo[4] = 1;
+    put(ctx, brains, player_of(ctx, memo[2]), watch_ball());
+    put(ctx, brains, player_of(ctx, memo[3]), watch_ball());
+  }
+}
+
+// The catch: a receiver other than the handler who gets the ball pauses with it, and the tick
+// ends there; whether he did.
+bool the_catch(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t r) {
+  if (who(play.handler) != r && holds(ctx, r) && play.memo[7] == 0) {
+    give(ctx, brains, r, orders::plain_pause());
+    play.memo[7] = 1;
+    return true;
+  }
+  return false;
+}
+
+// The pause, counted in ticks: a receiver who may drive does so once his lane is open after 9
+// ticks, or after 60 whatever the lane; one who may not shoots after 9 ticks when he can act, is
+// inside 30.75 ft and his shot is good enough, and isolates otherwise.
+void the_pause(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t r) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  if (!front_is<offence::CarrierPause>(orders::brain(brains, r))) return;
+  memo[7] = kovo_base::wrapping_add(memo[7], 1);
+  const std::int32_t t = memo[7];
+  if (play.kind == 2 || memo[8] != 0) {
+    if (t > 60 || (t > 9 && offence::path_open_ignoring(ctx, r, std::nullopt)))
+      give(ctx, brains, r, offence::Drive::make(ctx, r));
+  } else if (t > 9) {
+    if (offence::can_act(ctx, r) && ctx.hoop_dist(r) < 30.75f && offence::quality(ctx, r) > 5) {
+      give(ctx, brains, r, offence::Shoot::make(ctx, r));
+    } else {
+      give(ctx, brains, r, orders::iso());
+    }
+  }
 }
 
 }  // namespace
 
-void Play::update(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
-  const std::optional<std::size_t> h = who(handler);
-  const auto holds = [&](std::optional<std::size_t> p) { return orders::holds(ctx, p); };
-  switch (kind) {
-    case 0: {
-      const std::optional<std::size_t> p = who(post);
-      if (p && holds(p) && memo[0] == 0) {
-        memo[0] = 1;
-        give(ctx, brains, *p, offence::PostUp::make(ctx));
-      }
-      return;
-    }
-    case 2:
-    case 3: {
-      const std::optional<std::size_t> r = who(memo[1]);
-      if (!r) return;
-      // Spacing, once the ball is away from the offence's hands.
-      if (memo[4] == 0 && !holder(ctx, team) && (ctx.zone(*r) == memo[6] || in_paint(ctx.zone(*r)))) {
-        memo[4] = 1;
-        put(ctx, brains, player_of(ctx, memo[2]), watch_ball());
-        put(ctx, brains, player_of(ctx, memo[3]), watch_ball());
-      }
-      // The catch.
-      if (r != h && holds(r) && memo[7] == 0) {
-        give(ctx, brains, *r, orders::plain_pause());
-        memo[7] = 1;
-        return;
-      }
-      // The pause.
-      if (front_is<offence::CarrierPause>(orders::brain(brains, *r))) {
-        memo[7] = kovo_base::wrapping_add(memo[7], 1);
-        const std::int32_t t = memo[7];
-        if (kind == 2 || memo[8] != 0) {
-          if (t > 60 || (t > 9 && offence::path_open_ignoring(ctx, *r, std::nullopt)))
-            give(ctx, brains, *r, offence::Drive::make(ctx, *r));
-        } else if (t > 9) {
-          if (offence::can_act(ctx, *r) && ctx.hoop_dist(*r) < 30.75f && offence::quality(ctx, *r) > 5) {
-            give(ctx, brains, *r, offence::Shoot::make(ctx, *r));
-          } else {
-            give(ctx, brains, *r, orders::iso());
-          }
-        }
-      }
-      return;
-    }
-    case 5: {
-      const std::optional<std::size_t> k = who(memo[0]);
-      if (!k || !h) return;
-      if (holds(k)) {
-        if (memo[5] == 0) {
-          memo[5] = 1;
-          give(ctx, brains, *k, offence::Drive::make(ctx, *k));
-        }
-        return;
-      }
-      if (holds(h)) {
-        if (ctx.passing_now(*h, orders::brain(brains, *h))) return;
-        const std::int32_t c = memo[2];
-        const float d = ctx.hoop_dist(*k);
-        if (c < 1) {
-          if (d >= 20.0f) cutter_cut(ctx, brains, false);
-        } else if (d < 20.0f) {
-          // The cutter turns his back on the hoop: his facing's reverse near his bearing from it.
-          const float back = (ctx.player(*k).facing + std::numbers::pi_v<float>)*162.97466f + 0.5f;
-          const std::int32_t f = kovo_base::sat_cast<std::int32_t>(back) & 1023;
-          const std::int32_t a = court::wrap(f - ctx.angle_to_hoop(*k));
-          if (std::abs(a) < 200) {
-            memo[2] = c - 1;
-            if (c == 1) {
-              if (can_pass(ctx, brains, *h, 6)) {
-                give(ctx, brains, *h, offence::Pass::make(ctx, *k));
-              } else {
-                memo[2] = 1;
-              }
-            }
-          }
-        }
-        const std::optional<std::size_t> f = who(featured);
-        if (age > 177 && can_pass(ctx, brains, *h, 6) && f && f != h && ctx.hoop_dist(*f) < 32.0f)
-          give(ctx, brains, *h, offence::Pass::make(ctx, *f));
-        return;
-      }
-      if (memo[4] == 0) {
-        memo[4] = 1;
-        put(ctx, brains, who(memo[1]), watch_ball());
-      }
-      return;
-    }
-    case 6:
-    case 7: {
-      if (memo[3] != -1) {
-        const std::optional<std::size_t> b = holder(ctx, team);
-        if (!b) return;
-        if (static_cast<std::int32_t>(*b) == memo[3]) {
-          handler = memo[3];
-          memo[3] = -1;
-          set_screen(ctx, brains);
-        } else if (b != h) {
-          ended = true;
-        }
-        return;
-      }
-      const std::optional<std::size_t> s = player_of(ctx, memo[1]);
-      if (!h || !s || orders::brain(brains, *h).pick_flag || orders::brain(brains, *s).pick_flag) {
-        ended = true;
-        return;
-      }
-      if (memo[4] != 0) return;
-      memo[7] = stick_free(ctx, *h) ? kovo_base::wrapping_add(memo[7], 1) : 0;
-      memo[8] = stick_free(ctx, *s) ? kovo_base::wrapping_add(memo[8], 1) : 0;
-      const bool placed =
-          ctx.zone(*h) == memo[5] && stick_free(ctx, *h) && ctx.zone(*s) == memo[6] && stick_free(ctx, *s);
-      if (placed || (memo[7] > 24 && memo[8] > 24)) {
-        memo[4] = 1;
-        give(ctx, brains, *s, picks::SetPick::make(ctx.holder(), false));
-      } else if (orders::brain(brains, *s).front_kind() == 1) {
-        memo[4] = 1;
-      } else {
-        return;
-      }
-      put(ctx, brains, player_of(ctx, memo[2]), watch_ball());
-      return;
-    }
-    case 8:
-    case 9: {
-      const std::optional<std::size_t> q = who(perim);
-      const std::optional<std::size_t> p = who(post);
-      if (!q || !h || !p) return;
-      if (memo[3] != 0) {
-        // The hand-off: the receiver takes over and goes to the top.
-        if (holds(q)) {
-          memo[3] = 0;
-          handler = perim;
-          perim = ref(h);
-          give(ctx, brains, *q, moves::CarrierMove::make(ctx, *q, 2, true));
-          queue(brains, *q, orders::plain_pause());
-        }
-        return;
-      }
-      if (memo[1] == 0) {
-        if (ctx.zone(*h) == 2) {
-          memo[1] = 1;
-          std::int32_t s = ctx.sector(*q);
-          if (s == 2) s = ctx.across(*q) < 0.0f ? 1 : 3;
-          memo[4] = s;
-          give(ctx, brains, *q,
-               spots::CutMove::make(ctx, *q, spots::Cut::Straight, static_cast<std::uint32_t>(s), false,
-                                    true));
-          memo[5] = ctx.across(*p) < 0.0f ? 5 : 6;
-          give(ctx, brains, *p,
-               spots::PostCut::make(ctx, *p, static_cast<std::uint32_t>(memo[5]), true, true));
-        }
-        return;
-      }
-      if (memo[2] == 0) {
-        if (ctx.zone(*q) <= 4 && in_paint(ctx.zone(*p))) {
-          memo[2] = 1;
-          const std::int32_t base = ctx.sector(*q) < 2 ? 3 : 0;
-          const std::uint32_t r = ctx.rand();
-          memo[4] = base + static_cast<std::int32_t>(r % 2);
-          give(ctx, brains, *q,
-               spots::CutMove::make(ctx, *q, spots::Cut::Basket, static_cast<std::uint32_t>(memo[4]),
-                                    kind == 9, false));
-          give(ctx, brains, *p, picks::PickOffBall::make(ctx, *q));
-        }
-        return;
-      }
-      if (!can_pass(ctx, brains, *h, 6)) return;
-      const Point g = ctx.hoop(team);
-      const Point a = ctx.height(*q) > 0.0f ? ctx.position(*q) : ctx.heading_for(*q);
-      if (apart(a, g) <= 11.0f || apart(ctx.heading_for(*q), g) <= 11.0f) return;
-      // He reaches his point within 55 ticks.
-      if (to_go(ctx, *q) < std::fabs(ctx.player(*q).speed) * 55.0f / 60.0f)
-        give(ctx, brains, *h, offence::Pass::make(ctx, *q));
-      return;
-    }
-    case 10: {
-      const std::optional<std::size_t> b = holder(ctx, team);
-      if (!b) {
-        memo[2] = 0;
-        return;
-      }
-      memo[2] = kovo_base::wrapping_add(memo[2], 1);
-      const std::int32_t t = memo[2];
-      if (static_cast<std::int32_t>(*b) != handler) {
-        handler = static_cast<std::int32_t>(*b);
-        post = ref(orders::with_role(ctx, brains, team, 2));
-        perim = ref(orders::with_role(ctx, brains, team, 3));
-      }
-      if (offence::busy(ctx, *b) || ctx.passing_now(*b, orders::brain(brains, *b))) return;
-      if (memo[1] != 0) {
-        memo[0] = -1;
-        memo[1] = 0;
-        pull_up(ctx, brains);
-        return;
-      }
-      std::int32_t limit = 1440;
-      if (memo[3] == 0) {
-        if (in_paint(ctx.zone_ahead(*b))) {
-          if (static_cast<std::int32_t>(*b) == featured) {
-            pull_up(ctx, brains);
-          } else {
-            (void)kick_to_shooter(ctx, brains, team);
-          }
-          return;
-        }
-        const std::int32_t skill = ctx.rating(*b, 1);
-        limit = skill > 49 ? 240
-                           : 240 - kovo_base::sat_cast<std::int32_t>(static_cast<float>(50 - skill) * 1.5f /
-                                                                     50.0f * 60.0f);
-        const std::int32_t shooting = ctx.rating(*b, 7);
-        if (shooting <= 49)
-          limit -= kovo_base::sat_cast<std::int32_t>(static_cast<float>(50 - shooting) / 50.0f * 60.0f);
-      }
-      if (t > limit && !offence::clock_below(ctx.world, 6)) {
-        featured = -1;
-        if (!kick_to_shooter(ctx, brains, team)) pull_up(ctx, brains);
-        return;
-      }
-      if (memo[3] != 0) return;
-      if (to_go(ctx, *b) < 4.0f) pull_up(ctx, brains);
-      return;
-    }
-    case 11: {
-      const std::optional<std::size_t> t = who(perim);
-      if (!h || !t) return;
-      if (memo[0] != 0) {
-        if (holds(t)) {
-          memo[0] = 0;
-          perim = handler;
-          handler = static_cast<std::int32_t>(*t);
-          pen_setup(ctx, brains);
-        }
-        return;
-      }
-      Brain& hb = orders::brain(brains, *h);
-      if (memo[1] == 0) {
-        if (hb.front_kind() == 3 || (ctx.zone(*h) == 2 && offence::outside(ctx, *h, 0.5f))) {
-          if (ctx.zone(*t) != memo[3]) return;
-          memo[1] = 1;
-          give(ctx, brains, *h, offence::Drive::make_patient(ctx, *h));
-          const std::uint32_t r = ctx.rand();
-          const std::int32_t s =
-              memo[3] == 5 ? static_cast<std::int32_t>(r % 2) : 4 - static_cast<std::int32_t>(r % 2);
-          give(ctx, brains, *t,
-               spots::CutMove::make(ctx, *t, spots::Cut::Straight, static_cast<std::uint32_t>(s), false,
-                                    false));
-          memo[3] = s;
-        }
-        return;
-      }
-      if (memo[2] != 0) {
-        if (!holds(h)) ended = true;
-        return;
-      }
-      bool passed = false;
-      if (can_pass(ctx, brains, *h, 7)) {
-        const std::optional<std::size_t> o = ctx.nth_opponent(*t, 0, true);
-        const bool free =
-            !o || !(ctx.between(*t, *o) <= 14.0f) ||
-            (offence::openness(ctx, *t) >= 4 && ctx.hoop_dist(*h) < 18.75f && to_go(ctx, *t) < 13.0f);
-        if (free) {
-          memo[2] = 1;
-          give(ctx, brains, *h, offence::Pass::make(ctx, *t));
-          queue(brains, *h, watch_ball());
-          passed = true;
-        }
-      }
-      if (!passed && orders::brain(brains, *h).front_kind() != 5) ended = true;
-      return;
-    }
-    case 12: {
-      const std::optional<std::size_t> p = who(post);
-      const std::optional<std::size_t> q = who(perim);
-      if (!h || !p || !q) return;
-      const bool left = memo[7] == 0;
-      if (memo[0] == 0) {
-        if (to_go(ctx, *h) < 25.0f) {
-          memo[0] = 1;
-          give(ctx, brains, *p, spots::PostCut::make(ctx, *p, left ? 6 : 5, false, false));
-        }
-        return;
-      }
-      if (memo[1] == 0) {
-        if (to_go(ctx, *h) < 10.0f) {
-          memo[1] = 1;
-          give(ctx, brains, *p, spots::CutMove::make(ctx, *p, spots::Cut::Straight, 2, true, false));
-          give(ctx, brains, *q, spots::PostCut::make(ctx, *q, left ? 6 : 5, true, false));
-        }
-        return;
-      }
-      if (memo[2] == 0) {
-        if (ctx.zone(*p) == 2) {
-          memo[2] = 1;
-          const std::int32_t o = offence::openness(ctx, *p);
-          if (o > 1 && !(o == 2 && stick_free(ctx, *p))) {
-            give(ctx, brains, *h, offence::Pass::make(ctx, *p));
-          } else {
-            give(ctx, brains, *p, spots::PostCut::make(ctx, *p, left ? 5 : 6, true, false));
-            give(ctx, brains, *h, moves::CarrierMove::make(ctx, *h, left ? 1 : 3, false));
-            queue(brains, *h, orders::plain_pause());
-            memo[4] = 1;
-          }
-          give(ctx, brains, *q,
-               spots::CutMove::make(ctx, *q, spots::Cut::Straight, left ? 4 : 0, true, false));
-        }
-        return;
-      }
-      if (memo[4] != 0) {
-        memo[5] = kovo_base::wrapping_add(memo[5], 1);
-        const std::int32_t c = memo[5];
-        if (stick_free(ctx, *p)) {
-          ended = true;
-        } else if (can_pass(ctx, brains, *h, 6)) {
-          const std::int32_t o = offence::openness(ctx, *p);
-          if (o > 3 || (c >= 13 && o >= 3)) {
-            memo[4] = 0;
-            give(ctx, brains, *h, offence::Pass::make(ctx, *p));
-            memo[6] = 45;
-          }
-        }
-        return;
-      }
-      if (memo[6] >= 1) {
-        memo[6] -= 1;
-        if (memo[6] == 0) ended = true;
-        return;
-      }
-      if (memo[3] != 0) {
-        if (holds(q) && offence::can_act(ctx, *q)) {
-          if (offence::quality(ctx, *q) > 4) {
-            give(ctx, brains, *q, offence::Shoot::make(ctx, *q));
-          } else {
-            ended = true;
-          }
-        }
-        return;
-      }
-      const std::int32_t corner = left ? 4 : 0;
-      if (ctx.zone_ahead(*q) != corner) {
-        ended = true;
-        return;
-      }
-      if (holds(p) && ctx.zone(*q) == corner) {
-        memo[3] = 1;
-        if (offence::openness(ctx, *q) > 2) {
-          give(ctx, brains, *p, offence::Pass::make(ctx, *q));
+// The receiver is fed on his cut: spacing, then the catch or the pause.
+void ticks::feed_cut(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  const std::optional<std::size_t> r = who(play.memo[1]);
+  if (!r) return;
+  spacing(play, ctx, brains, team, *r);
+  if (the_catch(play, ctx, brains, *r)) return;
+  the_pause(play, ctx, brains, *r);
+}
+
+// --- CutterPlay (handler h, cutter k) ---
+
+namespace {
+
+// The cutter with the ball drives, once.
+void cutter_drives(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t k) {
+  if (play.memo[5] == 0) {
+    play.memo[5] = 1;
+    give(ctx, brains, k, offence::Drive::make(ctx, k));
+  }
+}
+
+// The cutter's countdown: before it starts, a cutter still 20 ft or more from the hoop cuts again;
+// once it runs, each tick he stands inside 20 ft with his back to the hoop counts one down, and at
+// zero the handler feeds him if he can pass, else the count waits at one.
+void cutter_countdown(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t h, std::size_t k) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  const std::int32_t c = memo[2];
+  const float d = ctx.hoop_dist(k);
+  if (c < 1) {
+    if (d >= 20.0f) play.cutter_cut(ctx, brains, false);
+  } else if (d < 20.0f) {
+    // The cutter turns his back on the hoop: his facing's reverse near his bearing from it.
+    const float back = (ctx.player(k).facing + std::numbers::pi_v<float>)*162.97466f + 0.5f;
+    const std::int32_t f = kovo_base::sat_cast<std::int32_t>(back) & 1023;
+    const std::int32_t a = court::wrap(f - ctx.angle_to_hoop(k));
+    if (std::abs(a) < 200) {
+      memo[2] = c - 1;
+      if (c == 1) {
+        if (can_pass(ctx, brains, h, 6)) {
+          give(ctx, brains, h, offence::Pass::make(ctx, k));
         } else {
-          ended = true;
+          memo[2] = 1;
         }
       }
+    }
+  }
+}
+
+// The late feed: after 177 ticks a handler who can pass feeds the featured man inside 32 ft.
+void late_feed(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t h) {
+  const std::optional<std::size_t> f = who(play.featured);
+  if (play.age > 177 && can_pass(ctx, brains, h, 6) && f && f != h && ctx.hoop_dist(*f) < 32.0f)
+    give(ctx, brains, h, offence::Pass::make(ctx, *f));
+}
+
+// The handler with the ball, unless he is passing already: the cutter's countdown, the late feed.
+void handler_feeds(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t h, std::size_t k) {
+  if (ctx.passing_now(h, orders::brain(brains, h))) return;
+  cutter_countdown(play, ctx, brains, h, k);
+  late_feed(play, ctx, brains, h);
+}
+
+}  // namespace
+
+// The handler holds at his spot while the cutter cuts: the cutter with the ball drives, the handler
+// with it feeds; with the ball anywhere else the third player watches it, once.
+void ticks::cutter_play(Play& play, Ctx& ctx, std::span<Brain> brains) {
+  const std::optional<std::size_t> h = who(play.handler);
+  const std::optional<std::size_t> k = who(play.memo[0]);
+  if (!k || !h) return;
+  if (holds(ctx, k)) {
+    cutter_drives(play, ctx, brains, *k);
+  } else if (holds(ctx, h)) {
+    handler_feeds(play, ctx, brains, *h, *k);
+  } else if (play.memo[4] == 0) {
+    play.memo[4] = 1;
+    put(ctx, brains, who(play.memo[1]), watch_ball());
+  }
+}
+
+// --- ScreenOrShooter and ScreenOrFinisher ---
+
+namespace {
+
+// The pass branch, while the ball is with the offence: the pass target with it becomes the handler
+// and gets his screen; the handler with it waits; anyone else with it ends the play.
+void pass_branch(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  const std::optional<std::size_t> b = holder(ctx, team);
+  if (!b) return;
+  if (static_cast<std::int32_t>(*b) == play.memo[3]) {
+    play.handler = play.memo[3];
+    play.memo[3] = -1;
+    play.set_screen(ctx, brains);
+  } else if (b != who(play.handler)) {
+    play.ended = true;
+  }
+}
+
+// The screen branch: the play ends without a handler or screener or once either's pick is done.
+// Until the pick is ordered the ticks each has his stick released are counted; the screener sets
+// the pick when both stand released in their zones or both counts pass 24, or counts as ordered
+// when he already runs one, and then the other team-mate watches the ball.
+void screen_branch(Play& play, Ctx& ctx, std::span<Brain> brains) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  const std::optional<std::size_t> h = who(play.handler);
+  const std::optional<std::size_t> s = player_of(ctx, memo[1]);
+  if (!h || !s || orders::brain(brains, *h).pick_flag || orders::brain(brains, *s).pick_flag) {
+    play.ended = true;
+    return;
+  }
+  if (memo[4] != 0) return;
+  memo[7] = stick_free(ctx, *h) ? kovo_base::wrapping_add(memo[7], 1) : 0;
+  memo[8] = stick_free(ctx, *s) ? kovo_base::wrapping_add(memo[8], 1) : 0;
+  const bool placed =
+      ctx.zone(*h) == memo[5] && stick_free(ctx, *h) && ctx.zone(*s) == memo[6] && stick_free(ctx, *s);
+  if (placed || (memo[7] > 24 && memo[8] > 24)) {
+    memo[4] = 1;
+    give(ctx, brains, *s, picks::SetPick::make(ctx.holder(), false));
+  } else if (orders::brain(brains, *s).front_kind() == 1) {
+    memo[4] = 1;
+  } else {
+    return;
+  }
+  put(ctx, brains, player_of(ctx, memo[2]), watch_ball());
+}
+
+}  // namespace
+
+// A screen for the handler, or first a pass to a shooter: the pass branch while a target is named,
+// else the screen branch.
+void ticks::screen_or_shooter(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  if (play.memo[3] != -1) {
+    pass_branch(play, ctx, brains, team);
+  } else {
+    screen_branch(play, ctx, brains);
+  }
+}
+
+// --- HandOff and HandOffLong (handler h, perimeter man q, post man p) ---
+
+namespace {
+
+// The hand-off, pending: the perimeter man who gets the ball becomes the handler (the handler the
+// perimeter man) and dribbles to the top to pause there.
+void take_hand_off(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t h, std::size_t q) {
+  if (!holds(ctx, q)) return;
+  play.memo[3] = 0;
+  play.handler = play.perim;
+  play.perim = ref(h);
+  give(ctx, brains, q, moves::CarrierMove::make(ctx, q, 2, true));
+  queue(brains, q, orders::plain_pause());
+}
+
+// The first cuts, once the handler is at the top: the perimeter man cuts straight to his sector
+// (from the top to the side he stands on), the post man to the side of the paint he stands on.
+void first_cuts(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t h, std::size_t q, std::size_t p) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  if (ctx.zone(h) != 2) return;
+  memo[1] = 1;
+  std::int32_t s = ctx.sector(q);
+  if (s == 2) s = ctx.across(q) < 0.0f ? 1 : 3;
+  memo[4] = s;
+  give(ctx, brains, q,
+       spots::CutMove::make(ctx, q, spots::Cut::Straight, static_cast<std::uint32_t>(s), false, true));
+  memo[5] = ctx.across(p) < 0.0f ? 5 : 6;
+  give(ctx, brains, p, spots::PostCut::make(ctx, p, static_cast<std::uint32_t>(memo[5]), true, true));
+}
+
+// The second cuts, once the perimeter man is outside the paint and the post man in it: the
+// perimeter man cuts to the basket, for one of the two sectors across the court (drawn), and the
+// post man picks for him.
+void second_cuts(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t q, std::size_t p) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  if (!(ctx.zone(q) <= 4 && in_paint(ctx.zone(p)))) return;
+  memo[2] = 1;
+  const std::int32_t base = ctx.sector(q) < 2 ? 3 : 0;
+  const std::uint32_t r = ctx.rand();
+  memo[4] = base + static_cast<std::int32_t>(r % 2);
+  give(ctx, brains, q,
+       spots::CutMove::make(ctx, q, spots::Cut::Basket, static_cast<std::uint32_t>(memo[4]), play.kind == 9,
+                            false));
+  give(ctx, brains, p, picks::PickOffBall::make(ctx, q));
+}
+
+// The pass to the cutter, when the handler can pass: not while the cutter (where he is when in
+// the air, else where he heads) or his heading point is within 11 ft of his team's hoop, and only
+// when he reaches his point within 55 ticks.
+void pass_to_cutter(Ctx& ctx, std::span<Brain> brains, std::size_t team, std::size_t h, std::size_t q) {
+  if (!can_pass(ctx, brains, h, 6)) return;
+  const Point g = ctx.hoop(team);
+  const Point a = ctx.height(q) > 0.0f ? ctx.position(q) : ctx.heading_for(q);
+  if (apart(a, g) <= 11.0f || apart(ctx.heading_for(q), g) <= 11.0f) return;
+  if (to_go(ctx, q) < std::fabs(ctx.player(q).speed) * 55.0f / 60.0f)
+    give(ctx, brains, h, offence::Pass::make(ctx, q));
+}
+
+}  // namespace
+
+// The hand-off and the cuts: the pending hand-off, else the first step not yet ordered.
+void ticks::hand_off_and_cut(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  const std::optional<std::size_t> h = who(play.handler);
+  const std::optional<std::size_t> q = who(play.perim);
+  const std::optional<std::size_t> p = who(play.post);
+  if (!q || !h || !p) return;
+  if (play.memo[3] != 0) {
+    take_hand_off(play, ctx, brains, *h, *q);
+  } else if (play.memo[1] == 0) {
+    first_cuts(play, ctx, brains, *h, *q, *p);
+  } else if (play.memo[2] == 0) {
+    second_cuts(play, ctx, brains, *q, *p);
+  } else {
+    pass_to_cutter(ctx, brains, team, *h, *q);
+  }
+}
+
+// --- KickOut (holder b) ---
+
+namespace {
+
+// A new holder becomes the handler, and the post and perimeter men are found again by role.
+void follow_holder(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team, std::size_t b) {
+  if (static_cast<std::int32_t>(b) == play.handler) return;
+  play.handler = static_cast<std::int32_t>(b);
+  play.post = ref(orders::with_role(ctx, brains, team, 2));
+  play.perim = ref(orders::with_role(ctx, brains, team, 3));
+}
+
+// Headed into the paint before a drive is chosen: the featured man pulls up, anyone else kicks out.
+void into_paint(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team, std::size_t b) {
+  if (static_cast<std::int32_t>(b) == play.featured) {
+    play.pull_up(ctx, brains);
+  } else {
+    (void)play.kick_to_shooter(ctx, brains, team);
+  }
+}
+
+// The ticks the holder may keep the ball before the kick-out is forced: 240, less for rating 1
+// below 50, and less again for rating 7 below 50.
+std::int32_t hold_limit(const Ctx& ctx, std::size_t b) {
+  const std::int32_t skill = ctx.rating(b, 1);
+  std::int32_t limit =
+      skill > 49
+          ? 240
+          : 240 - kovo_base::sat_cast<std::int32_t>(static_cast<float>(50 - skill) * 1.5f / 50.0f * 60.0f);
+  const std::int32_t shooting = ctx.rating(b, 7);
+  if (shooting <= 49)
+    limit -= kovo_base::sat_cast<std::int32_t>(static_cast<float>(50 - shooting) / 50.0f * 60.0f);
+  return limit;
+}
+
+}  // namespace
+
+// The handler penetrates and kicks out. The ticks the offence holds the ball are counted (from 0
+// again whenever it does not) and a new holder becomes the handler; one neither busy nor passing
+// then pulls up after an ordered kick-out, or is dealt with on his way into the paint, or is made
+// to kick out (else pull up) once his time is up unless the running shot clock shows 5 seconds or
+// fewer, or pulls up at his point.
+void ticks::kick_out(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  std::array<std::int32_t, 10>& memo = play.memo;
+  const std::optional<std::size_t> b = holder(ctx, team);
+  if (!b) {
+    memo[2] = 0;
+    return;
+  }
+  memo[2] = kovo_base::wrapping_add(memo[2], 1);
+  const std::int32_t t = memo[2];
+  follow_holder(play, ctx, brains, team, *b);
+  if (offence::busy(ctx, *b) || ctx.passing_now(*b, orders::brain(brains, *b))) return;
+  if (memo[1] != 0) {
+    memo[0] = -1;
+    memo[1] = 0;
+    play.pull_up(ctx, brains);
+    return;
+  }
+  std::int32_t limit = 1440;
+  if (memo[3] == 0) {
+    if (in_paint(ctx.zone_ahead(*b))) {
+      into_paint(play, ctx, brains, team, *b);
       return;
     }
-    case 13: {
-      const std::optional<std::size_t> p = who(post);
-      const std::optional<std::size_t> q = who(perim);
-      if (!h || !p || !q) return;
-      if (memo[0] == 0) {
-        const bool ready =
-            stick_free(ctx, *p) && orders::brain(brains, *h).front_kind() == 3 && ctx.zone(*p) == memo[8];
-        if (!ready) {
-          memo[6] = 0;
-          return;
-        }
-        if (memo[6] < 12) {
-          memo[6] += 1;
-          return;
-        }
-        if (double_teamed(ctx, *p, 5.0f)) {
-          ended = true;
-          return;
-        }
-        memo[0] = 1;
-        give(ctx, brains, *h, offence::Pass::make(ctx, *p));
-        const std::uint32_t r = ctx.rand();
-        if (static_cast<std::int64_t>(r % 100) < 75) memo[7] += memo[9] < memo[7] ? 1 : -1;
-        queue(
-            brains, *h,
-            spots::CutMove::make(ctx, *h, spots::Cut::Arc, static_cast<std::uint32_t>(memo[7]), true, false));
-      }
-      if (memo[1] != 0) {
-        if (!holds(p)) return;
-        memo[2] = kovo_base::wrapping_add(memo[2], 1);
-        const std::int32_t t = memo[2];
-        if (ctx.catching(*p)) return;
-        if (offence::path_open_ignoring(ctx, *p, std::nullopt)) {
-          give(ctx, brains, *p, offence::Drive::make(ctx, *p));
-          memo[1] = 0;
-          memo[4] = 1;
-        } else if (can_pass(ctx, brains, *p, 6)) {
-          const std::optional<std::size_t> f = who(featured);
-          if (t == memo[3]) {
-            if (f && f != p) {
-              memo[1] = 0;
-              memo[5] = 1;
-              give(ctx, brains, *p, offence::Pass::make(ctx, *f));
-            }
-          } else {
-            const std::int32_t open_q = offence::openness(ctx, *q);
-            const std::int32_t open_h = offence::openness(ctx, *h);
-            if (double_teamed(ctx, *p, 5.0f) || open_q > 5 || open_h >= 6) {
-              memo[1] = 0;
-              memo[5] = 1;
-              give(ctx, brains, *p, offence::Pass::make(ctx, open_q < open_h ? *h : *q));
-            }
-          }
-        }
-        return;
-      }
-      if (memo[4] == 0 && memo[5] != 0) {
-        const std::optional<std::size_t> b = holder(ctx, team);
-        if (b && b != p && offence::can_act(ctx, *b)) {
-          memo[5] = 0;
-          if (offence::quality(ctx, *b) > 4) {
-            give(ctx, brains, *b, offence::Shoot::make(ctx, *b));
-          } else {
-            ended = true;
-          }
-        }
-      }
+    limit = hold_limit(ctx, *b);
+  }
+  if (t > limit && !offence::clock_below(ctx.world, 6)) {
+    play.featured = -1;
+    if (!play.kick_to_shooter(ctx, brains, team)) play.pull_up(ctx, brains);
+    return;
+  }
+  if (memo[3] != 0) return;
+  if (to_go(ctx, *b) < 4.0f) play.pull_up(ctx, brains);
+}
+
+// Each kind's tick; kinds 1 and 4, and any other, have none.
+void Play::update(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  switch (kind) {
+    case 0:
+      ticks::post_feed(*this, ctx, brains);
       return;
-    }
-    case 14: {
-      const std::optional<std::size_t> f = who(featured);
-      if (!h || !f) return;
-      if (age == 2) {
-        give(ctx, brains, *h, offence::Pass::make(ctx, *f));
-      } else if (memo[0] == 0 && holds(f)) {
-        memo[0] = 1;
-        give(ctx, brains, *f, offence::Drive::make(ctx, *f));
-      }
-      memo[1] = ctx.holder() ? 0 : 1;
+    case 2:
+    case 3:
+      ticks::feed_cut(*this, ctx, brains, team);
       return;
-    }
-    case 15: {
-      const std::optional<std::size_t> g = who(featured);
-      if (!g || !h) {
-        ended = true;
-        return;
-      }
-      const Brain& gb = orders::brain(brains, *g);
-      const bool lob_act = front_is<offence::Pass>(gb) || front_is<moves::Leaper>(gb) ||
-                           front_is<moves::Follower>(gb) || front_is<offence::TrickPass>(gb);
-      if (!lob_act && ctx.game.situation != 4) {
-        const std::optional<std::size_t> b = holder(ctx, team);
-        if (!(b && ctx.leaping(*b))) {
-          ended = true;
-          return;
-        }
-      }
-      if (memo[0] != 0 || !holds(h) || !(ctx.height(*g) > std::bit_cast<float>(memo[1]))) return;
-      memo[0] = 1;
-      if (ctx.hoop_dist(*h) > 23.75f) {
-        const std::uint32_t r = ctx.rand();
-        if (r % 100 <= 9) {
-          ended = true;
-          return;
-        }
-      }
-      const body::player::Action& act = ctx.action(*h);
-      if (act.get_if<body::player::Stumbling>() != nullptr || act.get_if<body::player::Dive>() != nullptr) {
-        const std::uint32_t r = ctx.rand();
-        if (r % 100 <= 89) {
-          ended = true;
-          return;
-        }
-      }
-      Brain& hb = orders::brain(brains, *h);
-      const std::uint8_t code = offence::trick_pass_out(ctx, hb, *h, true);
-      if (code == 2) {
-        give(ctx, brains, *h, offence::Pass::make(ctx, *g));
-      } else {
-        give(ctx, brains, *h, offence::TrickPass::make(ctx, *g, code == 1));
-      }
+    case 5:
+      ticks::cutter_play(*this, ctx, brains);
       return;
-    }
+    case 6:
+    case 7:
+      ticks::screen_or_shooter(*this, ctx, brains, team);
+      return;
+    case 8:
+    case 9:
+      ticks::hand_off_and_cut(*this, ctx, brains, team);
+      return;
+    case 10:
+      ticks::kick_out(*this, ctx, brains, team);
+      return;
+    case 11:
+      ticks::penetrate(*this, ctx, brains);
+      return;
+    case 12:
+      ticks::relocate(*this, ctx, brains);
+      return;
+    case 13:
+      ticks::post_and_cut(*this, ctx, brains, team);
+      return;
+    case 14:
+      ticks::post_cut_call(*this, ctx, brains);
+      return;
+    case 15:
+      ticks::alley_oop(*this, ctx, brains, team);
+      return;
     default:
       return;
   }
