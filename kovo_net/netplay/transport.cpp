@@ -45,12 +45,15 @@ kovo_base::Result<Address> socket_address(int socket) {
   return *address;
 }
 
-// A received datagram as the caller gets it; none from a sender that is not IP (cannot be answered).
-std::optional<Datagram> datagram(const sockaddr_storage& from, socklen_t length, const std::uint8_t* bytes,
-                                 std::size_t size) {
+// A received datagram as the caller gets it, into `into`; false for a sender that is not IP (it
+// cannot be answered).
+bool datagram(const sockaddr_storage& from, socklen_t length, const std::uint8_t* bytes, std::size_t size,
+              Datagram& into) {
   const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
-  if (!sender) return std::nullopt;
-  return Datagram{*sender, std::vector<std::uint8_t>(bytes, bytes + size)};
+  if (!sender) return false;
+  into.from = *sender;
+  into.bytes.assign(bytes, bytes + size);
+  return true;
 }
 
 // Each refused or reset answer consumes one queued error; the cap only guards against a socket
@@ -250,6 +253,12 @@ void UdpTransport::send_held() {
 }
 
 std::optional<Datagram> UdpTransport::recv() {
+  Datagram d;
+  if (!recv_into(d)) return std::nullopt;
+  return d;
+}
+
+bool UdpTransport::recv_into(Datagram& into) {
 #if KOVO_NET_BATCHED_CALLS
   if (batches_) {
     Batches& b = *batches_;
@@ -268,14 +277,14 @@ std::optional<Datagram> UdpTransport::recv() {
           continue;
         }
         if (got < 0 && skippable(errno)) continue;
-        return std::nullopt;
+        return false;
       }
       const std::size_t i = b.given++;
-      if (auto d = datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, buffers_.get() + i * kReceiveBuffer,
-                            b.in[i].msg_len))
-        return d;
+      if (datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, buffers_.get() + i * kReceiveBuffer,
+                   b.in[i].msg_len, into))
+        return true;
     }
-    return std::nullopt;
+    return false;
   }
 #endif
   for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
@@ -284,13 +293,13 @@ std::optional<Datagram> UdpTransport::recv() {
     const auto got = ::recvfrom(socket_, buffers_.get(), kReceiveBuffer, MSG_DONTWAIT,
                                 reinterpret_cast<sockaddr*>(&from), &length);
     if (got >= 0) {
-      if (auto d = datagram(from, length, buffers_.get(), static_cast<std::size_t>(got))) return d;
+      if (datagram(from, length, buffers_.get(), static_cast<std::size_t>(got), into)) return true;
       continue;
     }
     if (skippable(errno)) continue;
-    return std::nullopt;
+    return false;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace kovo_net::netplay::transport

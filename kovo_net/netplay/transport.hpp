@@ -5,7 +5,8 @@
 // - send never reports failure: a datagram that cannot go is lost, and the protocol's own
 //   repetition covers it.
 // - recv gives the next pending datagram (an owned copy) or nothing when none is pending; it never
-//   waits and never reports failure.
+//   waits and never reports failure. recv_into is the same into a datagram the caller keeps (its
+//   room reused), false for none.
 // - Between hold and flush, sends may wait in the transport and go together, at flush or sooner
 //   (when a batch is full), in the order they were made. Outside that span nothing waits: a send
 //   goes out before it returns. A transport that cannot batch ignores both.
@@ -33,6 +34,12 @@ class Transport {
   virtual ~Transport() = default;
   virtual void send(const Address& to, std::span<const std::uint8_t> bytes) = 0;
   [[nodiscard]] virtual std::optional<Datagram> recv() = 0;
+  [[nodiscard]] virtual bool recv_into(Datagram& into) {
+    auto d = recv();
+    if (!d) return false;
+    into = std::move(*d);
+    return true;
+  }
   virtual void hold() {}
   virtual void flush() {}
 };
@@ -85,6 +92,7 @@ class UdpTransport final : public Transport {
   // queued (so the datagrams behind them still come) and retries an interrupted call; gives
   // nothing on an empty socket or any other error.
   [[nodiscard]] std::optional<Datagram> recv() override;
+  [[nodiscard]] bool recv_into(Datagram& into) override;
   void hold() override;
   void flush() override;
 
