@@ -145,6 +145,12 @@ void Server::shutdown() {
 
 void Server::stir(const Host& host) noexcept { wakes_[host.slot].at = Time::min(); }
 
+Time Server::next_due() const noexcept {
+  Time at = Time::max();
+  for (const Wake& w : wakes_) at = std::min(at, w.at);
+  return at;
+}
+
 void Server::schedule(std::map<std::string, Host>::iterator host) {
   const auto at = static_cast<std::size_t>(std::distance(hosts_.begin(), host));
   wakes_.insert(wakes_.begin() + static_cast<std::ptrdiff_t>(at), Wake{Time::min(), host});

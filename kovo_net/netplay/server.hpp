@@ -200,6 +200,11 @@ class Server {
   [[nodiscard]] std::size_t proofs() const noexcept { return proofs_.size(); }
   [[nodiscard]] const protocol::Reassembly& reassembly() const noexcept { return reassembly_; }
   [[nodiscard]] std::uint16_t counter() const noexcept { return counter_; }
+  // The earliest time from which an update has something to do that no datagram brings: a
+  // match's tick, Lobby, Welcome, Restart or time-out (Time::max() with no match hosted).
+  [[nodiscard]] Time next_due() const noexcept;
+  // Its transport, for an owner that waits on it when nothing is due.
+  [[nodiscard]] transport::Transport& transport() noexcept { return *transport_; }
 
  private:
   // A sender's latest proof of its address and its cookie-bearing requests in the current

@@ -1,10 +1,13 @@
 #include "kovo_net/netplay/transport.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -210,6 +213,17 @@ void UdpTransport::send_now(const Address& to, std::span<const std::uint8_t> byt
 }
 
 void UdpTransport::hold() { holding_ = batches_ != nullptr; }
+
+void UdpTransport::wait(Time timeout) {
+#if KOVO_NET_BATCHED_CALLS
+  // Datagrams already read from the socket are pending.
+  if (batches_ && batches_->given < batches_->received) return;
+#endif
+  if (timeout <= Time{0}) return;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  pollfd ready{socket_, POLLIN, 0};
+  (void)::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max())));
+}
 
 void UdpTransport::flush() {
   send_held();

@@ -1,5 +1,6 @@
-// How netplay datagrams leave and arrive: an interface polled from its owner's loop (never waited
-// on; no threads, no callbacks), and its one real implementation over a non-blocking UDP socket.
+// How netplay datagrams leave and arrive: an interface polled from its owner's loop (no threads,
+// no callbacks; waited on only by a loop that has nothing else to do), and its one real
+// implementation over a non-blocking UDP socket.
 //
 // Rules:
 // - send never reports failure: a datagram that cannot go is lost, and the protocol's own
@@ -10,6 +11,8 @@
 // - Between hold and flush, sends may wait in the transport and go together, at flush or sooner
 //   (when a batch is full), in the order they were made. Outside that span nothing waits: a send
 //   goes out before it returns. A transport that cannot batch ignores both.
+// - wait returns once a datagram is pending or `timeout` has passed, or sooner (a signal); a
+//   transport that cannot wait returns at once.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 
 #include "base/error.hpp"
 #include "kovo_net/netplay/address.hpp"
+#include "kovo_net/netplay/time.hpp"
 
 namespace kovo_net::netplay::transport {
 
@@ -42,6 +46,7 @@ class Transport {
   }
   virtual void hold() {}
   virtual void flush() {}
+  virtual void wait(Time timeout) { (void)timeout; }
 };
 
 // Holds a transport's sends for its own lifetime and flushes them when it ends, however it ends.
@@ -95,6 +100,8 @@ class UdpTransport final : public Transport {
   [[nodiscard]] bool recv_into(Datagram& into) override;
   void hold() override;
   void flush() override;
+  // Waits in whole milliseconds, the timeout rounded up.
+  void wait(Time timeout) override;
 
   [[nodiscard]] Calls calls() const noexcept { return calls_; }
 

@@ -275,7 +275,8 @@ TEST_F(Lobby_, FinishedMatchClosesOverTwoMinutesAfterItIsAtRest) {
 }
 
 // An update runs a match only when something of it falls due; each of the run's waits still ends
-// on its nanosecond, whether updates come every millisecond up to it or only at its end.
+// on its nanosecond, whether updates come every millisecond up to it or only at its end, and the
+// server's next due time is never past it.
 enum class Wait { Silence, LobbyChange, LobbySecond, Tick, WelcomeTurn, RestartAgain, Empty, AtRest };
 
 class RunWaits : public ServerRig, public ::testing::WithParamInterface<std::tuple<Wait, bool>> {
@@ -379,6 +380,10 @@ TEST_P(RunWaits, EndOnTheirNanosecond) {
     net.set_now(t);
     step(0ms);
     ASSERT_FALSE(ended(w)) << static_cast<int>(w) << " at " << (end - t).count() << " ns before its end";
+    // An owner that waits until the server has something due wakes in time (a finished match's
+    // close waits for a tick that brings the world to rest).
+    if (w != Wait::AtRest || host().game.world().at_rest())
+      ASSERT_LE(server->next_due(), end) << static_cast<int>(w);
   }
   // A finished match closes at the first update from its end that finds the world at rest (not
   // inside a replay, which the tiny world plays now and then after the game too).

@@ -180,6 +180,38 @@ TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   EXPECT_TRUE(empty->bytes.empty());
 }
 
+// A wait ends at its timeout on an empty socket and at once with a datagram pending, in the
+// socket or already read with an earlier one; recv_into gives what recv gives into a kept
+// datagram.
+TEST_P(UdpTransportCalls, AWaitEndsWhenADatagramIsPending) {
+  using namespace std::chrono_literals;
+  auto a = loopback();
+  auto b = loopback();
+  ASSERT_TRUE(a && b);
+  const auto waited = [&](Time timeout) {
+    const auto from = std::chrono::steady_clock::now();
+    b->wait(timeout);
+    return std::chrono::steady_clock::now() - from;
+  };
+  EXPECT_GE(waited(30ms), 30ms);
+  EXPECT_GE(waited(10us), 10us);
+  EXPECT_LT(waited(0ns), 5ms);
+  a->send(b->local(), Bytes{1});
+  a->send(b->local(), Bytes{2, 2});
+  EXPECT_LT(waited(60s), 5s);
+  Datagram kept{Address{}, Bytes(100, 9)};
+  ASSERT_TRUE(b->recv_into(kept));
+  EXPECT_EQ(kept.from, a->local());
+  EXPECT_EQ(kept.bytes, Bytes{1});
+  // The second came in the same batch or is still in the socket: pending either way.
+  EXPECT_LT(waited(60s), 5s);
+  const auto second = await(*b);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->bytes, (Bytes{2, 2}));
+  EXPECT_FALSE(b->recv_into(kept));
+  EXPECT_GE(waited(20ms), 20ms);
+}
+
 TEST_P(UdpTransportCalls, ALivePeerIsHeardAfterASendToAClosedPort) {
   Address closed;
   {
