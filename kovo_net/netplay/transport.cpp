@@ -48,14 +48,15 @@ kovo_base::Result<Address> socket_address(int socket) {
   return *address;
 }
 
-// A received datagram as the caller gets it, into `into`; false for a sender that is not IP (it
-// cannot be answered).
-bool datagram(const sockaddr_storage& from, socklen_t length, const std::uint8_t* bytes, std::size_t size,
-              Datagram& into) {
+// A received datagram as the caller gets it, into `into`: its bytes are `head` and then `tail`;
+// false for a sender that is not IP (it cannot be answered).
+bool datagram(const sockaddr_storage& from, socklen_t length, std::span<const std::uint8_t> head,
+              std::span<const std::uint8_t> tail, Datagram& into) {
   const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
   if (!sender) return false;
   into.from = *sender;
-  into.bytes.assign(bytes, bytes + size);
+  into.bytes.assign(head.begin(), head.end());
+  into.bytes.insert(into.bytes.end(), tail.begin(), tail.end());
   return true;
 }
 
@@ -71,10 +72,11 @@ bool skippable(int error) { return error == ECONNREFUSED || error == ECONNRESET 
 
 #if KOVO_NET_BATCHED_CALLS
 // The messages of the batched calls, set up once: each received one has its own receive buffer
-// and sender; the held sends keep their bytes end to end and are pointed at when they go.
+// (its slot, then its overflow room) and sender; the held sends keep their bytes end to end and
+// are pointed at when they go.
 struct UdpTransport::Batches {
   std::array<mmsghdr, kBatch> in{};
-  std::array<iovec, kBatch> in_bytes{};
+  std::array<std::array<iovec, 2>, kBatch> in_bytes{};
   std::array<sockaddr_storage, kBatch> from{};
   std::size_t received = 0;  // in the last call
   std::size_t given = 0;     // of those, given by recv
@@ -108,11 +110,12 @@ UdpTransport::UdpTransport(int socket, Address local, Calls calls)
   if (calls_ == Calls::Batched) {
     batches_ = std::make_unique<Batches>();
     for (std::size_t i = 0; i < kBatch; ++i) {
-      batches_->in_bytes[i] = iovec{buffers_.get() + i * kReceiveBuffer, kReceiveBuffer};
+      batches_->in_bytes[i][0] = iovec{slot(i), kSlot};
+      batches_->in_bytes[i][1] = iovec{overflow(i), kReceiveBuffer - kSlot};
       msghdr& h = batches_->in[i].msg_hdr;
       h.msg_name = &batches_->from[i];
-      h.msg_iov = &batches_->in_bytes[i];
-      h.msg_iovlen = 1;
+      h.msg_iov = batches_->in_bytes[i].data();
+      h.msg_iovlen = 2;
     }
     batches_->out.reserve(kBatch);
   }
@@ -294,9 +297,10 @@ bool UdpTransport::recv_into(Datagram& into) {
         return false;
       }
       const std::size_t i = b.given++;
-      if (datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, buffers_.get() + i * kReceiveBuffer,
-                   b.in[i].msg_len, into))
-        return true;
+      const std::size_t size = b.in[i].msg_len;
+      const std::span<const std::uint8_t> head(slot(i), std::min(size, kSlot));
+      const std::span<const std::uint8_t> tail(overflow(i), size - head.size());
+      if (datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, head, tail, into)) return true;
     }
     return false;
   }
@@ -307,7 +311,7 @@ bool UdpTransport::recv_into(Datagram& into) {
     const auto got = ::recvfrom(socket_, buffers_.get(), kReceiveBuffer, MSG_DONTWAIT,
                                 reinterpret_cast<sockaddr*>(&from), &length);
     if (got >= 0) {
-      if (datagram(from, length, buffers_.get(), static_cast<std::size_t>(got), into)) return true;
+      if (datagram(from, length, {buffers_.get(), static_cast<std::size_t>(got)}, {}, into)) return true;
       continue;
     }
     if (skippable(errno)) continue;

@@ -65,7 +65,9 @@ class Held {
 // grants does not matter), 65536-byte receive buffers reused by every recv.
 //
 // Calls: Batched reads up to kBatch datagrams a system call (recvmmsg) into kBatch receive
-// buffers and gives them one by one, and sends what is held in calls of up to kBatch datagrams
+// buffers, each a kSlot-byte slot (the slots end to end, so that a batch of short datagrams lands
+// in a few pages) and its own room for the rest of a longer datagram (never touched by a short
+// one), and gives them one by one; it sends what is held in calls of up to kBatch datagrams
 // (sendmmsg); Plain reads and writes one datagram a call (recvfrom, sendto) into one receive
 // buffer. Both give the same datagrams in the same order and lose the same ones; Batched is used
 // where the system has those calls (has_batched_calls), Plain elsewhere.
@@ -73,6 +75,7 @@ class UdpTransport final : public Transport {
  public:
   static constexpr std::size_t kReceiveBuffer = 65536;
   static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kSlot = 2048;
   static constexpr int kKernelBuffer = 4 << 20;
 
   enum class Calls : std::uint8_t { Batched, Plain };
@@ -121,7 +124,13 @@ class UdpTransport final : public Transport {
   Address local_;
   Calls calls_ = Calls::Plain;
   bool holding_ = false;
-  std::unique_ptr<std::uint8_t[]> buffers_;  // one receive buffer, or kBatch of them end to end
+  // Batched: the kBatch slots and then the kBatch rooms beyond them.
+  [[nodiscard]] std::uint8_t* slot(std::size_t i) const noexcept { return buffers_.get() + i * kSlot; }
+  [[nodiscard]] std::uint8_t* overflow(std::size_t i) const noexcept {
+    return buffers_.get() + kBatch * kSlot + i * (kReceiveBuffer - kSlot);
+  }
+
+  std::unique_ptr<std::uint8_t[]> buffers_;  // one receive buffer, or kBatch of them
   std::unique_ptr<Batches> batches_;         // Batched only
 };
 

@@ -178,6 +178,18 @@ TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   const auto empty = await(*b);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->bytes.empty());
+  // Sizes about a receive slot's and the largest over IPv4, read in one batch between short ones.
+  std::vector<Bytes> sent;
+  for (const std::size_t size : {std::size_t{5}, UdpTransport::kSlot - 1, UdpTransport::kSlot,
+                                 UdpTransport::kSlot + 1, std::size_t{9}, std::size_t{65507}, std::size_t{3}}) {
+    Bytes d(size);
+    for (std::size_t k = 0; k < size; ++k) d[k] = static_cast<std::uint8_t>(k * 7 + size);
+    a->send(b->local(), d);
+    sent.push_back(std::move(d));
+  }
+  const auto got_all = await_all(*b, sent.size());
+  ASSERT_EQ(got_all.size(), sent.size());
+  for (std::size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(got_all[k].bytes, sent[k]) << sent[k].size();
 }
 
 // A wait ends at its timeout on an empty socket and at once with a datagram pending, in the
