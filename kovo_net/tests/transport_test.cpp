@@ -180,8 +180,9 @@ TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   EXPECT_TRUE(empty->bytes.empty());
   // Sizes about a receive slot's and the largest over IPv4, read in one batch between short ones.
   std::vector<Bytes> sent;
-  for (const std::size_t size : {std::size_t{5}, UdpTransport::kSlot - 1, UdpTransport::kSlot,
-                                 UdpTransport::kSlot + 1, std::size_t{9}, std::size_t{65507}, std::size_t{3}}) {
+  for (const std::size_t size :
+       {std::size_t{5}, UdpTransport::kSlot - 1, UdpTransport::kSlot, UdpTransport::kSlot + 1, std::size_t{9},
+        std::size_t{65507}, std::size_t{3}}) {
     Bytes d(size);
     for (std::size_t k = 0; k < size; ++k) d[k] = static_cast<std::uint8_t>(k * 7 + size);
     a->send(b->local(), d);
