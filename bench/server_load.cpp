@@ -324,12 +324,18 @@ class LeanBot {
 // ticks (or has closed).
 struct Meter {
   struct Track {
+    const server::Host* host = nullptr;  // while watched
     std::uint64_t stepped = 0;
     std::uint64_t tick = 0;
     bool over = false;
   };
   std::size_t matches = 0;
   std::map<std::string, Track> tracks;
+  // The tracks of the started matches in name order, found again only while the hosted matches
+  // change (not every one has started, one is created or closed; none is closed and created in
+  // one update in these runs): the watch's own work on the serving thread stays small beside the
+  // server's.
+  std::vector<Track*> watched;
   std::vector<std::int64_t> latencies;  // ns
   std::vector<std::int64_t> stepping;   // ns, the updates that stepped a tick in the window
   std::uint64_t dropped = 0;
@@ -345,15 +351,25 @@ struct Meter {
     return Time{static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec};
   }
 
+  void find_tracks(const server::Server& srv) {
+    watched.clear();
+    for (auto& [name, t] : tracks) t.host = nullptr;
+    for (const auto& [name, host] : srv.hosts()) {
+      if (!host.started_at) continue;
+      Track& t = tracks[name];
+      t.host = &host;
+      watched.push_back(&t);
+    }
+  }
+
   void watch(const server::Server& srv, Time given, Time ended) {
     if (closed) return;
     const std::size_t before = latencies.size();
-    std::size_t started = 0;
-    for (const auto& [name, host] : srv.hosts()) {
-      if (!host.started_at) continue;
-      ++started;
-      Track& t = tracks[name];
+    if (watched.size() != srv.hosts().size()) find_tracks(srv);
+    for (Track* track : watched) {
+      Track& t = *track;
       if (t.over) continue;
+      const server::Host& host = *t.host;
       const std::uint64_t stepped = std::min(host.stepped, kServedTicks);
       const std::uint64_t tick = host.game.tick();
       for (std::uint64_t k = t.stepped + 1; k <= stepped; ++k) {
@@ -370,13 +386,14 @@ struct Meter {
       t.over = stepped >= kServedTicks;
     }
     if (opened && latencies.size() > before) stepping.push_back((ended - given).count());
-    if (!opened && started == matches) {
+    if (!opened && watched.size() == matches) {
       opened = std::pair{thread_cpu(), ended};
       all_started.store(true);
     }
     if (!opened) return;
+    // A closed match's track is left without its host.
     const bool all_over = std::all_of(tracks.begin(), tracks.end(), [&](const auto& e) {
-      return e.second.over || !srv.hosts().contains(e.first);
+      return e.second.over || e.second.host == nullptr;
     });
     if (all_over) {
       closed = std::pair{thread_cpu(), ended};

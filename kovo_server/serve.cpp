@@ -1,5 +1,6 @@
 #include "kovo_server/serve.hpp"
 
+#include <algorithm>
 #include <signal.h>
 #include <thread>
 
@@ -67,6 +68,10 @@ void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, co
       summed_at = now;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // With nothing due, the loop waits on the socket: a datagram ends the wait at once, and a wait
+    // is at most kLongestWait, so that a stop asked on another thread is seen.
+    if (const auto due = server.next_due(), at = since(); due > at)
+      server.transport().wait(std::min<std::chrono::nanoseconds>(due - at, kLongestWait));
   }
   server.shutdown();
   out(log::line(since(), fmt::format("kovo-server stopping on {}", signal_name(g_stop.load()))));

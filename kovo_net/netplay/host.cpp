@@ -94,6 +94,11 @@ bool Host::any_seated() const {
   return std::any_of(remotes.begin(), remotes.end(), [](const Remote& r) { return !r.seats.empty(); });
 }
 
+bool Host::seated_all(bool Remote::*flag) const {
+  return any_seated() && std::all_of(remotes.begin(), remotes.end(),
+                                     [&](const Remote& r) { return r.seats.empty() || r.*flag; });
+}
+
 std::optional<std::vector<std::uint8_t>> Host::assign(std::span<const Joiner> requests,
                                                       std::size_t limit) const {
   std::vector<std::uint8_t> taken;
@@ -183,6 +188,7 @@ std::optional<std::vector<std::uint8_t>> assign_seats(
 // --- The lobby rules of the server ---------------------------------------------------------------
 
 void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
+  stir(host);
   if (const auto* ready = m.get_if<Ready>()) {
     if (peer.has_setup && ready->ready != peer.ready) {
       peer.ready = ready->ready;
@@ -303,11 +309,7 @@ void Server::run(const std::string& name, Host& host) {
   }
   for (const Address& a : silent) drop_remote(name, a, true);
 
-  const auto seated_all = [&](bool Remote::*flag) {
-    return host.any_seated() && std::all_of(host.remotes.begin(), host.remotes.end(),
-                                            [&](const Remote& r) { return r.seats.empty() || r.*flag; });
-  };
-  if (host.game_over() && seated_all(&Remote::rematch) &&
+  if (host.game_over() && host.seated_all(&Remote::rematch) &&
       host.round < std::numeric_limits<std::uint32_t>::max())
     rematch(host);
 
@@ -331,7 +333,7 @@ void Server::run(const std::string& name, Host& host) {
   }
 
   bool start_now = false;
-  if (!host.started_at && seated_all(&Remote::ready)) {
+  if (!host.started_at && host.seated_all(&Remote::ready)) {
     host.started_at = now_;
     host.dirty = true;
     events_.push_back(Started{name});
@@ -359,6 +361,45 @@ void Server::run(const std::string& name, Host& host) {
     if (start_now) send(r, Message{Start{host.game.tick()}});
   }
   if (due) confirm(host);
+  wakes_[host.slot].at = next_run(host);
+}
+
+Time Server::next_run(const Host& host) const {
+  // Each of run's steps waits for a time or a change; the changes come with messages, which stir
+  // the match. A time reached already (or one that cannot be told) runs it at the next update.
+  Time at = Time::max();
+  const auto by = [&](Time t) { at = std::min(at, t); };
+  // The first times from which elapsed(now, from) >= wait, and > wait, hold.
+  const auto reached = [](Time from, Time wait) {
+    if (wait <= Time{0}) return Time::min();
+    return from > Time::max() - wait ? Time::max() : from + wait;
+  };
+  const auto past = [&](Time from, Time wait) {
+    if (wait < Time{0}) return Time::min();
+    return wait == Time::max() ? Time::max() : reached(from, wait + Time{1});
+  };
+  for (const Remote& r : host.remotes) {
+    by(past(r.last_heard, config_.peer_timeout));
+    if (!r.has_setup) by(r.setup_sent ? reached(*r.setup_sent, kRestartEvery) : Time::min());
+    if (r.welcome_due) by(r.welcome_sent ? reached(*r.welcome_sent, kWelcomeEvery) : Time::min());
+  }
+  if (host.remotes.empty())
+    by(host.empty_since ? past(*host.empty_since, config_.peer_timeout) : Time::min());
+  if (host.game_over()) {
+    if (host.game.world().at_rest())
+      by(host.over_since ? past(*host.over_since, config_.over_timeout) : Time::min());
+    if (host.seated_all(&Remote::rematch) && host.round < std::numeric_limits<std::uint32_t>::max())
+      by(Time::min());
+  }
+  if (!host.started_at && host.seated_all(&Remote::ready)) by(Time::min());
+  if (!host.lobby_sent) {
+    by(Time::min());
+  } else {
+    by(reached(*host.lobby_sent, kLobbyEvery));
+    if (host.dirty) by(reached(*host.lobby_sent, kLobbyAtMost));
+  }
+  if (host.started_at) by(next_tick(host));
+  return at;
 }
 
 }  // namespace kovo_net::netplay::server

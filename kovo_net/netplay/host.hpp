@@ -129,6 +129,8 @@ struct Host {
   std::uint32_t round = 0;
   std::uint32_t version = 0;
   bool dirty = true;
+  // Its place in the server's list of when each match is next run (Server::wakes_).
+  std::size_t slot = 0;
 
   // Installs the disc data into the set-up's world and builds the match from a copy of it; the
   // install's text on failure. No peers, no owner, round and version 0, dirty.
@@ -151,6 +153,8 @@ struct Host {
   [[nodiscard]] Remote* remote(const Address& addr);
   [[nodiscard]] const Remote* remote(const Address& addr) const;
   [[nodiscard]] bool any_seated() const;
+  // Whether some peer is seated and every seated peer has `flag` set.
+  [[nodiscard]] bool seated_all(bool Remote::*flag) const;
   [[nodiscard]] bool game_over() const { return game.world().game_over(); }
   [[nodiscard]] protocol::MatchInfo info() const;
 };

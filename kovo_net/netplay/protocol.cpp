@@ -100,25 +100,39 @@ void seat_frames(Writer& w, std::size_t seats, std::span<const std::vector<Input
   }
 }
 
-wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::size_t seats,
-                                                             std::size_t count) {
-  std::vector<std::vector<Input>> frames;
-  frames.reserve(std::min(count, r.remaining()));
-  for (std::size_t k = 0; k < count; ++k) {
+namespace {
+
+// The seat-list coding into `frames`, whose lists keep their room.
+wire::Result<void> seat_frames_into(Reader& r, std::size_t seats, std::size_t count,
+                                    std::vector<std::vector<Input>>& frames) {
+  // Each frame read grows the list by one at most: it holds no more lists than the bytes hold masks.
+  std::size_t k = 0;
+  for (; k < count; ++k) {
     KOVO_TRY(const std::uint8_t mask, r.u8());
+    if (frames.size() == k) frames.emplace_back();
     // A frame starts as the one before it (all-zero records before the first).
-    if (frames.empty()) {
-      frames.emplace_back(seats);
+    std::vector<Input>& frame = frames[k];
+    if (k == 0) {
+      frame.assign(seats, Input{});
     } else {
-      frames.push_back(frames.back());
+      frame.assign(frames[k - 1].begin(), frames[k - 1].end());
     }
-    std::vector<Input>& frame = frames.back();
     for (std::size_t i = 0; i < seats; ++i) {
       if ((mask >> (i % 8) & 1) != 0) {
         KOVO_TRY(frame[i], record_in(r));
       }
     }
   }
+  frames.resize(k);
+  return {};
+}
+
+}  // namespace
+
+wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::size_t seats,
+                                                             std::size_t count) {
+  std::vector<std::vector<Input>> frames;
+  KOVO_TRY_VOID(seat_frames_into(r, seats, count, frames));
   return frames;
 }
 
@@ -349,15 +363,26 @@ wire::Result<Message> join_in(Reader& r, const DiscData& disc) {
   return m;
 }
 
-wire::Result<Message> inputs_in(Reader& r) {
-  Inputs m;
+wire::Result<void> inputs_into(Reader& r, Inputs& m) {
   KOVO_TRY(m.confirm_from, r.uv());
   KOVO_TRY(m.first, r.uv());
   KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
-  m.seats = owned(seats);
+  m.seats.assign(seats.begin(), seats.end());
   KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
-  KOVO_TRY(m.frames, seat_frames_in(r, m.seats.size(), static_cast<std::size_t>(n)));
+  return seat_frames_into(r, m.seats.size(), static_cast<std::size_t>(n), m.frames);
+}
+
+wire::Result<Message> inputs_in(Reader& r) {
+  Inputs m;
+  KOVO_TRY_VOID(inputs_into(r, m));
   return m;
+}
+
+wire::Result<void> in_round_into(Reader& r, InRound& m) {
+  KOVO_TRY(m.round, r.u32());
+  KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
+  m.inner.assign(inner.begin(), inner.end());
+  return {};
 }
 
 wire::Result<Message> checksums_in(Reader& r) {
@@ -526,9 +551,7 @@ wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc
     }
     case 33: {
       InRound m;
-      KOVO_TRY(m.round, r.u32());
-      KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
-      m.inner = owned(inner);
+      KOVO_TRY_VOID(in_round_into(r, m));
       return m;
     }
     default:
@@ -552,16 +575,48 @@ std::vector<std::uint8_t> Message::encode() const {
   return std::move(w).take();
 }
 
-wire::Result<Message> Message::decode(std::span<const std::uint8_t> bytes, const DiscData& disc) {
+namespace {
+
+wire::Result<void> header_in(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return fail(DecodeError::short_data());
   if (bytes[0] != kMarker) return fail(DecodeError::not_ours());
   if (bytes.size() < 2) return fail(DecodeError::short_data());
   if (bytes[1] != kVersion) return fail(DecodeError::version(bytes[1]));
   if (bytes.size() < 3) return fail(DecodeError::short_data());
+  return {};
+}
+
+// The body of a kind whose message is read into one of its kind in place.
+template <class M>
+wire::Result<void> body_into(Reader& r, Message& into, wire::Result<void> (*read)(Reader&, M&)) {
+  M* m = std::get_if<M>(static_cast<MessageValue*>(&into));
+  if (m == nullptr) m = &into.emplace<M>();
+  return read(r, *m);
+}
+
+}  // namespace
+
+wire::Result<Message> Message::decode(std::span<const std::uint8_t> bytes, const DiscData& disc) {
+  KOVO_TRY_VOID(header_in(bytes));
   Reader r(bytes, 3);
   KOVO_TRY(auto message, body_in(bytes[2], r, disc));
   if (!r.at_end()) return fail(DecodeError::bad("trailing bytes"));
   return message;
+}
+
+wire::Result<void> Message::decode_into(std::span<const std::uint8_t> bytes, const DiscData& disc,
+                                        Message& into) {
+  KOVO_TRY_VOID(header_in(bytes));
+  const std::uint8_t kind = bytes[2];
+  if (kind != KindOf<Inputs>::value && kind != KindOf<InRound>::value) {
+    KOVO_TRY(into, decode(bytes, disc));
+    return {};
+  }
+  Reader r(bytes, 3);
+  KOVO_TRY_VOID(kind == KindOf<Inputs>::value ? body_into(r, into, inputs_into)
+                                              : body_into(r, into, in_round_into));
+  if (!r.at_end()) return fail(DecodeError::bad("trailing bytes"));
+  return {};
 }
 
 std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) noexcept {

@@ -307,6 +307,11 @@ struct Message : MessageValue {
   // One complete message: a datagram, a reassembled message or an InRound's inner block.
   [[nodiscard]] static wire::Result<Message> decode(std::span<const std::uint8_t> bytes,
                                                     const DiscData& disc);
+  // The same into a message the caller keeps: an Inputs or an InRound read into one of its kind
+  // keeps its room (no list is made again for a peer's pad traffic); `into` holds any value after
+  // a failure.
+  [[nodiscard]] static wire::Result<void> decode_into(std::span<const std::uint8_t> bytes,
+                                                      const DiscData& disc, Message& into);
 
   template <class T>
   [[nodiscard]] const T* get_if() const noexcept {

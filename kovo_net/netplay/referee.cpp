@@ -23,13 +23,18 @@ std::int16_t clamped_lead(std::uint64_t last, std::uint64_t tick) {
       -static_cast<std::int64_t>(std::min<std::uint64_t>(tick - last, kLeadClamp)));
 }
 
+// The ticks due `since` a match's start, at 60 a second.
+std::uint64_t ticks_due(Time since) {
+  const std::int64_t ns = since.count();
+  const double seconds =
+      static_cast<double>(ns % 1'000'000'000) / 1e9 + static_cast<double>(ns / 1'000'000'000);
+  return kovo_base::sat_cast<std::uint64_t>(seconds * 60.0);
+}
+
 }  // namespace
 
 bool Server::step_match(Host& host) {
-  const std::int64_t ns = elapsed(now_, *host.started_at).count();
-  const double seconds =
-      static_cast<double>(ns % 1'000'000'000) / 1e9 + static_cast<double>(ns / 1'000'000'000);
-  const auto due = kovo_base::sat_cast<std::uint64_t>(seconds * 60.0);
+  const std::uint64_t due = ticks_due(elapsed(now_, *host.started_at));
   const bool any = host.stepped < due;
   for (std::uint64_t k = 0; k < kMaxTicksPerRun && host.stepped < due; ++k) {
     step_tick(host);
@@ -37,6 +42,22 @@ bool Server::step_match(Host& host) {
   }
   host.stepped = std::max(host.stepped, due >= kMaxTicksPerRun ? due - kMaxTicksPerRun : 0);
   return any;
+}
+
+Time Server::next_tick(const Host& host) const {
+  if (ticks_due(elapsed(now_, *host.started_at)) > host.stepped) return Time::min();
+  if (host.stepped == std::numeric_limits<std::uint64_t>::max()) return Time::max();
+  // The exact time of the next tick, rounded down, a little early: the pacing's double arithmetic
+  // may count it due a few nanoseconds either side (more far from the start), and a run before
+  // its time does nothing.
+  constexpr std::uint64_t kSecond = 1'000'000'000;
+  const std::uint64_t next = host.stepped + 1;
+  if (next / 60 >= static_cast<std::uint64_t>(Time::max().count()) / kSecond) return Time::max();
+  const std::uint64_t ns = next / 60 * kSecond + next % 60 * kSecond / 60;
+  const std::uint64_t early = 1000 + (ns >> 32);
+  const Time wait{static_cast<std::int64_t>(ns > early ? ns - early : 0)};
+  const Time from = *host.started_at;
+  return from > Time::max() - wait ? Time::max() : from + wait;
 }
 
 void Server::step_tick(Host& host) {
@@ -60,6 +81,7 @@ void Server::step_tick(Host& host) {
   host.frame_codes.push_back(frame_code(frame, host.frames.empty() ? game::Frame{} : host.frames.back()));
   host.frames.push_back(frame);
   // The checksum's bytes now, their hash with every other match's at the end of the update.
+  if (host.sums_pending == 0) summing_.push_back(&host);
   if (host.sum_bytes.size() <= host.sums_pending) host.sum_bytes.resize(host.sums_pending + 1);
   Host::SumBytes& sum = host.sum_bytes[host.sums_pending++];
   sum.size = host.game.checksum_bytes(sum.room).size();
@@ -89,7 +111,8 @@ void Server::step_tick(Host& host) {
 void Server::finish_sums() {
   sum_inputs_.clear();
   sum_targets_.clear();
-  for (auto& [name, host] : hosts_) {
+  for (Host* stepped : summing_) {
+    Host& host = *stepped;
     // With a history shorter than one update's ticks, the oldest pending sums are gone already.
     const std::size_t pending = host.sums_pending;
     const std::size_t kept = std::min(pending, host.sums.size());
@@ -100,6 +123,7 @@ void Server::finish_sums() {
       sum_targets_.push_back(&host.sums[host.sums.size() - kept + k]);
     }
   }
+  summing_.clear();
   sum_values_.resize(sum_inputs_.size());
   kovo_sim::snapshot::fnv1a64_each(sum_inputs_, sum_values_);
   for (std::size_t i = 0; i < sum_targets_.size(); ++i) *sum_targets_[i] = sum_values_[i];

@@ -111,18 +111,21 @@ std::vector<ServerEvent> Server::update(Time now) {
     std::erase_if(proofs_, [&](const auto& p) { return elapsed(now_, p.second.at) > kProvenFor; });
   }
   receive();
-  // The names first: a run can close its match (and no other).
-  running_.resize(hosts_.size());
-  std::size_t next = 0;
-  for (const auto& [name, host] : hosts_) running_[next++] = name;
-  for (const std::string& name : running_) {
-    const auto h = hosts_.find(name);
-    if (h == hosts_.end()) continue;
-    try {
-      run(name, h->second);
-    } catch (...) {
-      fault(name, fault_reason(std::current_exception()));
+  for (std::size_t i = 0; i < wakes_.size();) {
+    if (now_ < wakes_[i].at) {
+      ++i;
+      continue;
     }
+    // A run can close its match (and no other), which leaves the list one shorter at its place.
+    const std::size_t before = wakes_.size();
+    Host& host = wakes_[i].host->second;
+    running_ = wakes_[i].host->first;
+    try {
+      run(running_, host);
+    } catch (...) {
+      fault(running_, fault_reason(std::current_exception()));
+    }
+    if (wakes_.size() == before) ++i;
   }
   finish_sums();
   return std::exchange(events_, {});
@@ -133,9 +136,32 @@ void Server::shutdown() {
     if (const auto p = peer_matches_.find(addr); p != peer_matches_.end())
       send(addr, p->second.token, Message{Close{CloseReason::Shutdown}});
   }
+  wakes_.clear();
+  summing_.clear();
   hosts_.clear();
   peers_.clear();
   peer_matches_.clear();
+}
+
+void Server::stir(const Host& host) noexcept { wakes_[host.slot].at = Time::min(); }
+
+Time Server::next_due() const noexcept {
+  Time at = Time::max();
+  for (const Wake& w : wakes_) at = std::min(at, w.at);
+  return at;
+}
+
+void Server::schedule(std::map<std::string, Host>::iterator host) {
+  const auto at = static_cast<std::size_t>(std::distance(hosts_.begin(), host));
+  wakes_.insert(wakes_.begin() + static_cast<std::ptrdiff_t>(at), Wake{Time::min(), host});
+  for (std::size_t i = at; i < wakes_.size(); ++i) wakes_[i].host->second.slot = i;
+}
+
+void Server::unschedule(const Host& host) {
+  const std::size_t at = host.slot;
+  wakes_.erase(wakes_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < wakes_.size(); ++i) wakes_[i].host->second.slot = i;
+  std::erase(summing_, &host);
 }
 
 // --- Receiving -----------------------------------------------------------------------------------
@@ -146,26 +172,26 @@ void Server::receive() {
   if (taken_.size() > 2 * kMaxDatagramsPerUpdate) taken_.clear();
   strangers_taken_ = 0;
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
-    auto d = transport_->recv();
-    if (!d) break;
-    arrive(d->from, d->bytes);
+    if (!transport_->recv_into(incoming_)) break;
+    arrive(incoming_.from, incoming_.bytes);
   }
 }
 
 void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
   const bool ours = bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion;
   const auto opened = ours ? open(bytes) : std::nullopt;
-  const auto seat = peer_matches_.find(from);
+  const auto found = peer_matches_.find(from);
+  Seat* const seat = found == peer_matches_.end() ? nullptr : &found->second;
   // Anyone can write a seated peer's address on a datagram, but only the peer knows the token
   // its Join came with. One without it costs a look at its first three bytes and its last eight,
   // and nothing of the peer's share of an update. A Join or ListMatches is a stranger's: its
   // cookie can bind the address to another token (the same player's game, begun again).
-  if (seat != peer_matches_.end() && opened && opened->token != seat->second.token && bytes[2] != kJoinKind &&
+  if (seat != nullptr && opened && opened->token != seat->token && bytes[2] != kJoinKind &&
       bytes[2] != kListMatchesKind) {
     ++dropped_.forged;
     return;
   }
-  Taken& count = taken_[from];
+  Taken& count = seat != nullptr ? seat->taken : taken_[from];
   if (count.update != updates_) count = Taken{updates_, 0};
   if (++count.count > kMaxFromOneSender) {
     ++dropped_.over_limit;
@@ -173,22 +199,35 @@ void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
   }
   const Token* bound = bound_token(from, seat);
   if (opened && bytes.size() <= kMaxDatagram && bound != nullptr && *bound == opened->token)
-    return take(from, opened->body, opened->token, false);
-  stranger(from, bytes);
+    return take(from, opened->body, opened->token, false, seat);
+  stranger(from, bytes, seat);
 }
 
-const Token* Server::bound_token(const Address& from, PeerIndex::const_iterator seat) const {
-  if (seat != peer_matches_.end()) return &seat->second.token;
+const Token* Server::bound_token(const Address& from, const Seat* seat) const {
+  if (seat != nullptr) return &seat->token;
   const auto p = proofs_.find(from);
   if (p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor) return &p->second.token;
   return nullptr;
 }
 
 bool Server::proven(const Address& addr) const {
-  return bound_token(addr, peer_matches_.find(addr)) != nullptr;
+  const auto seat = peer_matches_.find(addr);
+  return bound_token(addr, seat == peer_matches_.end() ? nullptr : &seat->second) != nullptr;
 }
 
-void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes) {
+void Server::seat(const Address& from, std::map<std::string, Host>::iterator match, const Token& token) {
+  const auto [at, fresh] = peer_matches_.try_emplace(from);
+  at->second.match = match;
+  at->second.token = token;
+  if (const auto t = taken_.find(from); fresh && t != taken_.end()) at->second.taken = t->second;
+}
+
+void Server::unseat(PeerIndex::iterator seat) {
+  if (seat->second.taken.update == updates_) taken_[seat->first] = seat->second.taken;
+  peer_matches_.erase(seat);
+}
+
+void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes, const Seat* seat) {
   // Anyone can write any source address on a datagram: until the address is proved (and from
   // then on without its token), what comes from it costs no more than a look at its header and
   // its token (and, for the kinds that carry a cookie, one keyed hash), and what goes back to it
@@ -230,9 +269,10 @@ void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes) 
     ++counter_;
     return transport_->send(from, refusal);
   }
-  if (kind == kJoinKind || kind == kListMatchesKind) return take(from, opened->body, opened->token, false);
+  if (kind == kJoinKind || kind == kListMatchesKind)
+    return take(from, opened->body, opened->token, false, seat);
   if (cookie_ok(from, *piece_cookie) && admit(from, opened->token))
-    return take(from, opened->body, opened->token, false);
+    return take(from, opened->body, opened->token, false, seat);
   ++dropped_.unproved;
 }
 
@@ -282,14 +322,13 @@ bool Server::cookie_checked(const Address& from, std::span<const std::uint8_t> b
   return admit(from, token);
 }
 
-bool Server::wanted(const Address& from, std::span<const std::uint8_t> encoding) const {
+bool Server::wanted(const Address& from, std::span<const std::uint8_t> encoding, const Seat* seat) const {
   const std::uint8_t kind = encoding[2];
-  const auto seat = peer_matches_.find(from);
-  if (seat == peer_matches_.end() || seat->second.match == hosts_.end())
+  if (seat == nullptr || seat->match == hosts_.end())
     return kind == kJoinKind || kind == kListMatchesKind || kind == kPartKind;
   if (!sent_by_client(kind)) return false;
   // A set-up is a whole match world: read only when the lobby would take it.
-  if (kind == kProposeKind) return takes_proposal(seat->second.match->second, from);
+  if (kind == kProposeKind) return takes_proposal(seat->match->second, from);
   return true;
 }
 
@@ -298,7 +337,8 @@ bool Server::takes_proposal(const Host& host, const Address& from) const {
          (!host.proposal_taken || elapsed(now_, *host.proposal_taken) >= kProposeEvery);
 }
 
-void Server::take(const Address& from, std::span<const std::uint8_t> bytes, const Token& token, bool whole) {
+void Server::take(const Address& from, std::span<const std::uint8_t> bytes, const Token& token, bool whole,
+                  const Seat* seat) {
   if (bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion) {
     const std::uint8_t kind = bytes[2];
     if (kind == kJoinKind || kind == kListMatchesKind) {
@@ -308,47 +348,56 @@ void Server::take(const Address& from, std::span<const std::uint8_t> bytes, cons
       return;  // a piece inside a put-together message is not a message
     }
     // Only the kinds this sender may send are read past the kind byte.
-    if (!wanted(from, bytes)) {
+    if (!wanted(from, bytes, seat)) {
       ++dropped_.unwanted;
       return;
     }
   }
-  auto m = Message::decode(bytes, *disc_);
-  if (!m) {
+  // A datagram's message is read into the one kept for it, a put-together one (taken while the
+  // piece that ended it is held there) into its own.
+  if (whole) {
+    auto m = Message::decode(bytes, *disc_);
+    if (!m) {
+      ++dropped_.undecodable;
+      return;
+    }
+    return handle(from, token, *m, seat);
+  }
+  if (!Message::decode_into(bytes, *disc_, received_)) {
     ++dropped_.undecodable;
     return;
   }
-  handle(from, token, *m);
+  handle(from, token, received_, seat);
 }
 
-void Server::handle(const Address& from, const Token& token, const Message& m) {
-  // The sender's match, found once for the message and what it wraps.
-  const auto p = peer_matches_.find(from);
-  const auto match = p == peer_matches_.end() ? hosts_.end() : p->second.match;
+void Server::handle(const Address& from, const Token& token, const Message& m, const Seat* seat) {
+  const auto match = seat == nullptr ? hosts_.end() : seat->match;
   if (const auto* wrapped = m.get_if<InRound>()) {
     if (match == hosts_.end() || match->second.round != wrapped->round) return;
     const std::span<const std::uint8_t> inner_bytes = wrapped->inner;
     if (inner_bytes.size() >= kHeader && inner_bytes[0] == kMarker && inner_bytes[1] == kVersion &&
-        (!wrapped_in_round(inner_bytes[2]) || !wanted(from, inner_bytes))) {
+        (!wrapped_in_round(inner_bytes[2]) || !wanted(from, inner_bytes, seat))) {
       ++dropped_.unwanted;
       return;
     }
-    auto inner = Message::decode(inner_bytes, *disc_);
-    if (!inner || !wrapped_in_round(inner->kind())) return;
-    handle_current(from, token, *inner, match);
+    // The kept message for it (no inner message wraps another, so none is being read there).
+    if (!Message::decode_into(inner_bytes, *disc_, received_inner_) ||
+        !wrapped_in_round(received_inner_.kind()))
+      return;
+    handle_current(from, token, received_inner_, match, seat);
     return;
   }
   if (wrapped_in_round(m.kind()) && match != hosts_.end() && match->second.round != 0) return;
-  handle_current(from, token, m, match);
+  handle_current(from, token, m, match, seat);
 }
 
 void Server::handle_current(const Address& from, const Token& token, const Message& m,
-                            std::map<std::string, Host>::iterator match) {
+                            std::map<std::string, Host>::iterator match, const Seat* seat) {
   if (const auto* part = m.get_if<Part>()) {
     // Only senders that have proved their address, with the token bound to it, get here (arrive):
     // a forged flood of first pieces keeps nothing.
     auto whole = reassembly_.add(from, now_, part->id, part->index, part->count, part->piece);
-    if (whole) take(from, *whole, token, true);
+    if (whole) take(from, *whole, token, true, seat);
     return;
   }
   // Their cookies were checked before they were decoded (take).
@@ -395,7 +444,7 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
           // The Join's cookie proved the address: its token is the seat's from now on (a game
           // begun again on the same address draws a new one).
           r->token = token;
-          peer_matches_[from].token = token;
+          seat(from, h, token);
           return welcome(h->second, *r);
         }
       }
@@ -440,9 +489,11 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
     }
     made->owner = from;
     h = hosts_.emplace(m.name, std::move(*made)).first;
+    schedule(h);
     events_.push_back(Created{m.name});
   }
   Host& host = h->second;
+  stir(host);
   if (host.remotes.size() >= kMaxRemotes) return refuse(from, token, Refusal::Full);
   auto seats = host.assign(m.joiners, per_side());
   if (!seats) return refuse(from, token, Refusal::Full);
@@ -459,7 +510,7 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
   // Recorded before the Welcome goes out, so that in a later round it travels in the round's
   // wrapping, which is all the joiner will take.
   peers_[from] = m.name;
-  peer_matches_[from] = Seat{h, token};
+  seat(from, h, token);
   welcome(host, host.remotes.back());
   if (host.started_at) send(from, token, Message{Start{host.game.tick()}});
   events_.push_back(Joined{m.name, from, *seats});
@@ -517,6 +568,7 @@ void Server::refuse(const Address& to, const Token& token, Refusal refusal) {
 
 void Server::welcome(Host& host, Remote& peer) {
   peer.welcome_due = true;
+  stir(host);
   send_welcome_when_due(host, peer);
 }
 
@@ -531,14 +583,17 @@ void Server::send_welcome_when_due(Host& host, Remote& peer) {
 
 void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report) {
   Token token{};
-  if (const auto p = peer_matches_.find(addr); p != peer_matches_.end()) token = p->second.token;
+  if (const auto p = peer_matches_.find(addr); p != peer_matches_.end()) {
+    token = p->second.token;
+    unseat(p);
+  }
   peers_.erase(addr);
-  peer_matches_.erase(addr);
   std::uint32_t round = 0;
   if (const auto h = hosts_.find(name); h != hosts_.end()) {
     if (const Remote* r = h->second.remote(addr)) token = r->token;
     std::erase_if(h->second.remotes, [&](const Remote& r) { return r.addr == addr; });
     h->second.dirty = true;
+    stir(h->second);
     round = h->second.round;
   }
   if (timed_out) {
@@ -557,13 +612,14 @@ void Server::close_with_reason(const std::string& name, CloseReason reason) {
   for (auto& [addr, seat] : peer_matches_) {
     if (seat.match == h) seat.match = hosts_.end();
   }
+  unschedule(h->second);
   Host host = std::move(h->second);
   hosts_.erase(h);
   const Message close{Close{reason}};
   for (const Remote& r : host.remotes) {
     if (const auto p = peers_.find(r.addr); p != peers_.end() && p->second == name) {
       peers_.erase(p);
-      peer_matches_.erase(r.addr);
+      if (const auto seated = peer_matches_.find(r.addr); seated != peer_matches_.end()) unseat(seated);
     }
     send_raw(r.addr, r.token, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
   }

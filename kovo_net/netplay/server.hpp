@@ -200,6 +200,11 @@ class Server {
   [[nodiscard]] std::size_t proofs() const noexcept { return proofs_.size(); }
   [[nodiscard]] const protocol::Reassembly& reassembly() const noexcept { return reassembly_; }
   [[nodiscard]] std::uint16_t counter() const noexcept { return counter_; }
+  // The earliest time from which an update has something to do that no datagram brings: a
+  // match's tick, Lobby, Welcome, Restart or time-out (Time::max() with no match hosted).
+  [[nodiscard]] Time next_due() const noexcept;
+  // Its transport, for an owner that waits on it when nothing is due.
+  [[nodiscard]] transport::Transport& transport() noexcept { return *transport_; }
 
  private:
   // A sender's latest proof of its address and its cookie-bearing requests in the current
@@ -212,26 +217,37 @@ class Server {
     std::uint32_t requests = 0;
     protocol::Token token{};
   };
-  // A seated peer: its match's place in hosts_ (hosts_.end() once the match is gone) and the token
-  // its datagrams end in.
+  // Datagrams taken per sender: a count stamped with an earlier update's number is none.
+  struct Taken {
+    std::uint64_t update = 0;
+    std::uint32_t count = 0;
+  };
+  // A seated peer: its match's place in hosts_ (hosts_.end() once the match is gone), the token
+  // its datagrams end in, and its datagrams taken (kept here while it is seated, in taken_ else).
   struct Seat {
     std::map<std::string, Host>::iterator match;
     protocol::Token token{};
+    Taken taken;
   };
   using PeerIndex = std::unordered_map<Address, Seat>;
 
   void receive();
   // One datagram as it arrived.
   void arrive(const Address& from, std::span<const std::uint8_t> bytes);
-  // The token `from` is bound to (`seat` is its entry in peer_matches_, or the end): its seat's,
+  // The token `from` is bound to (`seat` is its entry in peer_matches_, or none): its seat's,
   // else a live proof's; none for a stranger.
-  [[nodiscard]] const protocol::Token* bound_token(const Address& from, PeerIndex::const_iterator seat) const;
+  [[nodiscard]] const protocol::Token* bound_token(const Address& from, const Seat* seat) const;
   // One message's encoding from a datagram with its token, or one put together from pieces
-  // (`whole`).
+  // (`whole`). `seat` is the sender's entry in peer_matches_ (none for a sender not seated), looked
+  // up once for the datagram: nothing in between changes the index.
   void take(const Address& from, std::span<const std::uint8_t> bytes, const protocol::Token& token,
-            bool whole);
+            bool whole, const Seat* seat);
   // A datagram of a sender not bound to its token: what such a sender may send goes on to take.
-  void stranger(const Address& from, std::span<const std::uint8_t> bytes);
+  void stranger(const Address& from, std::span<const std::uint8_t> bytes, const Seat* seat);
+  // Seats `from` in the match `match` with `token`, its datagrams taken in this update moving with
+  // it; unseat moves them back.
+  void seat(const Address& from, std::map<std::string, Host>::iterator match, const protocol::Token& token);
+  void unseat(PeerIndex::iterator seat);
   [[nodiscard]] bool cookie_ok(const Address& from, const protocol::Cookie& cookie) const;
   // A cookie-bearing request whose cookie checked out: the proof is kept, bound to `token`, and
   // the request rate applied; false when it is over the rate.
@@ -240,14 +256,16 @@ class Server {
   // message goes no further.
   [[nodiscard]] bool cookie_checked(const Address& from, std::span<const std::uint8_t> bytes,
                                     const protocol::Token& token);
-  // Whether an encoding of our version from `from` is read past its kind byte.
-  [[nodiscard]] bool wanted(const Address& from, std::span<const std::uint8_t> encoding) const;
+  // Whether an encoding of our version from `from` (seated at `seat`) is read past its kind byte.
+  [[nodiscard]] bool wanted(const Address& from, std::span<const std::uint8_t> encoding,
+                            const Seat* seat) const;
   // Whether the lobby of `host` takes a proposal from `from` now.
   [[nodiscard]] bool takes_proposal(const Host& host, const Address& from) const;
-  void handle(const Address& from, const protocol::Token& token, const protocol::Message& m);
+  void handle(const Address& from, const protocol::Token& token, const protocol::Message& m,
+              const Seat* seat);
   // `match` is the sender's match (hosts_.end() for none).
   void handle_current(const Address& from, const protocol::Token& token, const protocol::Message& m,
-                      std::map<std::string, Host>::iterator match);
+                      std::map<std::string, Host>::iterator match, const Seat* seat);
   void list_matches(const Address& from, const protocol::Token& token, const protocol::ListMatches& m);
   void join(const Address& from, const protocol::Token& token, const protocol::Join& m);
   // A message from `peer`, a remote of the match `name` (`host`), at `from`.
@@ -277,11 +295,20 @@ class Server {
   void reconfigure(const std::string& name, const Address& from, const protocol::MatchSetup& setup);
   // `host` is the match `name` (a copy of its name, which the run may close).
   void run(const std::string& name, Host& host);
+  // The earliest time at which a run of `host` would do anything, with no message in between.
+  [[nodiscard]] Time next_run(const Host& host) const;
+  // The match is run at the next update.
+  void stir(const Host& host) noexcept;
+  // Adds a match just put in hosts_ to wakes_, due at once, and takes one out before it leaves.
+  void schedule(std::map<std::string, Host>::iterator host);
+  void unschedule(const Host& host);
   void rematch(Host& host);
 
   // Refereeing (referee.cpp).
   // Steps the ticks due; true when any were due (confirmations go out). Throws on a fault.
   [[nodiscard]] bool step_match(Host& host);
+  // When step_match will next step a tick of the started `host`.
+  [[nodiscard]] Time next_tick(const Host& host) const;
   void step_tick(Host& host);
   void confirm(Host& host);
   void send_state(Host& host, const Address& addr, bool drifted);
@@ -309,18 +336,30 @@ class Server {
   Secret secret_{};
   std::map<Address, Proof> proofs_;
   std::optional<Time> proofs_pruned_;
-  // Datagrams taken per sender: a count stamped with an earlier update's number is none. The
-  // senders stay between updates (no node is made again for a peer each update) until more have
-  // gathered than one update can take from.
-  struct Taken {
-    std::uint64_t update = 0;
-    std::uint32_t count = 0;
-  };
+  // The datagrams taken from senders that are not seated. The senders stay between updates (no
+  // node is made again for one each update) until more have gathered than one update can take
+  // from.
   std::unordered_map<Address, Taken> taken_;
+  // The datagram being taken and its message (and the message inside its round's wrapping),
+  // their room kept between datagrams.
+  transport::Datagram incoming_;
+  protocol::Message received_;
+  protocol::Message received_inner_;
   std::uint64_t updates_ = 0;
   std::size_t strangers_taken_ = 0;
-  // The names of the matches an update runs, their room kept between updates.
-  std::vector<std::string> running_;
+  // Every match in the order of hosts_ with the time from which its run has something to do that
+  // no message brings (a tick due, a Lobby, a Welcome or a Restart whose turn comes, a timeout):
+  // an update runs only the matches whose time has come. A message that changes a match's lobby
+  // or peers sets its time to the next update (stir); a run sets the next one (next_run).
+  struct Wake {
+    Time at{};
+    std::map<std::string, Host>::iterator host;
+  };
+  std::vector<Wake> wakes_;
+  // The name of the match being run, its room kept between runs.
+  std::string running_;
+  // The matches with sums stepped in this update (finish_sums).
+  std::vector<Host*> summing_;
   // finish_sums' lists, their room kept between updates.
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;

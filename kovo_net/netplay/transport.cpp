@@ -1,10 +1,13 @@
 #include "kovo_net/netplay/transport.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -45,12 +48,16 @@ kovo_base::Result<Address> socket_address(int socket) {
   return *address;
 }
 
-// A received datagram as the caller gets it; none from a sender that is not IP (cannot be answered).
-std::optional<Datagram> datagram(const sockaddr_storage& from, socklen_t length, const std::uint8_t* bytes,
-                                 std::size_t size) {
+// A received datagram as the caller gets it, into `into`: its bytes are `head` and then `tail`;
+// false for a sender that is not IP (it cannot be answered).
+bool datagram(const sockaddr_storage& from, socklen_t length, std::span<const std::uint8_t> head,
+              std::span<const std::uint8_t> tail, Datagram& into) {
   const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
-  if (!sender) return std::nullopt;
-  return Datagram{*sender, std::vector<std::uint8_t>(bytes, bytes + size)};
+  if (!sender) return false;
+  into.from = *sender;
+  into.bytes.assign(head.begin(), head.end());
+  into.bytes.insert(into.bytes.end(), tail.begin(), tail.end());
+  return true;
 }
 
 // Each refused or reset answer consumes one queued error; the cap only guards against a socket
@@ -65,10 +72,11 @@ bool skippable(int error) { return error == ECONNREFUSED || error == ECONNRESET 
 
 #if KOVO_NET_BATCHED_CALLS
 // The messages of the batched calls, set up once: each received one has its own receive buffer
-// and sender; the held sends keep their bytes end to end and are pointed at when they go.
+// (its slot, then its overflow room) and sender; the held sends keep their bytes end to end and
+// are pointed at when they go.
 struct UdpTransport::Batches {
   std::array<mmsghdr, kBatch> in{};
-  std::array<iovec, kBatch> in_bytes{};
+  std::array<std::array<iovec, 2>, kBatch> in_bytes{};
   std::array<sockaddr_storage, kBatch> from{};
   std::size_t received = 0;  // in the last call
   std::size_t given = 0;     // of those, given by recv
@@ -102,11 +110,12 @@ UdpTransport::UdpTransport(int socket, Address local, Calls calls)
   if (calls_ == Calls::Batched) {
     batches_ = std::make_unique<Batches>();
     for (std::size_t i = 0; i < kBatch; ++i) {
-      batches_->in_bytes[i] = iovec{buffers_.get() + i * kReceiveBuffer, kReceiveBuffer};
+      batches_->in_bytes[i][0] = iovec{slot(i), kSlot};
+      batches_->in_bytes[i][1] = iovec{overflow(i), kReceiveBuffer - kSlot};
       msghdr& h = batches_->in[i].msg_hdr;
       h.msg_name = &batches_->from[i];
-      h.msg_iov = &batches_->in_bytes[i];
-      h.msg_iovlen = 1;
+      h.msg_iov = batches_->in_bytes[i].data();
+      h.msg_iovlen = 2;
     }
     batches_->out.reserve(kBatch);
   }
@@ -208,6 +217,17 @@ void UdpTransport::send_now(const Address& to, std::span<const std::uint8_t> byt
 
 void UdpTransport::hold() { holding_ = batches_ != nullptr; }
 
+void UdpTransport::wait(Time timeout) {
+#if KOVO_NET_BATCHED_CALLS
+  // Datagrams already read from the socket are pending.
+  if (batches_ && batches_->given < batches_->received) return;
+#endif
+  if (timeout <= Time{0}) return;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  pollfd ready{socket_, POLLIN, 0};
+  (void)::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(ms, std::numeric_limits<int>::max())));
+}
+
 void UdpTransport::flush() {
   send_held();
   holding_ = false;
@@ -250,6 +270,12 @@ void UdpTransport::send_held() {
 }
 
 std::optional<Datagram> UdpTransport::recv() {
+  Datagram d;
+  if (!recv_into(d)) return std::nullopt;
+  return d;
+}
+
+bool UdpTransport::recv_into(Datagram& into) {
 #if KOVO_NET_BATCHED_CALLS
   if (batches_) {
     Batches& b = *batches_;
@@ -268,14 +294,15 @@ std::optional<Datagram> UdpTransport::recv() {
           continue;
         }
         if (got < 0 && skippable(errno)) continue;
-        return std::nullopt;
+        return false;
       }
       const std::size_t i = b.given++;
-      if (auto d = datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, buffers_.get() + i * kReceiveBuffer,
-                            b.in[i].msg_len))
-        return d;
+      const std::size_t size = b.in[i].msg_len;
+      const std::span<const std::uint8_t> head(slot(i), std::min(size, kSlot));
+      const std::span<const std::uint8_t> tail(overflow(i), size - head.size());
+      if (datagram(b.from[i], b.in[i].msg_hdr.msg_namelen, head, tail, into)) return true;
     }
-    return std::nullopt;
+    return false;
   }
 #endif
   for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
@@ -284,13 +311,13 @@ std::optional<Datagram> UdpTransport::recv() {
     const auto got = ::recvfrom(socket_, buffers_.get(), kReceiveBuffer, MSG_DONTWAIT,
                                 reinterpret_cast<sockaddr*>(&from), &length);
     if (got >= 0) {
-      if (auto d = datagram(from, length, buffers_.get(), static_cast<std::size_t>(got))) return d;
+      if (datagram(from, length, {buffers_.get(), static_cast<std::size_t>(got)}, {}, into)) return true;
       continue;
     }
     if (skippable(errno)) continue;
-    return std::nullopt;
+    return false;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace kovo_net::netplay::transport

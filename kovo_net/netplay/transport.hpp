@@ -1,14 +1,18 @@
-// How netplay datagrams leave and arrive: an interface polled from its owner's loop (never waited
-// on; no threads, no callbacks), and its one real implementation over a non-blocking UDP socket.
+// How netplay datagrams leave and arrive: an interface polled from its owner's loop (no threads,
+// no callbacks; waited on only by a loop that has nothing else to do), and its one real
+// implementation over a non-blocking UDP socket.
 //
 // Rules:
 // - send never reports failure: a datagram that cannot go is lost, and the protocol's own
 //   repetition covers it.
 // - recv gives the next pending datagram (an owned copy) or nothing when none is pending; it never
-//   waits and never reports failure.
+//   waits and never reports failure. recv_into is the same into a datagram the caller keeps (its
+//   room reused), false for none.
 // - Between hold and flush, sends may wait in the transport and go together, at flush or sooner
 //   (when a batch is full), in the order they were made. Outside that span nothing waits: a send
 //   goes out before it returns. A transport that cannot batch ignores both.
+// - wait returns once a datagram is pending or `timeout` has passed, or sooner (a signal); a
+//   transport that cannot wait returns at once.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 
 #include "base/error.hpp"
 #include "kovo_net/netplay/address.hpp"
+#include "kovo_net/netplay/time.hpp"
 
 namespace kovo_net::netplay::transport {
 
@@ -33,8 +38,15 @@ class Transport {
   virtual ~Transport() = default;
   virtual void send(const Address& to, std::span<const std::uint8_t> bytes) = 0;
   [[nodiscard]] virtual std::optional<Datagram> recv() = 0;
+  [[nodiscard]] virtual bool recv_into(Datagram& into) {
+    auto d = recv();
+    if (!d) return false;
+    into = std::move(*d);
+    return true;
+  }
   virtual void hold() {}
   virtual void flush() {}
+  virtual void wait(Time timeout) { (void)timeout; }
 };
 
 // Holds a transport's sends for its own lifetime and flushes them when it ends, however it ends.
@@ -53,7 +65,9 @@ class Held {
 // grants does not matter), 65536-byte receive buffers reused by every recv.
 //
 // Calls: Batched reads up to kBatch datagrams a system call (recvmmsg) into kBatch receive
-// buffers and gives them one by one, and sends what is held in calls of up to kBatch datagrams
+// buffers, each a kSlot-byte slot (the slots end to end, so that a batch of short datagrams lands
+// in a few pages) and its own room for the rest of a longer datagram (never touched by a short
+// one), and gives them one by one; it sends what is held in calls of up to kBatch datagrams
 // (sendmmsg); Plain reads and writes one datagram a call (recvfrom, sendto) into one receive
 // buffer. Both give the same datagrams in the same order and lose the same ones; Batched is used
 // where the system has those calls (has_batched_calls), Plain elsewhere.
@@ -61,6 +75,7 @@ class UdpTransport final : public Transport {
  public:
   static constexpr std::size_t kReceiveBuffer = 65536;
   static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kSlot = 2048;
   static constexpr int kKernelBuffer = 4 << 20;
 
   enum class Calls : std::uint8_t { Batched, Plain };
@@ -85,8 +100,11 @@ class UdpTransport final : public Transport {
   // queued (so the datagrams behind them still come) and retries an interrupted call; gives
   // nothing on an empty socket or any other error.
   [[nodiscard]] std::optional<Datagram> recv() override;
+  [[nodiscard]] bool recv_into(Datagram& into) override;
   void hold() override;
   void flush() override;
+  // Waits in whole milliseconds, the timeout rounded up.
+  void wait(Time timeout) override;
 
   [[nodiscard]] Calls calls() const noexcept { return calls_; }
 
@@ -106,7 +124,13 @@ class UdpTransport final : public Transport {
   Address local_;
   Calls calls_ = Calls::Plain;
   bool holding_ = false;
-  std::unique_ptr<std::uint8_t[]> buffers_;  // one receive buffer, or kBatch of them end to end
+  // Batched: the kBatch slots and then the kBatch rooms beyond them.
+  [[nodiscard]] std::uint8_t* slot(std::size_t i) const noexcept { return buffers_.get() + i * kSlot; }
+  [[nodiscard]] std::uint8_t* overflow(std::size_t i) const noexcept {
+    return buffers_.get() + kBatch * kSlot + i * (kReceiveBuffer - kSlot);
+  }
+
+  std::unique_ptr<std::uint8_t[]> buffers_;  // one receive buffer, or kBatch of them
   std::unique_ptr<Batches> batches_;         // Batched only
 };
 

@@ -274,5 +274,137 @@ TEST_F(Lobby_, FinishedMatchClosesOverTwoMinutesAfterItIsAtRest) {
   EXPECT_EQ(of<Close>(opened(peer_at(0))), (std::vector<Close>{{CloseReason::Over}}));
 }
 
+// An update runs a match only when something of it falls due; each of the run's waits still ends
+// on its nanosecond, whether updates come every millisecond up to it or only at its end, and the
+// server's next due time is never past it.
+enum class Wait { Silence, LobbyChange, LobbySecond, Tick, WelcomeTurn, RestartAgain, Empty, AtRest };
+
+class RunWaits : public ServerRig, public ::testing::WithParamInterface<std::tuple<Wait, bool>> {
+ protected:
+  // Brings the match to the wait; the time it ends.
+  Time begin(Wait w) {
+    switch (w) {
+      case Wait::Silence:
+        join(peer_at(0), "M", 1, tiny_match());
+        return host().remotes[0].last_heard + 5s + 1ns;
+      case Wait::LobbyChange: {
+        join(peer_at(0), "M", 1, tiny_match());
+        const Time sent = *host().lobby_sent;
+        send(peer_at(0), Message{Pick{{1}}});
+        step(10ms);
+        return sent + 100ms;
+      }
+      case Wait::LobbySecond:
+        join(peer_at(0), "M", 1, tiny_match());
+        step(300ms);
+        return *host().lobby_sent + 1s;
+      case Wait::Tick: {
+        const Time s = start_match(1);
+        net.set_now(s + 101ms);
+        step(0ms);
+        const std::uint64_t next = host().stepped + 1;
+        return s + Time{(static_cast<std::int64_t>(next) * 1'000'000'000 + 59) / 60};
+      }
+      case Wait::WelcomeTurn:
+        join(peer_at(0), "M", 1, tiny_match());
+        send(peer_at(0), Message{Side{1}});
+        step(10ms);
+        return *host().remotes[0].welcome_sent + 250ms;
+      case Wait::RestartAgain: {
+        MatchSetup s = tiny_match();
+        tiny(s).over_at = 30;
+        start_match(2, s);
+        run_ticks(40);
+        send(peer_at(0), Message{protocol::Rematch{0}});
+        send(peer_at(1), Message{protocol::Rematch{0}});
+        step(0ms);
+        EXPECT_EQ(host().round, 1u);
+        send(peer_at(1), Message{RestartAck{1}});
+        step(1ms);
+        return *host().remotes[0].setup_sent + 250ms;
+      }
+      case Wait::Empty:
+        join(peer_at(0), "M", 1, tiny_match());
+        send(peer_at(0), Message{Leave{}});
+        step(1ms);
+        return *host().empty_since + 5s + 1ns;
+      case Wait::AtRest: {
+        sv::ServerConfig c = fixed_config();
+        c.peer_timeout = std::chrono::hours(1);
+        remake(c);
+        MatchSetup s = tiny_match();
+        tiny(s).over_at = 30;
+        start_match(1, s);
+        run_ticks(40);
+        return *host().over_since + 120s + 1ns;
+      }
+    }
+    return {};
+  }
+  // Whether what the wait holds back has happened, from what reached peer 0 since the last look.
+  bool ended(Wait w) {
+    const auto in = opened(peer_at(0));
+    switch (w) {
+      case Wait::Silence:
+        return !events_of<sv::Left>().empty();
+      case Wait::LobbyChange:
+      case Wait::LobbySecond:
+        return !of<Lobby>(in).empty();
+      case Wait::Tick:
+        return !of<Frames>(in).empty();
+      case Wait::WelcomeTurn:
+        return !of<Welcome>(in).empty();
+      case Wait::RestartAgain:
+        return !of<protocol::Restart>(in).empty();
+      case Wait::Empty:
+      case Wait::AtRest:
+        return !server->hosts().contains("M");
+    }
+    return false;
+  }
+};
+
+TEST_P(RunWaits, EndOnTheirNanosecond) {
+  const auto [w, often] = GetParam();
+  const Time end = begin(w);
+  (void)opened(peer_at(0));
+  ASSERT_GT(end, net.now());
+  std::vector<Time> updates;
+  if (often) {
+    // Every half second, and every millisecond over the last 100 ms.
+    for (Time t = net.now() + 500ms; t < end - 100ms; t += 500ms) updates.push_back(t);
+    for (Time t = std::max(net.now(), end - 100ms) + 1ms; t < end - 1ns; t += 1ms) updates.push_back(t);
+  }
+  updates.push_back(end - 1ns);
+  for (const Time t : updates) {
+    net.set_now(t);
+    step(0ms);
+    ASSERT_FALSE(ended(w)) << static_cast<int>(w) << " at " << (end - t).count() << " ns before its end";
+    // An owner that waits until the server has something due wakes in time (a finished match's
+    // close waits for a tick that brings the world to rest).
+    if (w != Wait::AtRest || host().game.world().at_rest())
+      ASSERT_LE(server->next_due(), end) << static_cast<int>(w);
+  }
+  // A finished match closes at the first update from its end that finds the world at rest (not
+  // inside a replay, which the tiny world plays now and then after the game too).
+  for (Time t = end; t < end + 1s; t += 1ms) {
+    const bool held = w == Wait::AtRest && !host().game.world().at_rest();
+    net.set_now(t);
+    step(0ms);
+    if (!held) {
+      EXPECT_TRUE(ended(w)) << static_cast<int>(w) << " at " << (t - end).count() << " ns after its end";
+      return;
+    }
+    ASSERT_FALSE(ended(w)) << static_cast<int>(w);
+  }
+  ADD_FAILURE() << "the world was not at rest for a second";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunWaits,
+    ::testing::Combine(::testing::Values(Wait::Silence, Wait::LobbyChange, Wait::LobbySecond, Wait::Tick,
+                                         Wait::WelcomeTurn, Wait::RestartAgain, Wait::Empty, Wait::AtRest),
+                       ::testing::Bool()));
+
 }  // namespace
 }  // namespace host_test

@@ -265,6 +265,36 @@ TEST(MessageRoundTrip, EveryKindReadsBackEqual) {
     EXPECT_EQ(back->encode(), bytes) << int{m.kind()};
   }
   EXPECT_EQ(kinds.size(), std::variant_size_v<MessageValue>);
+  // Read in turn into one kept message, whatever it held before: what a fresh read gives, the pad
+  // traffic also after a longer one of its kind, after one cut short and after one of other seats.
+  std::vector<Bytes> order;
+  for (const auto& m : messages) order.push_back(m.encode());
+  const Inputs longer{
+      3, 4, {0, 1, 2}, {{rec(1), rec(2), rec(3)}, {rec(4), rec(2), rec(3)}, {rec(4), rec(5), rec(6)}}};
+  const Bytes cut = [&] {
+    Bytes b = Message{longer}.encode();
+    b.pop_back();
+    return b;
+  }();
+  for (const Bytes& b :
+       std::vector<Bytes>{Message{longer}.encode(), cut, Message{Inputs{9, 9, {4}, {{rec(7)}}}}.encode(),
+                          Message{Inputs{1, 1, {}, {}}}.encode(), Message{longer}.encode(),
+                          Message{InRound{1, Bytes(40, 3)}}.encode(), cut,
+                          Message{InRound{2, Bytes(2, 1)}}.encode(), Bytes{0x53, 25, 3, 0}})
+    order.push_back(b);
+  const std::vector<Bytes> backwards(order.rbegin(), order.rend());
+  order.insert(order.end(), backwards.begin(), backwards.end());
+  Message kept;
+  for (const Bytes& b : order) {
+    const auto fresh = Message::decode(b, kDisc);
+    const auto into = Message::decode_into(b, kDisc, kept);
+    ASSERT_EQ(into.has_value(), fresh.has_value()) << int{b[2]};
+    if (fresh) {
+      EXPECT_EQ(kept, *fresh) << int{b[2]};
+    } else {
+      EXPECT_EQ(into.error(), fresh.error()) << int{b[2]};
+    }
+  }
 }
 
 TEST(MessageRounds, WhichKindsTravelWrapped) {

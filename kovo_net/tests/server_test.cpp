@@ -287,6 +287,18 @@ TEST_F(ServerJoin, OneSenderIsTakenAtMost320DatagramsAnUpdate) {
     EXPECT_EQ(of<Pong>(opened(peer_at(0))).size(), 320u) << strangers;
     EXPECT_EQ(server->dropped().over_limit, 80u * (2 + strangers)) << strangers;
   }
+  // A sender's count goes with it as it is seated and as it leaves within the update: of its 402
+  // datagrams, garbage, a Join, Pings, a Leave and more Pings, the last 82 are over the limit.
+  const std::uint64_t over = server->dropped().over_limit;
+  const Address b = peer_at(1);
+  for (int i = 0; i < 100; ++i) send_bytes(b, std::vector<std::uint8_t>{0x53});
+  send(b, Message{join_msg(b, "M", 1)});
+  for (std::uint32_t i = 0; i < 100; ++i) send(b, Message{Ping{i}});
+  send(b, Message{Leave{}});
+  for (std::uint32_t i = 0; i < 200; ++i) send(b, Message{Ping{i}});
+  step();
+  EXPECT_EQ(of<Pong>(opened(b)).size(), 100u);
+  EXPECT_EQ(server->dropped().over_limit - over, 82u);
 }
 
 TEST_F(ServerJoin, CookieBearingRequestsAreLimitedToTenASecondPerSender) {

@@ -178,6 +178,51 @@ TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   const auto empty = await(*b);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->bytes.empty());
+  // Sizes about a receive slot's and the largest over IPv4, read in one batch between short ones.
+  std::vector<Bytes> sent;
+  for (const std::size_t size :
+       {std::size_t{5}, UdpTransport::kSlot - 1, UdpTransport::kSlot, UdpTransport::kSlot + 1, std::size_t{9},
+        std::size_t{65507}, std::size_t{3}}) {
+    Bytes d(size);
+    for (std::size_t k = 0; k < size; ++k) d[k] = static_cast<std::uint8_t>(k * 7 + size);
+    a->send(b->local(), d);
+    sent.push_back(std::move(d));
+  }
+  const auto got_all = await_all(*b, sent.size());
+  ASSERT_EQ(got_all.size(), sent.size());
+  for (std::size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(got_all[k].bytes, sent[k]) << sent[k].size();
+}
+
+// A wait ends at its timeout on an empty socket and at once with a datagram pending, in the
+// socket or already read with an earlier one; recv_into gives what recv gives into a kept
+// datagram.
+TEST_P(UdpTransportCalls, AWaitEndsWhenADatagramIsPending) {
+  using namespace std::chrono_literals;
+  auto a = loopback();
+  auto b = loopback();
+  ASSERT_TRUE(a && b);
+  const auto waited = [&](Time timeout) {
+    const auto from = std::chrono::steady_clock::now();
+    b->wait(timeout);
+    return std::chrono::steady_clock::now() - from;
+  };
+  EXPECT_GE(waited(30ms), 30ms);
+  EXPECT_GE(waited(10us), 10us);
+  EXPECT_LT(waited(0ns), 5ms);
+  a->send(b->local(), Bytes{1});
+  a->send(b->local(), Bytes{2, 2});
+  EXPECT_LT(waited(60s), 5s);
+  Datagram kept{Address{}, Bytes(100, 9)};
+  ASSERT_TRUE(b->recv_into(kept));
+  EXPECT_EQ(kept.from, a->local());
+  EXPECT_EQ(kept.bytes, Bytes{1});
+  // The second came in the same batch or is still in the socket: pending either way.
+  EXPECT_LT(waited(60s), 5s);
+  const auto second = await(*b);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->bytes, (Bytes{2, 2}));
+  EXPECT_FALSE(b->recv_into(kept));
+  EXPECT_GE(waited(20ms), 20ms);
 }
 
 TEST_P(UdpTransportCalls, ALivePeerIsHeardAfterASendToAClosedPort) {
