@@ -17,11 +17,11 @@
 #include "kovo_assets/gamecube/gc_character/rigs.hpp"
 #include "kovo_assets/gamecube/gc_character/roster.hpp"
 #include "kovo_export/characters/catalog.hpp"
-#include "kovo_export/files/glb.hpp"
 #include "kovo_export/characters/headshot.hpp"
-#include "kovo_export/files/picture.hpp"
 #include "kovo_export/characters/vexo2.hpp"
 #include "kovo_export/characters/workers.hpp"
+#include "kovo_export/files/glb.hpp"
+#include "kovo_export/files/picture.hpp"
 
 #include <fmt/format.h>
 

@@ -11,9 +11,9 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/disc/game_disc.hpp"
-#include "kovo_export/reports/check.hpp"
 #include "kovo_export/characters/hires.hpp"
 #include "kovo_export/files/json.hpp"
+#include "kovo_export/reports/check.hpp"
 #include "kovo_export/reports/save_info.hpp"
 
 #include <fmt/format.h>

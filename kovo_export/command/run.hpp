@@ -34,8 +34,8 @@
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_export/characters/hires.hpp"
-#include "kovo_export/files/out.hpp"
 #include "kovo_export/command/progress.hpp"
+#include "kovo_export/files/out.hpp"
 
 namespace kovo_export {
 
