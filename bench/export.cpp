@@ -11,11 +11,11 @@
 #include <system_error>
 #include <vector>
 
-#include "kovo_export/glb.hpp"
-#include "kovo_export/hires.hpp"
-#include "kovo_export/json.hpp"
-#include "kovo_export/picture.hpp"
-#include "kovo_export/run.hpp"
+#include "kovo_export/characters/hires.hpp"
+#include "kovo_export/command/run.hpp"
+#include "kovo_export/files/glb.hpp"
+#include "kovo_export/files/json.hpp"
+#include "kovo_export/files/picture.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 

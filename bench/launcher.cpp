@@ -6,7 +6,7 @@
 // to rest, ended by a key pushed from another thread: the process's CPU share, every thread's
 // (the software renderer's included), beside its goal of 0.03, the frames drawn (1, the key's)
 // and how long the key took to be handled.
-#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "kovo_launcher/settings.hpp"
+#include "kovo_launcher/system/settings.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_export/ui.hpp"
+#include "kovo_export/art/ui.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/ssh_writer.hpp"

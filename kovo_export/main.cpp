@@ -1,8 +1,8 @@
-// kovo-export: the exporter's command line (kovo_export/cli.hpp).
+// kovo-export: the exporter's command line (kovo_export/command/cli.hpp).
 #include <string>
 #include <vector>
 
-#include "kovo_export/cli.hpp"
+#include "kovo_export/command/cli.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,4 +1,4 @@
 // ZenthoMarlo: the program a player opens first.
-#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 
 int main() { return kovo_launcher::run_program(); }

@@ -1,4 +1,4 @@
-#include "kovo_export/anims.hpp"
+#include "kovo_export/characters/anims.hpp"
 
 #include <set>
 #include <string>

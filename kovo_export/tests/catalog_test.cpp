@@ -1,11 +1,11 @@
-#include "kovo_export/catalog.hpp"
+#include "kovo_export/characters/catalog.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "kovo_export/json.hpp"
+#include "kovo_export/files/json.hpp"
 #include "kovo_export/tests/glb_reader.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 // The check-roster command: its arguments, the choice of roster mod, created players from a story
 // save, and the real program's report and exit codes against golden JSON.
-#include "kovo_export/check.hpp"
+#include "kovo_export/reports/check.hpp"
 
 #include <algorithm>
 #include <cstdlib>

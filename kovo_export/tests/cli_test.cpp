@@ -1,4 +1,4 @@
-#include "kovo_export/cli.hpp"
+#include "kovo_export/command/cli.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_assets/motion/anim.hpp"
-#include "kovo_export/gamecube.hpp"
+#include "kovo_export/characters/gamecube.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/gc_sample_discs.hpp"
 #include "testkit/model_writer.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_export/gamecube.hpp"
+#include "kovo_export/characters/gamecube.hpp"
 #include "kovo_export/tests/program.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/gc_sample_discs.hpp"

@@ -1,6 +1,6 @@
 // The GameCube export's pieces: the libraries' clips and roles, the catalogue entries, the model
 // conversion and the portraits.
-#include "kovo_export/gamecube.hpp"
+#include "kovo_export/characters/gamecube.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "kovo_export/glb.hpp"
+#include "kovo_export/files/glb.hpp"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_export/json.hpp"
+#include "kovo_export/files/json.hpp"
 #include "kovo_export/tests/glb_reader.hpp"
 #include "kovo_export/tests/png_reader.hpp"
 

@@ -1,4 +1,4 @@
-#include "kovo_export/headshot.hpp"
+#include "kovo_export/characters/headshot.hpp"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_export/cli.hpp"
+#include "kovo_export/command/cli.hpp"
 #include "testkit/doc_page.hpp"
 
 #include <gtest/gtest.h>

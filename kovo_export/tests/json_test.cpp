@@ -1,4 +1,4 @@
-#include "kovo_export/json.hpp"
+#include "kovo_export/files/json.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "kovo_export/out.hpp"
+#include "kovo_export/files/out.hpp"
 
 #include <filesystem>
 #include <fstream>

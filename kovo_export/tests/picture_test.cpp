@@ -1,4 +1,4 @@
-#include "kovo_export/picture.hpp"
+#include "kovo_export/files/picture.hpp"
 
 #include <vector>
 

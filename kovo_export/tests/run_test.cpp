@@ -1,4 +1,4 @@
-#include "kovo_export/run.hpp"
+#include "kovo_export/command/run.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_export/hires.hpp"
+#include "kovo_export/characters/hires.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 

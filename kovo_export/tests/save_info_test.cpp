@@ -1,6 +1,6 @@
 // The save-info command: a story save as JSON, its modification time, and the real program's
 // output against golden JSON.
-#include "kovo_export/save_info.hpp"
+#include "kovo_export/reports/save_info.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "kovo_export/cli.hpp"
+#include "kovo_export/command/cli.hpp"
 #include "kovo_export/tests/program.hpp"
 #include "testkit/temp.hpp"
 

@@ -1,7 +1,7 @@
 // The front-end art export over the test kit's sample disc and discs grown from it: the kit and
 // accessory pictures, sprite atlases and crops, fonts, layouts and texts, the named aliases and
 // the manifest.
-#include "kovo_export/ui.hpp"
+#include "kovo_export/art/ui.hpp"
 
 #include <filesystem>
 #include <set>

@@ -1,4 +1,4 @@
-#include "kovo_export/vexo2.hpp"
+#include "kovo_export/characters/vexo2.hpp"
 
 #include <algorithm>
 #include <array>

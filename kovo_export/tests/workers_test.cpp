@@ -1,4 +1,4 @@
-#include "kovo_export/workers.hpp"
+#include "kovo_export/characters/workers.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_export/run.hpp"
+#include "kovo_export/command/run.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <fmt/format.h>

@@ -1,11 +1,11 @@
-#include "kovo_launcher/dialog.hpp"
+#include "kovo_launcher/dialog/dialog.hpp"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/scoped_env.hpp"
 #include "testkit/temp.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "kovo_assets/disc/game_disc.hpp"
-#include "kovo_launcher/game.hpp"
-#include "kovo_launcher/settings.hpp"
-#include "kovo_launcher/spawn.hpp"
+#include "kovo_launcher/system/game.hpp"
+#include "kovo_launcher/system/settings.hpp"
+#include "kovo_launcher/system/spawn.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
 #include "testkit/wrong_discs.hpp"

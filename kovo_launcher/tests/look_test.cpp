@@ -1,4 +1,4 @@
-#include "kovo_launcher/look.hpp"
+#include "kovo_launcher/window/look.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "kovo_launcher/launcher.hpp"
-#include "kovo_launcher/settings.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
+#include "kovo_launcher/system/settings.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/temp.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_launcher/settings.hpp"
+#include "kovo_launcher/system/settings.hpp"
 
 #include <filesystem>
 #include <optional>

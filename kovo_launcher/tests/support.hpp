@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "kovo_launcher/dialog.hpp"
+#include "kovo_launcher/dialog/dialog.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/sanitized.hpp"
 
