@@ -11,7 +11,7 @@
 #include "kovo_sim/tests/step_fixture.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

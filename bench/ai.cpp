@@ -19,7 +19,7 @@
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/ai_scene.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -16,9 +16,9 @@
 #include "kovo_game/match/boards/hookups.hpp"
 #include "kovo_game/match/boards/painter.hpp"
 #include "kovo_game/match/boards/plan.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
 

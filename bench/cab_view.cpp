@@ -15,8 +15,8 @@
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/pages/baller/values.hpp"
 #include "kovo_game/pages/play/users.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

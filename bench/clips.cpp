@@ -6,7 +6,7 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/motion/clip.hpp"
-#include "testkit/anim_writer.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

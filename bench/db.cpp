@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kovo_assets/db/records.hpp"
-#include "testkit/db_tables.hpp"
+#include "testkit/db/db_tables.hpp"
 
 #include <benchmark/benchmark.h>
 

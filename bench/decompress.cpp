@@ -12,8 +12,8 @@
 
 #include "kovo_assets/disc/lzari.hpp"
 #include "kovo_assets/disc/refpack.hpp"
-#include "testkit/lzari_writer.hpp"
-#include "testkit/refpack_writer.hpp"
+#include "testkit/disc/lzari_writer.hpp"
+#include "testkit/disc/refpack_writer.hpp"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

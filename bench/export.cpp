@@ -16,8 +16,8 @@
 #include "kovo_export/files/glb.hpp"
 #include "kovo_export/files/json.hpp"
 #include "kovo_export/files/picture.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

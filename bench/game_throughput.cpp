@@ -22,9 +22,9 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "testkit/online_roster.hpp"
-#include "testkit/program.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/program.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/online_roster.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -10,11 +10,11 @@
 #include "kovo_assets/art/gsh.hpp"
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/qwml_gc/model.hpp"
-#include "testkit/gc_model_writer.hpp"
-#include "testkit/gcn_writer.hpp"
-#include "testkit/shpg_writer.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/art/shpg_writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/gamecube/gc_model_writer.hpp"
+#include "testkit/gamecube/gcn_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -17,9 +17,9 @@
 #include "kovo_export/characters/gamecube.hpp"
 #include "kovo_export/characters/headshot.hpp"
 #include "kovo_export/files/out.hpp"
-#include "testkit/gc_sample_discs.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/gamecube/gc_sample_discs.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include "kovo_assets/gamecube/gc_discs.hpp"
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
-#include "testkit/gc_title_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/gamecube/gc_title_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

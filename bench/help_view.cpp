@@ -11,7 +11,7 @@
 #include "engine/log.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/look.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -14,8 +14,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "kovo_launcher/system/settings.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_sim/career/bracket.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

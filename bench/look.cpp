@@ -12,7 +12,7 @@
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

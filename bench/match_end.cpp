@@ -20,9 +20,9 @@
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/match/scene.hpp"
 #include "kovo_game/shell/run.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/samples/front_end_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 

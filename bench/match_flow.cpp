@@ -26,8 +26,8 @@
 #include "kovo_render/court.hpp"
 #include "kovo_render/net.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -19,8 +19,8 @@
 #include "kovo_game/match/hud/draw.hpp"
 #include "kovo_game/match/hud/state.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

@@ -13,7 +13,7 @@
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/net.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -35,9 +35,9 @@
 #include "kovo_game/pages/play/chooseteam.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_game/pages/play/users.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/samples/front_end_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

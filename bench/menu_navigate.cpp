@@ -10,8 +10,8 @@
 #include "engine/input.hpp"
 #include "kovo_game/menu/frame/navigate.hpp"
 #include "kovo_game/menu/keys/pickers.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

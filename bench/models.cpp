@@ -6,7 +6,7 @@
 
 #include "kovo_assets/models/qwml/model.hpp"
 #include "kovo_assets/models/qwml/morph.hpp"
-#include "testkit/model_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

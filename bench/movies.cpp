@@ -21,8 +21,8 @@ extern "C" {
 #include "kovo_audio/schl.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "kovo_video/nfx.hpp"
-#include "testkit/nfx_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/nfx_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 namespace {
 

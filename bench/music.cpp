@@ -18,9 +18,9 @@
 #include "kovo_game/sound/song_cues.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

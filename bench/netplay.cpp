@@ -10,8 +10,8 @@
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/session.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
 

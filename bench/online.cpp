@@ -27,9 +27,9 @@
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/net/sim_match.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>

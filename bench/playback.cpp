@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "testkit/elf_writer.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -59,9 +59,9 @@
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_server/serve.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -39,10 +39,10 @@
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_server/serve.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/sim_match.hpp"
-#include "testkit/stranger_noise.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/net/sim_match.hpp"
+#include "testkit/net/stranger_noise.hpp"
 
 #include <benchmark/benchmark.h>
 

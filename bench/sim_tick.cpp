@@ -16,7 +16,7 @@
 #include "kovo_matchdata/match/match.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
 

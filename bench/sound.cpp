@@ -17,8 +17,8 @@
 #include "kovo_game/sound/match_events.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_game/match/loading_view.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_export/art/ui.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/ssh_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -87,7 +87,7 @@ function(kovo_tests package)
       endif()
     endforeach()
   endif()
-  # Every test program counts its allocations (testkit/alloc_meter.hpp).
+  # Every test program counts its allocations (testkit/meter/alloc_meter.hpp).
   add_executable(${target} ${compiled} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

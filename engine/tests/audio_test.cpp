@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

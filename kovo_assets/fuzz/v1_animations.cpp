@@ -15,7 +15,7 @@
 #include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
-#include "testkit/gcn_writer.hpp"
+#include "testkit/gamecube/gcn_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

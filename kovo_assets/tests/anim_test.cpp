@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "testkit/anim_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

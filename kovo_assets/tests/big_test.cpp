@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/big_writer.hpp"
 
 #include <gtest/gtest.h>
 

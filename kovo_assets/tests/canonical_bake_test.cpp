@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/anim_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/gc_title_writer.hpp"
-#include "testkit/model_writer.hpp"
+#include "testkit/gamecube/gc_title_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

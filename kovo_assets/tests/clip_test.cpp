@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/anim_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/motion/anim_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

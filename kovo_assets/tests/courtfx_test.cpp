@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 

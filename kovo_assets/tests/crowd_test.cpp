@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/crowd_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/models/crowd_writer.hpp"
 
 #include <gtest/gtest.h>
 

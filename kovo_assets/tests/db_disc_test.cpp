@@ -5,8 +5,8 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/db_tables.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/db_tables.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

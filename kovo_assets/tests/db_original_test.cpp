@@ -6,9 +6,9 @@
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/roster_fixture.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/db_tables.hpp"
+#include "testkit/db/db_tables.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kovo_assets/db/roster_mod.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/db_tables.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/db_tables.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kovo_assets/db/table.hpp"
-#include "testkit/adf_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/db/adf_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "kovo_assets/disc/big.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/disc/locale.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/ssh_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

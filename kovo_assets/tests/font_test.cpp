@@ -6,11 +6,11 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/scripts/executable.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kovo_assets/tests/mips_assembler.hpp"
-#include "testkit/elf_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
 
 #include <fmt/format.h>
 

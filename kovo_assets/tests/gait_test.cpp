@@ -10,8 +10,8 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/wrong_discs.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "kovo_assets/gamecube/gc_character/assembly.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/bounded_work.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

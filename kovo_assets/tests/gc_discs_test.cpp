@@ -9,8 +9,8 @@
 
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "kovo_assets/gamecube/gc_character/v3.hpp"
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
-#include "testkit/gc_title_writer.hpp"
+#include "testkit/gamecube/gc_title_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/model_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

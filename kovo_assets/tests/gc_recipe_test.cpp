@@ -10,7 +10,7 @@
 #include "kovo_assets/gamecube/gc_character/text.hpp"
 #include "kovo_assets/gamecube/gc_character/v3.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/bounded_work.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/rigs.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/anim_writer.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

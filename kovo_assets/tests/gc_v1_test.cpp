@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kovo_assets/tests/gc_fixture.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "testkit/alloc_meter.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/gcn_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/gamecube/gcn_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

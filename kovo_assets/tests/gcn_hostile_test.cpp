@@ -1,8 +1,8 @@
-// Crafted GameCube images (testkit/gcn_hostile.hpp) read the way the libraries read a disc, and
+// Crafted GameCube images (testkit/gamecube/gcn_hostile.hpp) read the way the libraries read a disc, and
 // registered the way the game's start-up registers --v3 and --v1 (gc_discs::add): whatever they
 // declare, memory stays within the house budget of the image's own size and the reading ends in
 // one error line, never in an exception or a read past a buffer.
-#include "testkit/gcn_hostile.hpp"
+#include "testkit/gamecube/gcn_hostile.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +12,11 @@
 #include "kovo_assets/gamecube/gc_discs.hpp"
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/gc_sample_discs.hpp"
-#include "testkit/gcn_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/gamecube/gc_sample_discs.hpp"
+#include "testkit/gamecube/gcn_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_assets/gamecube/gcn/junk.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/gcn_writer.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/gamecube/gcn_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "testkit/alloc_meter.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/shpg_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/art/shpg_writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

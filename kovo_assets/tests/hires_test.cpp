@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

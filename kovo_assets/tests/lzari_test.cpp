@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/lzari_writer.hpp"
+#include "testkit/disc/lzari_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 namespace kovo_test_mips {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "testkit/alloc_meter.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

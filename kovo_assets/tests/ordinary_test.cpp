@@ -16,10 +16,10 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

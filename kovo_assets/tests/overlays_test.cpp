@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/scripts_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/elf_writer.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "kovo_assets/gamecube/qwml_gc/model.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/gc_model_writer.hpp"
+#include "testkit/gamecube/gc_model_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kovo_assets/gamecube/qwml_gc/skeleton.hpp"
-#include "testkit/gc_model_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/gamecube/gc_model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "kovo_assets/models/qwml/mesh.hpp"
 #include "kovo_assets/models/qwml/vif.hpp"
-#include "testkit/model_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "kovo_assets/models/qwml/model.hpp"
 #include "kovo_assets/models/qwml/object.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/qwml_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/models/qwml_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kovo_assets/models/qwml/morph.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/model_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/models/qwml/object.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/anim_writer.hpp"
-#include "testkit/qwml_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/models/qwml_writer.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/alloc_meter.hpp"
-#include "testkit/refpack_writer.hpp"
+#include "testkit/disc/refpack_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

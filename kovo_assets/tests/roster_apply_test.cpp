@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_assets/roster/roster_edits.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

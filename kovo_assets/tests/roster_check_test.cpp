@@ -9,8 +9,8 @@
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_rules.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -4,8 +4,8 @@
 
 #include "base/panic.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

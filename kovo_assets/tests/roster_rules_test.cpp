@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

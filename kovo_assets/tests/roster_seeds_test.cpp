@@ -13,7 +13,7 @@
 
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kovo_assets/roster/roster_edits.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/roster_fixture.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
-#include "testkit/roster_fixture.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "testkit/save_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/disc/save_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kovo_assets/scripts/bytecode.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

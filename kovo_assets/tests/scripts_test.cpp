@@ -18,9 +18,9 @@
 #include "kovo_assets/scripts/executable.hpp"
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

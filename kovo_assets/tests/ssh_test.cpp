@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/ssh_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/scripts_writer.hpp"
-#include "testkit/staged_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
+#include "testkit/motion/staged_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/scoped_env.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/scoped_env.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/model_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

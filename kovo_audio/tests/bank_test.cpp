@@ -1,8 +1,8 @@
 #include "kovo_audio/bank.hpp"
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/sound_writer.hpp"
-#include "testkit/writer.hpp"
+#include "testkit/bytes/writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

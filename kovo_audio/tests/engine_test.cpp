@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

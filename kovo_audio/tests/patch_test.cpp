@@ -1,6 +1,6 @@
 #include "kovo_audio/patch.hpp"
 
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

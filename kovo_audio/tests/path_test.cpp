@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/bounded_work.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

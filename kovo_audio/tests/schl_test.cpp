@@ -1,8 +1,8 @@
 #include "kovo_audio/schl.hpp"
 
 #include "kovo_audio/adpcm.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kovo_audio/speech/banks.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/anim_writer.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <gtest/gtest.h>
 

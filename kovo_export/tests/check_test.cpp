@@ -12,8 +12,8 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_export/tests/program.hpp"
-#include "testkit/roster_fixture.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_export/tests/program.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/wrong_discs.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 

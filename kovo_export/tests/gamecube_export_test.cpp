@@ -13,10 +13,10 @@
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_assets/motion/anim.hpp"
 #include "kovo_export/characters/gamecube.hpp"
-#include "testkit/anim_writer.hpp"
-#include "testkit/gc_sample_discs.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/gamecube/gc_sample_discs.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/motion/anim_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Crafted GameCube images (testkit/gcn_hostile.hpp) over the sample discs of both sibling titles,
+// Crafted GameCube images (testkit/gamecube/gcn_hostile.hpp) over the sample discs of both sibling titles,
 // exported as --v3 and --v1 are: in the process under the allocation meter (gamecube::export_,
 // within the house budget of the image's own size, one error line), and by the real kovo-export,
 // which names the disc on one error line and exits 1.
@@ -10,11 +10,11 @@
 
 #include "kovo_export/characters/gamecube.hpp"
 #include "kovo_export/tests/program.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/gc_sample_discs.hpp"
-#include "testkit/gcn_hostile.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/gamecube/gc_sample_discs.hpp"
+#include "testkit/gamecube/gcn_hostile.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "kovo_export/tests/glb_reader.hpp"
 #include "kovo_export/tests/png_reader.hpp"
 #include "kovo_export/tests/program.hpp"
-#include "testkit/gc_sample_discs.hpp"
+#include "testkit/gamecube/gc_sample_discs.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

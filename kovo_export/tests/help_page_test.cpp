@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kovo_export/command/cli.hpp"
-#include "testkit/doc_page.hpp"
+#include "testkit/host/doc_page.hpp"
 
 #include <gtest/gtest.h>
 

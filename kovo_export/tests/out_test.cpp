@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kovo_export/tests/glb_reader.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-// Runs a program the way a user's shell would (testkit/program.hpp) and finds the programs the
+// Runs a program the way a user's shell would (testkit/host/program.hpp) and finds the programs the
 // exporter's tests run.
 #pragma once
 
 #include <filesystem>
 
-#include "testkit/program.hpp"
+#include "testkit/host/program.hpp"
 
 namespace kovo_export_test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "kovo_export/characters/hires.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -14,7 +14,7 @@
 
 #include "kovo_export/command/cli.hpp"
 #include "kovo_export/tests/program.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_export/tests/glb_reader.hpp"
 #include "kovo_export/tests/png_reader.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/ssh_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

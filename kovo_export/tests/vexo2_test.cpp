@@ -9,8 +9,8 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/models/player.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_export/command/run.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -14,10 +14,10 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

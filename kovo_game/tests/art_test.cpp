@@ -6,8 +6,8 @@
 
 #include "engine/log.hpp"
 #include "kovo_game/tests/look_support.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

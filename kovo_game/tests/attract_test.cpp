@@ -12,8 +12,8 @@
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

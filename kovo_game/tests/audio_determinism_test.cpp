@@ -25,7 +25,7 @@
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_matchdata/match/match.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

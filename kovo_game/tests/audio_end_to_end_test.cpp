@@ -25,9 +25,9 @@
 #include "kovo_game/sound/speech_manager.hpp"
 #include "kovo_game/sound/volume.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/sound_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/volume.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

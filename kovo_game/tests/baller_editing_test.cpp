@@ -5,7 +5,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/tests/clips.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "kovo_game/match/boards/draw.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/locale_writer.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

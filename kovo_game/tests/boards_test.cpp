@@ -7,10 +7,10 @@
 #include "engine/screenshot.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

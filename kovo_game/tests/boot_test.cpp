@@ -8,8 +8,8 @@
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "kovo_game/menu/stack/screens.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 

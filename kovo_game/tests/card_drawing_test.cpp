@@ -5,7 +5,7 @@
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "kovo_game/shell/args.hpp"
 #include "kovo_sim/career/story.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,9 +24,9 @@
 #include "kovo_game/shell/script.hpp"
 #include "kovo_game/tests/walk_support.hpp"
 #include "kovo_render/player.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "base/panic.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
-#include "testkit/elf_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/executable/elf_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

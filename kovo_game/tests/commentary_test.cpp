@@ -21,7 +21,7 @@
 #include "kovo_game/sound/volume.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

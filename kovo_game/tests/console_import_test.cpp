@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kovo_game/data/original_save.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/save_writer.hpp"
+#include "testkit/disc/save_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

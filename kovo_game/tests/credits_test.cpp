@@ -7,8 +7,8 @@
 #include "engine/app.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/member.hpp"
+#include "testkit/bytes/member.hpp"
+#include "testkit/disc/locale_writer.hpp"
 
 #include <gtest/gtest.h>
 

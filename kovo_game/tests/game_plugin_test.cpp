@@ -34,7 +34,7 @@
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kovo_game/shell/args.hpp"
-#include "testkit/doc_page.hpp"
+#include "testkit/host/doc_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_game/match/hud/art.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -12,7 +12,7 @@
 #include "kovo_game/match/hud/systems.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/front_end_disc.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,8 @@
 #include "kovo_game/match/hud/systems.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_render/hires.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/ssh_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

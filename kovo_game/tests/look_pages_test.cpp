@@ -14,8 +14,8 @@
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The look's tests draw on the test kit's synthetic front end (testkit/front_end_disc.hpp).
+// The look's tests draw on the test kit's synthetic front end (testkit/samples/front_end_disc.hpp).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/locale_writer.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 namespace kovo_game_test {
 

@@ -51,8 +51,8 @@
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_render/shadow.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

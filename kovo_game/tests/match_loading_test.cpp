@@ -25,7 +25,7 @@
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -51,12 +51,12 @@
 #include "kovo_game/shell/script.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
-#include "testkit/db_tables.hpp"
-#include "testkit/font_writer.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/art/font_writer.hpp"
+#include "testkit/db/db_tables.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/front_end_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

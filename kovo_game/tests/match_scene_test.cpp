@@ -23,7 +23,7 @@
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/shadow.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -19,8 +19,8 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/menu/frame/plugin.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

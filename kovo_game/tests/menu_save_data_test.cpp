@@ -5,8 +5,8 @@
 #include "kovo_game/menu/flows/save_data.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/tests/menu_support.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

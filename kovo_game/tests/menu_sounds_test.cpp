@@ -15,7 +15,7 @@
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/sources.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

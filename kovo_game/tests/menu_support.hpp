@@ -6,7 +6,7 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/page.hpp"
-#include "testkit/iso_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -31,8 +31,8 @@
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/tests/walk_support.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

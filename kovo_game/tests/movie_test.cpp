@@ -16,10 +16,10 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_video/mpeg2.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/mpeg2_writer.hpp"
-#include "testkit/nfx_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/media/mpeg2_writer.hpp"
+#include "testkit/media/nfx_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

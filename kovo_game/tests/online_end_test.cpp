@@ -34,8 +34,8 @@
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

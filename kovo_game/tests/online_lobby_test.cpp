@@ -30,9 +30,9 @@
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

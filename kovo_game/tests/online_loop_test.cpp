@@ -38,9 +38,9 @@
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_render/plugin.hpp"
-#include "testkit/online_roster.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/sanitized.hpp"
+#include "testkit/meter/sanitized.hpp"
+#include "testkit/samples/online_roster.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/code.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <gtest/gtest.h>
 

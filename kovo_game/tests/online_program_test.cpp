@@ -16,10 +16,10 @@
 #include "kovo_net/netplay/address.hpp"
 #include "kovo_net/netplay/browser.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "testkit/online_roster.hpp"
-#include "testkit/program.hpp"
-#include "testkit/sanitized.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/program.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/sanitized.hpp"
+#include "testkit/samples/online_roster.hpp"
 
 #include <gtest/gtest.h>
 

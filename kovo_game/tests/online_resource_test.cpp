@@ -8,7 +8,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_net/netplay/code.hpp"
-#include "testkit/net_world.hpp"
+#include "testkit/net/net_world.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "testkit/elf_writer.hpp"
-#include "testkit/save_writer.hpp"
+#include "testkit/disc/save_writer.hpp"
+#include "testkit/executable/elf_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -42,8 +42,8 @@
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/my_team/game_data.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kovo_game/tests/look_support.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,13 +24,13 @@
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/tests/copy_support.hpp"
 #include "kovo_render/app/window.hpp"
-#include "testkit/gc_title_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/sanitized.hpp"
-#include "testkit/save_writer.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/wrong_discs.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/save_writer.hpp"
+#include "testkit/gamecube/gc_title_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/sanitized.hpp"
+#include "testkit/samples/primary_disc.hpp"
+#include "testkit/samples/wrong_discs.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

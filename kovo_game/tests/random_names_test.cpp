@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kovo_game/data/ballers.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
 
 #include <gtest/gtest.h>
 

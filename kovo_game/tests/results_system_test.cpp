@@ -29,9 +29,9 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/protocol.hpp"
-#include "testkit/front_end_disc.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/samples/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
 

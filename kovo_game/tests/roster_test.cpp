@@ -8,9 +8,9 @@
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_sim/career/story.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/roster_fixture.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/roster_fixture.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

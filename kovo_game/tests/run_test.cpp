@@ -10,7 +10,7 @@
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

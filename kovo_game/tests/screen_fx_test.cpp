@@ -18,7 +18,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

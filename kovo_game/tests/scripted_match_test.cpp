@@ -37,8 +37,8 @@
 #include "kovo_render/animation.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

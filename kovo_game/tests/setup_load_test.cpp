@@ -20,9 +20,9 @@
 #include "kovo_render/shadow.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

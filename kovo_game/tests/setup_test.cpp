@@ -7,7 +7,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/settings/volumes.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

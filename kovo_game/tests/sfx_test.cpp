@@ -24,8 +24,8 @@
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -39,8 +39,8 @@
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_video/mpeg2.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

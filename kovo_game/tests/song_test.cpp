@@ -9,10 +9,10 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
+#include "testkit/meter/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -14,10 +14,10 @@
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/locale_writer.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/disc/locale_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

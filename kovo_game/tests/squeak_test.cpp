@@ -6,7 +6,7 @@
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/sound_writer.hpp"
+#include "testkit/media/sound_writer.hpp"
 
 #include <gtest/gtest.h>
 

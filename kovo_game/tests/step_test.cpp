@@ -11,7 +11,7 @@
 #include "kovo_game/match/controls.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/lesson_view.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "kovo_assets/io/user_files.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "testkit/scoped_env.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/scoped_env.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_render/animation.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

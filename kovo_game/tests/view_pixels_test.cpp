@@ -26,7 +26,7 @@
 #include "kovo_game/match/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/court.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/menu/frame/plugin.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

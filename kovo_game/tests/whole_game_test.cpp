@@ -22,11 +22,11 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_net/netplay/address.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "testkit/online_roster.hpp"
-#include "testkit/program.hpp"
-#include "testkit/relay.hpp"
-#include "testkit/sanitized.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/program.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/sanitized.hpp"
+#include "testkit/net/relay.hpp"
+#include "testkit/samples/online_roster.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

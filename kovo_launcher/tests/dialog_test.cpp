@@ -7,8 +7,8 @@
 
 #include "kovo_launcher/screens/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/scoped_env.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/scoped_env.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

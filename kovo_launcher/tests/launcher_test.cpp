@@ -13,8 +13,8 @@
 #include "kovo_launcher/system/settings.hpp"
 #include "kovo_launcher/system/spawn.hpp"
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/wrong_discs.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

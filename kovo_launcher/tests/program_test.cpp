@@ -14,8 +14,8 @@
 
 #include "engine/screenshot.hpp"
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/sanitized.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/sanitized.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "kovo_launcher/screens/launcher.hpp"
 #include "kovo_launcher/system/settings.hpp"
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

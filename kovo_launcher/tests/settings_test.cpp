@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kovo_launcher/tests/support.hpp"
-#include "testkit/scoped_env.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/scoped_env.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

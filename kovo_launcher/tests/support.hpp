@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "kovo_launcher/dialog/dialog.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/sanitized.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/sanitized.hpp"
 
 namespace kovo_launcher_test {
 

@@ -1,4 +1,4 @@
-// The disc-data builder's view of the test kit's sample primary disc (testkit/primary_disc.hpp):
+// The disc-data builder's view of the test kit's sample primary disc (testkit/samples/primary_disc.hpp):
 // the disc itself, and everything the build reads from it, read with the readers the client and
 // the server use.
 #pragma once
@@ -20,10 +20,10 @@
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/staged_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/motion/staged_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 

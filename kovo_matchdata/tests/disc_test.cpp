@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kovo_matchdata/tests/disc_fixture.hpp"
-#include "testkit/adf_writer.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/db/adf_writer.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

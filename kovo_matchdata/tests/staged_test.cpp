@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/model_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kovo_assets/motion/timeline.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 namespace step_names {
 

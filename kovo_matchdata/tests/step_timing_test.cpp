@@ -10,7 +10,7 @@
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "base/panic.hpp"
 #include "kovo_assets/motion/playback.hpp"
 #include "kovo_matchdata/tests/step_names.hpp"
-#include "testkit/scripts_writer.hpp"
+#include "testkit/executable/scripts_writer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "kovo_net/netplay/client.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_net::netplay;

@@ -27,8 +27,8 @@
 
 #include "kovo_net/fuzz/server_checks.hpp"
 #include "kovo_net/netplay/server.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
 
 namespace {
 

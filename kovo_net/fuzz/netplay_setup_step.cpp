@@ -11,7 +11,7 @@
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/host.hpp"
 #include "kovo_net/netplay/protocol.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/sim_match.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace netplay = kovo_net::netplay;

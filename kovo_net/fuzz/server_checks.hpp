@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kovo_net/netplay/server.hpp"
-#include "testkit/net_world.hpp"
+#include "testkit/net/net_world.hpp"
 
 namespace kovo_net_fuzz {
 

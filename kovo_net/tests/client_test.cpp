@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kovo_net/netplay/game.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
 
 #include <gtest/gtest.h>
 

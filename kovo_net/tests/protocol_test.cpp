@@ -7,7 +7,7 @@
 
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_net/tests/fake_world.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

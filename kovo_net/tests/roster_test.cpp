@@ -19,8 +19,8 @@
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/sim_match.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

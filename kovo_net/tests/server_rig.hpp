@@ -14,8 +14,8 @@
 
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/server.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,8 @@
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/sim_match.hpp"
 
 #include <gtest/gtest.h>
 

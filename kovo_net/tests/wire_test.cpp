@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/app.hpp"
 #include "kovo_render/tests/clips.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/screenshot.hpp"
 #include "kovo_render/hires.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -9,12 +9,12 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/shadow.hpp"
-#include "testkit/big_writer.hpp"
-#include "testkit/bounded_work.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/model_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/ssh_writer.hpp"
+#include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/meter/bounded_work.hpp"
+#include "testkit/models/model_writer.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

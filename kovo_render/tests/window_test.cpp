@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "testkit/iso_writer.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/scoped_env.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/scoped_env.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_server/log.hpp"
-#include "testkit/net_world.hpp"
-#include "testkit/netsim.hpp"
-#include "testkit/stranger_noise.hpp"
+#include "testkit/net/net_world.hpp"
+#include "testkit/net/netsim.hpp"
+#include "testkit/net/stranger_noise.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

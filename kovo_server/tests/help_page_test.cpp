@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_server/options.hpp"
-#include "testkit/doc_page.hpp"
+#include "testkit/host/doc_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // kovo-server run as its operator runs it: what each command line prints on standard error and
 // the exit code, before the server listens.
-#include "testkit/program.hpp"
+#include "testkit/host/program.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,9 +9,9 @@
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_server/options.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
-#include "testkit/wrong_discs.hpp"
+#include "testkit/disc/iso_writer.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/samples/wrong_discs.hpp"
 
 #include <gtest/gtest.h>
 

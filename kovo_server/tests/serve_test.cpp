@@ -8,7 +8,7 @@
 
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "testkit/net_world.hpp"
+#include "testkit/net/net_world.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "kovo_net/netplay/browser.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/program.hpp"
-#include "testkit/sim_match.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/program.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/net/sim_match.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // read from a peer's bytes and installed with the disc's data.
 #include "kovo_server/start.hpp"
 
-#include "testkit/primary_disc.hpp"
-#include "testkit/sim_match.hpp"
+#include "testkit/net/sim_match.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

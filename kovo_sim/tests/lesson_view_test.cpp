@@ -7,7 +7,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/career/referee.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

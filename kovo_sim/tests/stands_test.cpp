@@ -8,7 +8,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

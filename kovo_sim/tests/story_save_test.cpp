@@ -8,7 +8,7 @@
 
 #include "kovo_sim/career/records.hpp"
 #include "kovo_sim/career/story.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

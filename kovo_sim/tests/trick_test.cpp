@@ -10,7 +10,7 @@
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

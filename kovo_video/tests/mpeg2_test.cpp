@@ -11,9 +11,9 @@
 #include <random>
 
 #include "base/num.hpp"
-#include "testkit/alloc_meter.hpp"
-#include "testkit/mpeg2_writer.hpp"
-#include "testkit/nfx_writer.hpp"
+#include "testkit/media/mpeg2_writer.hpp"
+#include "testkit/media/nfx_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "kovo_video/nfx.hpp"
 
-#include "testkit/alloc_meter.hpp"
-#include "testkit/nfx_writer.hpp"
+#include "testkit/media/nfx_writer.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 

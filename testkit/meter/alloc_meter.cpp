@@ -2,7 +2,7 @@
 // every test program (cmake/kovo.cmake, kovo_tests) and the benchmarks that count their
 // allocations (bench/CMakeLists.txt); sizes are malloc's usable sizes on both sides, so the live
 // total returns to where it was when everything is freed.
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include <sanitizer/allocator_interface.h>
 #include <unistd.h>
 
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 extern "C" int __real_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -1,4 +1,4 @@
-#include "testkit/alloc_meter.hpp"
+#include "testkit/meter/alloc_meter.hpp"
 
 #include <memory>
 #include <new>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/doc_page.hpp"
-#include "testkit/program.hpp"
+#include "testkit/host/doc_page.hpp"
+#include "testkit/host/program.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The MIPS words the test kit writes are the cross assembler's for the same instructions.
-#include "testkit/mips_writer.hpp"
+#include "testkit/executable/mips_writer.hpp"
 
 #include <cstdint>
 #include <string>

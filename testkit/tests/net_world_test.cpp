@@ -1,4 +1,4 @@
-#include "testkit/net_world.hpp"
+#include "testkit/net/net_world.hpp"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "testkit/netsim.hpp"
+#include "testkit/net/netsim.hpp"
 
 #include <cstdint>
 #include <vector>

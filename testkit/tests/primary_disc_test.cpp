@@ -1,4 +1,4 @@
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "kovo_assets/motion/anim.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "testkit/relay.hpp"
+#include "testkit/net/relay.hpp"
 
 #include <algorithm>
 #include <chrono>

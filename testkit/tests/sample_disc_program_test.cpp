@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "kovo_assets/disc/game_disc.hpp"
-#include "testkit/online_roster.hpp"
-#include "testkit/primary_disc.hpp"
-#include "testkit/program.hpp"
-#include "testkit/sanitized.hpp"
-#include "testkit/showcase_disc.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/program.hpp"
+#include "testkit/host/temp.hpp"
+#include "testkit/meter/sanitized.hpp"
+#include "testkit/samples/online_roster.hpp"
+#include "testkit/samples/primary_disc.hpp"
+#include "testkit/samples/showcase_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "testkit/primary_disc.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 
 #include "engine/app.hpp"
 #include "engine/sdl/devices.hpp"
-#include "testkit/sanitized.hpp"
+#include "testkit/meter/sanitized.hpp"
 
 namespace engine_sdl_test {
 

@@ -12,7 +12,7 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

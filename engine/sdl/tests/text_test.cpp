@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>
 

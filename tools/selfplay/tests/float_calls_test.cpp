@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/temp.hpp"
+#include "testkit/host/temp.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

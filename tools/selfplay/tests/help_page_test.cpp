@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/doc_page.hpp"
+#include "testkit/host/doc_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,33 @@
+// The disc a user tries the programs on without a disc of their own (kovo-sample-disc's
+// default): every program's main work succeeds on it, through the same paths a console disc
+// takes, and all of it is made up by the test kit.
+//
+// It is the match disc with Ana Pell (match_disc_with_ana, testkit/samples/online_roster.hpp) with the
+// executable's pop-up move names, and besides:
+//   - the career's disc (SamplePrimaryDisc::with_career): the career front end's art, layouts
+//     and fonts, 244 player records and the move table the move pages list; records 234 to 243,
+//     the created players' places, are created players as record 3 is ("New Player");
+//   - the player table padded for online play (pad_for_online);
+//   - the shell's files, the audio, the match's sounds and its texts (with_shell, with_audio,
+//     with_match_sounds, with_match_texts);
+//   - a look for every record: the player archive holds the stock players' entries of records 0
+//     to 144 (with the body of build 2), the fixed models of records 145 to 233 and the referee,
+//     and the parts archive every entry a created player's look may read, whatever the player
+//     editor chooses;
+//   - the front end's backdrops shaded and banded rather than of one colour, and the menus' and
+//     the film room's looping clips (/MOVIES/XLP0001.NFX to XLP0016.NFX, /MOVIES/FILMROOM/TEMP.NFX,
+//     XMT0000.NFX and XMT0001.NFX), each the sample title clip in a colour of its own;
+//   - the match HUD's picture, /FE/HUD.SSH, of 256 x 256: panels, boxes, meters and bars in the
+//     places the HUD cuts them from;
+//   - the fonts with small letters (drawn as the capitals), so that names show whole;
+//   - the result boards of a pick-up match in the in-game layouts (the teams' and the top
+//     ballers'), with their labels in "common_gm.txt".
+#pragma once
+
+#include "testkit/samples/primary_disc.hpp"
+
+namespace kovo_testkit {
+
+[[nodiscard]] SamplePrimaryDisc showcase_disc();
+
+}  // namespace kovo_testkit
