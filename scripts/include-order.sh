@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Includes point one way inside the packages whose folders are ordered, kovo_game, kovo_assets,
-# kovo_matchdata, kovo_export and kovo_launcher: a file of the package includes headers of its own
-# folder and of the folders below it in the order that the package's CMakeLists.txt writes, from
-# the ground up (the comment that starts "The folders from the ground up"); the package's root
-# stands above them all and holds only the sources listed for it (the programs' main.cpp; nothing
-# in the others), and the tests and fuzz targets are not counted. An include into a folder higher
-# up is allowed only when it is listed below with the reason it stays, and at most the package's
-# maximum of them. Across the whole tree, no file shares its stem (its name up to the first dot)
-# with a folder beside it.
+# Includes point one way inside the packages whose folders are ordered (the check_package calls
+# at the end): a file of the package includes headers of its own folder and of the folders below
+# it in the order that the package's CMakeLists.txt writes, from the ground up (the comment that
+# starts "The folders from the ground up"); the package's root stands above them all and holds
+# only the sources listed for it (a program's main.cpp; nothing in a library), and the tests and
+# fuzz targets are not counted. An include into a folder higher up is allowed only when it is
+# listed below with the reason it stays, and at most the package's maximum of them. Across the
+# whole tree, no file shares its stem (its name up to the first dot) with a folder beside it.
 # Prints every listed upward include with its reason; fails (exit 1) on an unlisted one, a listed
 # one that is gone, a folder missing from the order, more than the maximum, another source at a
 # package's root, or a file named like the folder beside it that is not a listed exception.
@@ -34,6 +33,8 @@ readonly EXPORT_MAX_UP=0
 readonly EXPORT_ALLOWED=""
 readonly LAUNCHER_MAX_UP=0
 readonly LAUNCHER_ALLOWED=""
+readonly TESTKIT_MAX_UP=0
+readonly TESTKIT_ALLOWED=""
 
 # Files named like the folder beside them that stay for now: "<folder> <why>" (none).
 readonly STEM_ALLOWED=""
@@ -182,5 +183,6 @@ check_package kovo_assets "$ASSETS_MAX_UP" "" "$ASSETS_ALLOWED" || status=1
 check_package kovo_matchdata "$MATCHDATA_MAX_UP" "" "$MATCHDATA_ALLOWED" || status=1
 check_package kovo_export "$EXPORT_MAX_UP" "main.cpp" "$EXPORT_ALLOWED" || status=1
 check_package kovo_launcher "$LAUNCHER_MAX_UP" "main.cpp" "$LAUNCHER_ALLOWED" || status=1
+check_package testkit "$TESTKIT_MAX_UP" "main.cpp" "$TESTKIT_ALLOWED" || status=1
 check_stems || status=1
 exit "$status"
