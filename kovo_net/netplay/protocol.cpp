@@ -106,6 +106,7 @@ namespace {
 wire::Result<void> seat_frames_into(Reader& r, std::size_t seats, std::size_t count,
                                     std::vector<std::vector<Input>>& frames) {
   // Each frame read grows the list by one at most: it holds no more lists than the bytes hold masks.
+  frames.reserve(std::min(count, r.remaining()));
   std::size_t k = 0;
   for (; k < count; ++k) {
     KOVO_TRY(const std::uint8_t mask, r.u8());
