@@ -8,7 +8,7 @@
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/rebound.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 
 #include <benchmark/benchmark.h>

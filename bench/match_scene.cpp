@@ -10,9 +10,9 @@
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/match/scene.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/net.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/court/net.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>

@@ -20,9 +20,9 @@
 #include "kovo_game/match/view/row_camera.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>

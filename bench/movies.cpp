@@ -18,7 +18,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "kovo_video/nfx.hpp"
 #include "testkit/media/nfx_writer.hpp"

@@ -3,7 +3,7 @@
 // allocations once playing: none, also when a segment is cued again), one fixed step of the
 // match's commentary cues with ten events turned into requests and posted, and one step of the
 // song's cues over the same events (allocations per step: 0 once the buffers have grown).
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -18,8 +18,8 @@
 #include "engine/transform.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/effects/ambience.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/screen_fx.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,10 +10,10 @@
 #include "engine/ecs.hpp"
 #include "engine/mesh.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/net.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/net.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/shadow.hpp"
 
 #include <benchmark/benchmark.h>
 

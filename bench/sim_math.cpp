@@ -7,7 +7,7 @@
 #include "base/console_math.hpp"
 #include "base/math.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 #include <benchmark/benchmark.h>
 

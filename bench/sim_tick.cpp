@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kovo_matchdata/match/match.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 

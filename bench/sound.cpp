@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_audio/adpcm.hpp"
 #include "kovo_audio/aems/engine.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/sound/match_events.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_sim/world/world.hpp"

@@ -35,6 +35,31 @@ readonly LAUNCHER_MAX_UP=0
 readonly LAUNCHER_ALLOWED=""
 readonly TESTKIT_MAX_UP=0
 readonly TESTKIT_ALLOWED=""
+readonly RENDER_MAX_UP=0
+readonly RENDER_ALLOWED=""
+readonly AUDIO_MAX_UP=0
+readonly AUDIO_ALLOWED=""
+readonly SIM_MAX_UP=18
+readonly SIM_ALLOWED="
+ai/carrier.cpp world/world.hpp the AI's act for the ball's holder reads and writes the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
+ai/defence.cpp world/world.hpp the AI's defence reads the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
+ai/defence_act.cpp world/world.hpp the AI's defensive acts read and write the match through the World whole; they become world/ operations or plain functions over values in a change of their own
+ai/handler.cpp world/world.hpp the AI's ball handler reads and writes the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
+ai/loose.cpp world/world.hpp the AI's chase of a loose ball reads the match through the World whole; it becomes a world/ operation or plain functions over values in a change of their own
+ai/offence.cpp world/world.hpp the AI's offence reads the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
+ai/plays_update.cpp world/world.hpp a set play's update reads the match through the World whole; it becomes a world/ operation or plain functions over values in a change of their own
+ai/plays_update_steps.cpp world/world.hpp the steps of a set play's update read the match through the World whole; they become world/ operations or plain functions over values in a change of their own
+ball/ball.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
+ball/rim.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
+body/player.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
+rules/game_phase.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
+rules/kovo.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
+body/forecast.hpp ball/ball.hpp the ball's forecast that the players' jumps aim at steps a copy of the ball's record forward
+body/touch.cpp ball/ball.hpp whether a flying pass can be caught by hand is read from the pass's flight, which the ball's record holds
+core/input.cpp body/angle.hpp a stick's or d-pad's words are made with the simulation's exact angle arithmetic, which the body's turns own
+world/buttons.cpp world/tick/tick.hpp a player's buttons are read during the tick, from the values the tick keeps while it runs
+world/look.cpp world/tick/tick.hpp a player's head look is one of the tick's phases and is handed the values the tick keeps while it runs
+"
 
 # Files named like the folder beside them that stay for now: "<folder> <why>" (none).
 readonly STEM_ALLOWED=""
@@ -184,5 +209,8 @@ check_package kovo_matchdata "$MATCHDATA_MAX_UP" "" "$MATCHDATA_ALLOWED" || stat
 check_package kovo_export "$EXPORT_MAX_UP" "main.cpp" "$EXPORT_ALLOWED" || status=1
 check_package kovo_launcher "$LAUNCHER_MAX_UP" "main.cpp" "$LAUNCHER_ALLOWED" || status=1
 check_package testkit "$TESTKIT_MAX_UP" "main.cpp" "$TESTKIT_ALLOWED" || status=1
+check_package kovo_render "$RENDER_MAX_UP" "" "$RENDER_ALLOWED" || status=1
+check_package kovo_audio "$AUDIO_MAX_UP" "" "$AUDIO_ALLOWED" || status=1
+check_package kovo_sim "$SIM_MAX_UP" "" "$SIM_ALLOWED" || status=1
 check_stems || status=1
 exit "$status"

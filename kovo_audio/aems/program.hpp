@@ -2,7 +2,7 @@
 // outputs feed other nodes' inputs, and the stream table of the companion .AST file. All
 // numbers little-endian, offsets from the file's first byte.
 //
-// ABK header, fields read here (0x1C, the bank's offset, belongs to kovo_audio/bank.hpp):
+// ABK header, fields read here (0x1C, the bank's offset, belongs to kovo_audio/sound/bank.hpp):
 //   offset  size  content
 //   0       2     "AB"
 //   2       1     u8 version: module entries are 20 bytes below 8, else 28

@@ -1,7 +1,7 @@
 // Any bytes as ADPCM data: the first two bytes choose a sample count, the rest is decoded as XA
 // frames from a chosen history and as VAG frames. Neither run gives more than the count, nor more
 // than its whole frames hold.
-#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Any bytes as a sound bank: the slots, and a spread of at most 16 of its sounds decoded (each
 // sound may decode to up to 16 samples per byte of the bank, so decoding all 65535 slots would
 // measure this harness, not the reader). A decoded sound holds exactly channels x frames samples.
-#include "kovo_audio/bank.hpp"
+#include "kovo_audio/sound/bank.hpp"
 
 #include <cstddef>
 #include <cstdint>

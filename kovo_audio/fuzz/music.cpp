@@ -1,6 +1,6 @@
 // Any bytes as a song list: every song has a name, and none of its texts is longer than the text
 // (a name may hold a quote, so the name and the first quoted text can overlap).
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes as a PT patch header: a parsed header ends inside its input, its loop lies inside
 // its order, and its channel count is at least 1.
-#include "kovo_audio/patch.hpp"
+#include "kovo_audio/sound/patch.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes as a music map: a parsed map's nodes, routers and lists stay within what the header
 // and file declare, and a player over it answers every event and next-node call.
-#include "kovo_audio/path.hpp"
+#include "kovo_audio/music/path.hpp"
 
 #include <cstddef>
 #include <cstdint>

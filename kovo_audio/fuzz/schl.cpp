@@ -1,6 +1,6 @@
 // Any bytes as a file of SCHl streams: every stream found lies inside the file, decodes whole,
 // and a reader over the whole file gives exactly the samples of the decode.
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/disc/locale.hpp"
-#include "kovo_audio/speech_lookup.hpp"
+#include "kovo_audio/speech/speech_lookup.hpp"
 
 #include <fmt/format.h>
 

@@ -47,8 +47,8 @@
 
 #include "kovo_assets/disc/big.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_audio/clip.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/clip.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_audio/speech/selector.hpp"
 
 namespace kovo_assets::iso {

@@ -1,4 +1,4 @@
-#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
 
 #include <array>
 #include <cstdint>

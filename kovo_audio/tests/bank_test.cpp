@@ -1,4 +1,4 @@
-#include "kovo_audio/bank.hpp"
+#include "kovo_audio/sound/bank.hpp"
 
 #include "testkit/bytes/writer.hpp"
 #include "testkit/media/sound_writer.hpp"

@@ -12,11 +12,11 @@
 
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
-#include "kovo_audio/bank.hpp"
-#include "kovo_audio/music.hpp"
-#include "kovo_audio/patch.hpp"
-#include "kovo_audio/path.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/music/music.hpp"
+#include "kovo_audio/music/path.hpp"
+#include "kovo_audio/sound/bank.hpp"
+#include "kovo_audio/sound/patch.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_audio/speech/banks.hpp"
 
 #include <gtest/gtest.h>

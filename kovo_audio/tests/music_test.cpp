@@ -1,4 +1,4 @@
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 
 #include <string>
 #include <vector>

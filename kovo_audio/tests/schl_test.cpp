@@ -1,6 +1,6 @@
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 
-#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
 #include "testkit/media/sound_writer.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 

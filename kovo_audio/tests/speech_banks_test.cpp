@@ -8,7 +8,7 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
-#include "kovo_audio/speech_lookup.hpp"
+#include "kovo_audio/speech/speech_lookup.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/iso_writer.hpp"
 #include "testkit/disc/locale_writer.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/input.hpp"
 #include "engine/query.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 namespace kovo_sim {
 class World;

@@ -15,8 +15,8 @@
 #include "base/error.hpp"
 #include "engine/schedule.hpp"
 #include "kovo_sim/ball/ball.hpp"
-#include "kovo_sim/event.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/events/event.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::game {

@@ -22,7 +22,7 @@
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_matchdata/match/match.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/shadow.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/world/world.hpp"
 

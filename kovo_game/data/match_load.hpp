@@ -47,7 +47,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_matchdata/match/setup.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/player.hpp"

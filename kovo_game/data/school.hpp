@@ -16,7 +16,7 @@
 #include "base/error.hpp"
 #include "kovo_sim/career/referee.hpp"
 #include "kovo_sim/career/story.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 namespace kovo_sim {
 class World;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_game::setup {
 struct MatchSetup;

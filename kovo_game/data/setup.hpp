@@ -28,7 +28,7 @@
 #include "kovo_game/data/ambient.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_matchdata/match/setup.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 namespace kovo_sim {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/asset.hpp"
-#include "kovo_audio/bank.hpp"
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
+#include "kovo_audio/sound/bank.hpp"
 #include "kovo_audio/speech/banks.hpp"
 
 namespace kovo_game::audio {

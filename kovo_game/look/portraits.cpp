@@ -5,8 +5,8 @@
 
 #include "kovo_assets/art/ssh_rows.hpp"
 #include "kovo_assets/disc/locale.hpp"
-#include "kovo_render/convert.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/convert.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 namespace kovo_game::portraits {
 

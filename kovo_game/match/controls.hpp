@@ -37,7 +37,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 namespace kovo_game::controls {
 

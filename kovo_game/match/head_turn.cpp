@@ -9,7 +9,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::head_turn {

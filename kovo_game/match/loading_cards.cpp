@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "kovo_assets/disc/big.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 namespace kovo_game::loading {
 

@@ -34,9 +34,9 @@
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/net.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/court/net.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 namespace kovo_game::game {
 

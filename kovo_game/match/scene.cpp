@@ -14,10 +14,10 @@
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/sound/floor_contacts.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/player.hpp"
-#include "kovo_render/props.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/props.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/player.hpp"
+#include "kovo_render/figures/shadow.hpp"
 
 namespace kovo_game::game {
 

@@ -19,9 +19,9 @@
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/match/results.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/net.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/court/net.hpp"
 
 namespace kovo_game::game {
 

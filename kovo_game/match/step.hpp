@@ -20,7 +20,7 @@
 #include "kovo_game/match/lessons/school_menu.hpp"
 #include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/match/results.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_game::game {
 

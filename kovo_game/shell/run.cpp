@@ -56,11 +56,11 @@
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
+#include "kovo_render/app/plugin.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/sun.hpp"
 #include "kovo_render/app/window.hpp"
-#include "kovo_render/hires.hpp"
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 #include <fmt/format.h>
 

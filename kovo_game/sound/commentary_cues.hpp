@@ -22,7 +22,7 @@
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::audio {

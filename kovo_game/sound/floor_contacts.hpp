@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kovo_game/sound/sfx.hpp"
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/crowd.hpp"
 
 #include <glm/glm.hpp>
 

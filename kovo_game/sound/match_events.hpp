@@ -13,7 +13,7 @@
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 #include <glm/glm.hpp>
 

@@ -23,7 +23,7 @@
 #include "engine/asset.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"

@@ -21,8 +21,8 @@
 
 #include "engine/audio.hpp"
 #include "kovo_audio/aems/engine.hpp"
-#include "kovo_audio/bank.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/bank.hpp"
+#include "kovo_audio/sound/schl.hpp"
 
 namespace kovo_game::sfx {
 

@@ -15,7 +15,7 @@
 #include "kovo_game/sound/match_events.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 #include "kovo_game/sound/sound_ids.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::sfx {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/log.hpp"
-#include "kovo_audio/bank.hpp"
+#include "kovo_audio/sound/bank.hpp"
 #include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::song {

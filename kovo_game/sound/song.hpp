@@ -2,7 +2,7 @@
 // `MusicLink`, the source that mixes it on the audio output thread, and the resampler its clips
 // go through.
 //
-// A song is its music map (kovo_audio/path.hpp), its main stream file, whose streams track 0's
+// A song is its music map (kovo_audio/music/path.hpp), its main stream file, whose streams track 0's
 // segments play, and two banks of clips (WHOOSH for track 1, TRICKS for tracks 2 and above)
 // decoded at load time to stereo floats at the song's rate, the rate of the main file's first
 // stream. The game's side posts commands into the song's inbox under its lock; the source tries
@@ -20,9 +20,9 @@
 
 #include "engine/audio.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_audio/music.hpp"
-#include "kovo_audio/path.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/music/music.hpp"
+#include "kovo_audio/music/path.hpp"
+#include "kovo_audio/sound/schl.hpp"
 
 namespace kovo_game::song {
 

@@ -12,7 +12,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/sound/song.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::song {

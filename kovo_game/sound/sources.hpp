@@ -20,7 +20,7 @@
 #include "engine/audio.hpp"
 #include "engine/ecs.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/sound/song.hpp"
 
 namespace kovo_game::audio {

@@ -1,7 +1,7 @@
 #include "kovo_game/sound/speech_manager.hpp"
 
 #include "engine/log.hpp"
-#include "kovo_audio/speech_lookup.hpp"
+#include "kovo_audio/speech/speech_lookup.hpp"
 
 namespace kovo_game::audio {
 

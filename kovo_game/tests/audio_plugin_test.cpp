@@ -25,7 +25,7 @@
 #include "kovo_game/sound/volume.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
 
 #include <gtest/gtest.h>
 

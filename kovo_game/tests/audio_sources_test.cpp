@@ -9,7 +9,7 @@
 #include "engine/state.hpp"
 #include "engine/time.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"

@@ -13,7 +13,7 @@
 #include "engine/ui.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_render/tests/clips.hpp"
 #include "testkit/samples/front_end_disc.hpp"
 

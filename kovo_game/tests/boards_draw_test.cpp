@@ -10,7 +10,7 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/shell/script.hpp"
 #include "kovo_game/tests/walk_support.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/front_end_disc.hpp"
 #include "testkit/samples/primary_disc.hpp"

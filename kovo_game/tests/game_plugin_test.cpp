@@ -31,8 +31,8 @@
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
+#include "kovo_render/court/crowd.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "testkit/samples/front_end_disc.hpp"
 

@@ -6,7 +6,7 @@
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/screenshot.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/match/loading_cards.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 #include "testkit/art/ssh_writer.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/iso_writer.hpp"

@@ -49,8 +49,8 @@
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_render/plugin.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/app/plugin.hpp"
+#include "kovo_render/figures/shadow.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/primary_disc.hpp"
 

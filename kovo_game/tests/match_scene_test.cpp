@@ -21,8 +21,8 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/shadow.hpp"
 #include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>

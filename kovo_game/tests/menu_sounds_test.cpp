@@ -9,7 +9,7 @@
 #include "engine/audio.hpp"
 #include "engine/input.hpp"
 #include "engine/query.hpp"
-#include "kovo_audio/bank.hpp"
+#include "kovo_audio/sound/bank.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/menu/stack/menus.hpp"

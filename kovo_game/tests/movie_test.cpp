@@ -11,7 +11,7 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/ui.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/sound_disc.hpp"

@@ -37,7 +37,7 @@
 #include "kovo_net/netplay/lan.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
 #include "testkit/meter/sanitized.hpp"
 #include "testkit/samples/online_roster.hpp"
 #include "testkit/samples/primary_disc.hpp"

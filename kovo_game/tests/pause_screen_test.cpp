@@ -7,7 +7,7 @@
 #include "engine/ecs.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/match/pause/screen.hpp"

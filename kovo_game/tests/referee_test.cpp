@@ -10,9 +10,9 @@
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/motion.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 #include <gtest/gtest.h>
 

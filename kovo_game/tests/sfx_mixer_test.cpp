@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "testkit/media/sound_writer.hpp"
 

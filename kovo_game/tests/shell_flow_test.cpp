@@ -37,7 +37,7 @@
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/copy_support.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/primary_disc.hpp"

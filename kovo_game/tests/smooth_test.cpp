@@ -12,7 +12,7 @@
 #include "kovo_game/match/court/referee.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "testkit/disc/iso_writer.hpp"
 #include "testkit/media/sound_writer.hpp"

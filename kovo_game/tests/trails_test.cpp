@@ -16,7 +16,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>

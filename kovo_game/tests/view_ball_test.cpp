@@ -6,7 +6,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

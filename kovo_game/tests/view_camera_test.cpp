@@ -8,8 +8,8 @@
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -24,8 +24,8 @@
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/court.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>

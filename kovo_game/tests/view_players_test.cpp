@@ -9,7 +9,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/intro.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <gtest/gtest.h>
 

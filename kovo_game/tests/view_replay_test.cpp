@@ -16,8 +16,8 @@
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "base/num.hpp"
 #include "engine/log.hpp"
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/transitions/transition.hpp"

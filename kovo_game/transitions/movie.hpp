@@ -30,7 +30,7 @@
 #include "engine/render.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
-#include "kovo_audio/clip.hpp"
+#include "kovo_audio/sound/clip.hpp"
 
 namespace kovo_game::setup {
 struct Disc;

@@ -7,7 +7,7 @@
 
 #include "base/num.hpp"
 #include "kovo_assets/db/models.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_matchdata::match {
 

@@ -35,7 +35,7 @@
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/player.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/world/world.hpp"
 

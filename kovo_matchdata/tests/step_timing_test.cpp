@@ -8,7 +8,7 @@
 
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/net/sim_match.hpp"
 

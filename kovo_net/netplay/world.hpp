@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/event.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/events/event.hpp"
 
 #include <tl/expected.hpp>
 

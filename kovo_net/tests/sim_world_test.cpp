@@ -20,7 +20,7 @@
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_sim/body/gait_select.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 #include "testkit/net/net_world.hpp"

@@ -7,7 +7,7 @@
 #include "engine/render.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/shadow.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -1,4 +1,4 @@
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <cmath>
 #include <limits>

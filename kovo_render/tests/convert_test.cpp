@@ -1,11 +1,11 @@
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <fmt/format.h>

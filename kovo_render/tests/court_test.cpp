@@ -1,11 +1,11 @@
-#include "kovo_render/court.hpp"
+#include "kovo_render/court/court.hpp"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "kovo_render/props.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/props.hpp"
+#include "kovo_render/figures/shadow.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/crowd.hpp"
 
 #include <cmath>
 #include <set>

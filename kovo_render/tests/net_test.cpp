@@ -1,4 +1,4 @@
-#include "kovo_render/net.hpp"
+#include "kovo_render/court/net.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <memory>
 #include <sstream>
@@ -7,8 +7,8 @@
 
 #include "engine/log.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/shadow.hpp"
 #include "testkit/art/ssh_writer.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/iso_writer.hpp"

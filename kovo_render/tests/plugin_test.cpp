@@ -1,13 +1,13 @@
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/transform.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/screen_fx.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/figures/shadow.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
 
 #include <gtest/gtest.h>
 

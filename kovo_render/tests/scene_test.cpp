@@ -7,10 +7,10 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/player.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/player.hpp"
+#include "kovo_render/figures/shadow.hpp"
 #include "kovo_render/tests/clips.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The screen-effect passes drawn into the offscreen window and read back: a picture of known
 // bytes on an unlit quad that fills the window exactly, each effect applied, and every pixel
 // compared with the console's integer formulas written out here in C++.
-#include "kovo_render/screen_fx.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/shadow.hpp"
 
 #include <cmath>
 

@@ -26,9 +26,9 @@
 #include "kovo_sim/ai/game.hpp"
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/body/player.hpp"
-#include "kovo_sim/input.hpp"
-#include "kovo_sim/players.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/core/players.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim {
 class World;
@@ -36,7 +36,7 @@ class World;
 
 namespace kovo_sim::ai {
 
-// The world's player bound and its short list of player indexes (kovo_sim/players.hpp).
+// The world's player bound and its short list of player indexes (kovo_sim/core/players.hpp).
 using kovo_sim::kMaxPlayers;
 using kovo_sim::Players;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_sim/input.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim {
 class World;

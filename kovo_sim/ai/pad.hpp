@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "kovo_sim/ai/words.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 namespace kovo_sim::ai {
 struct Ctx;

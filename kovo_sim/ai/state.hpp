@@ -13,7 +13,7 @@
 #include "kovo_sim/ai/coach.hpp"
 #include "kovo_sim/ai/game.hpp"
 #include "kovo_sim/ai/words.hpp"
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ai {

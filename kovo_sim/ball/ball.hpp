@@ -16,8 +16,8 @@
 #include <variant>
 
 #include "kovo_sim/body/player.hpp"
-#include "kovo_sim/fields.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/fields.hpp"
+#include "kovo_sim/core/rng.hpp"
 #include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 

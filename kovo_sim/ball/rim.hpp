@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "base/vec.hpp"
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ball::rim {

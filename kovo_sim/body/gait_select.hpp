@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim::body::gait_select {
 

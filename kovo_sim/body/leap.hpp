@@ -8,7 +8,7 @@
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/short_list.hpp"
+#include "kovo_sim/core/short_list.hpp"
 
 namespace kovo_sim::body::leap {
 

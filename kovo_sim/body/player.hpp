@@ -17,8 +17,8 @@
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/body/trick.hpp"
-#include "kovo_sim/fields.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/fields.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::body::steps {

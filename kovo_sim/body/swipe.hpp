@@ -22,7 +22,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 #include "kovo_sim/body/pose.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim::body::swipe {
 

@@ -7,7 +7,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/player.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 #include <fmt/format.h>
 

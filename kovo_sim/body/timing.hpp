@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim::body::timing_tables {
 

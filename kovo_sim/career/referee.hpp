@@ -24,7 +24,7 @@
 
 #include "base/num.hpp"
 #include "kovo_sim/career/school.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_sim::career::school {
 

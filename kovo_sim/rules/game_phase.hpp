@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::rules::game_phase {

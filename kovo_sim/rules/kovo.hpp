@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::rules::kovo {

@@ -18,8 +18,8 @@
 #include <span>
 #include <vector>
 
-#include "kovo_sim/players.hpp"
-#include "kovo_sim/short_list.hpp"
+#include "kovo_sim/core/players.hpp"
+#include "kovo_sim/core/short_list.hpp"
 
 namespace kovo_sim::rules::stats {
 

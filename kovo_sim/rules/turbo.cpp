@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/num.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 namespace kovo_sim::rules::turbo {
 

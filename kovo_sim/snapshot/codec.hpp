@@ -1,4 +1,4 @@
-// The world snapshot's primitives and the codecs that field lists (kovo_sim/fields.hpp) name: how
+// The world snapshot's primitives and the codecs that field lists (kovo_sim/core/fields.hpp) name: how
 // each field is stored, and the two visitors that write and read a listed record.
 //
 // Encodings:
@@ -35,7 +35,7 @@
 
 #include "base/error.hpp"
 #include "base/varint.hpp"
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 
 #include <fmt/format.h>
 

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_sim {
 class World;

@@ -9,7 +9,7 @@
 //   3       rest  the world's 62 items back to back (World::to_snapshot lists them)
 //
 // The encodings of the items and the rules of the readers: kovo_sim/snapshot/codec.hpp. Records
-// that declare a field list (kovo_sim/fields.hpp) are written and read through it; the sections
+// that declare a field list (kovo_sim/core/fields.hpp) are written and read through it; the sections
 // below are the records with codecs of their own.
 #pragma once
 
@@ -32,8 +32,8 @@
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/trick.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
-#include "kovo_sim/event.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/events/event.hpp"
 #include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/tests/ai_scene.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace draws {
 

@@ -1,4 +1,4 @@
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 #include <ostream>
 #include <string>

@@ -1,6 +1,6 @@
 // The field lists: equality and the field-by-field difference walk the same list the snapshot
 // writes and reads.
-#include "kovo_sim/fields.hpp"
+#include "kovo_sim/core/fields.hpp"
 
 #include <cctype>
 #include <functional>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 #include <gtest/gtest.h>
 

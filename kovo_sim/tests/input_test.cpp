@@ -1,4 +1,4 @@
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 #include <cmath>
 #include <cstdint>

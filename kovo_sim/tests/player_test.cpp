@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
 
 #include <gtest/gtest.h>

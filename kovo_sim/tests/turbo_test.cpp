@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/wire.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_net/netplay/game.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 
 #include <gtest/gtest.h>
 

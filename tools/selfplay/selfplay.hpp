@@ -37,8 +37,8 @@
 #include "base/error.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "kovo_matchdata/match/match.hpp"
-#include "kovo_sim/event.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
+#include "kovo_sim/events/event.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -12,8 +12,8 @@
 #include "kovo_game/look/portraits.hpp"
 #include "kovo_game/match/boards/painter.hpp"
 #include "kovo_game/match/boards/plan.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

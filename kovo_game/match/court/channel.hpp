@@ -23,7 +23,7 @@
 
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/playback.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/swipe.hpp"

@@ -19,7 +19,7 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
 

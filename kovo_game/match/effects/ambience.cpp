@@ -14,8 +14,8 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/convert.hpp"
-#include "kovo_render/props.hpp"
+#include "kovo_render/court/props.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

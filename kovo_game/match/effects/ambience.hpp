@@ -44,7 +44,7 @@
 #include "kovo_assets/models/courtfx.hpp"
 #include "kovo_assets/models/qwml/model.hpp"
 #include "kovo_game/data/ambient.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <glm/vec3.hpp>
 

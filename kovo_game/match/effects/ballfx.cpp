@@ -17,7 +17,7 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <glm/geometric.hpp>

@@ -21,8 +21,8 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_render/screen_fx.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_sim {
 class World;

@@ -14,7 +14,7 @@
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::trails {

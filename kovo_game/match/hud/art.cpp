@@ -7,7 +7,7 @@
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/motion/overlays.hpp"
 #include "kovo_game/look/art.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 namespace kovo_game::hud {
 

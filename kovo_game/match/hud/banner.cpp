@@ -6,7 +6,7 @@
 
 #include "base/num.hpp"
 #include "kovo_game/look/writer.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 namespace kovo_game::banner {
 

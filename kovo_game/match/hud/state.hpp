@@ -26,7 +26,7 @@
 #include "kovo_assets/motion/overlays.hpp"
 #include "kovo_game/look/writer.hpp"
 #include "kovo_game/match/hud/banner.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_sim {
 class World;

@@ -28,7 +28,7 @@
 #include "engine/query.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
-#include "kovo_audio/music.hpp"
+#include "kovo_audio/music/music.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"

@@ -12,8 +12,8 @@
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
 
 namespace kovo_game::view {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kovo_game/match/view/console_math.hpp"
-#include "kovo_sim/event.hpp"
+#include "kovo_sim/events/event.hpp"
 
 namespace kovo_sim {
 class World;

@@ -21,7 +21,7 @@
 #include "kovo_game/match/view/staging.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -13,9 +13,9 @@
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_render/court.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/court/court.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/figures/player.hpp"
 
 namespace kovo_game::view {
 

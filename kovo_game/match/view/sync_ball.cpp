@@ -13,7 +13,7 @@
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_game/match/view/staging.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::view {

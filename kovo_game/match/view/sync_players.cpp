@@ -20,7 +20,7 @@
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_game/match/view/staging.hpp"
 #include "kovo_matchdata/disc/gait.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::view {

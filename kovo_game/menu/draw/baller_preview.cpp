@@ -11,7 +11,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>

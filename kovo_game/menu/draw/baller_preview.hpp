@@ -23,7 +23,7 @@
 #include "kovo_assets/io/error.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <glm/vec3.hpp>
 

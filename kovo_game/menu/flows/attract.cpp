@@ -14,7 +14,7 @@
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/rewards.hpp"
 #include "kovo_game/data/screen.hpp"
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_game::attract {
 

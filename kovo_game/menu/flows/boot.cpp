@@ -12,7 +12,7 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 namespace kovo_game::boot {
 

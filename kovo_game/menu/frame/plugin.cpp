@@ -28,7 +28,7 @@
 #include "kovo_game/pages/baller/rows.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <fmt/format.h>
 

@@ -14,7 +14,7 @@
 #include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pages/career/map_view.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "kovo_sim/ai/frame.hpp"
-#include "kovo_sim/input.hpp"
+#include "kovo_sim/core/input.hpp"
 #include "kovo_sim/rules/game_phase.hpp"
 
 namespace kovo_sim {

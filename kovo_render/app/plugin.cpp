@@ -1,14 +1,14 @@
-#include "kovo_render/plugin.hpp"
+#include "kovo_render/app/plugin.hpp"
 
 #include "engine/render_plan.hpp"
 #include "engine/schedule.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/animation.hpp"
 #include "kovo_render/app/sun.hpp"
-#include "kovo_render/crowd.hpp"
-#include "kovo_render/net.hpp"
-#include "kovo_render/screen_fx.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/court/crowd.hpp"
+#include "kovo_render/court/net.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/shadow.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
 
 namespace kovo_render {
 

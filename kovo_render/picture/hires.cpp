@@ -1,4 +1,4 @@
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 #include <algorithm>
 #include <mutex>

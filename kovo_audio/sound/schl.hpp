@@ -2,12 +2,12 @@
 // tagged chunks. Every chunk opens with a 4-byte ASCII tag and a u32 LE size counting the whole
 // chunk, its 8 header bytes included.
 //
-//   "SCHl"  stream header: the PT patch header (kovo_audio/patch.hpp) from byte 8
+//   "SCHl"  stream header: the PT patch header (kovo_audio/sound/patch.hpp) from byte 8
 //   "SCDl"  data chunk:
 //             8   u32 LE  n, samples per channel in this chunk
 //             12  C x u32 LE channel offsets, counted from the byte after this table (12 + 4C)
 //             at each channel's offset: i16 LE hist1 (newer), i16 LE hist2 (older), then XA
-//             frames one after another (kovo_audio/adpcm.hpp)
+//             frames one after another (kovo_audio/sound/adpcm.hpp)
 //   "SCEl"  end of stream
 //   other   skipped by its size
 //
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "kovo_assets/io/error.hpp"
-#include "kovo_audio/clip.hpp"
-#include "kovo_audio/patch.hpp"
+#include "kovo_audio/sound/clip.hpp"
+#include "kovo_audio/sound/patch.hpp"
 
 namespace kovo_audio::schl {
 

@@ -1,4 +1,4 @@
-#include "kovo_audio/patch.hpp"
+#include "kovo_audio/sound/patch.hpp"
 
 namespace kovo_audio::patch {
 

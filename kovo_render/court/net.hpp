@@ -25,7 +25,7 @@
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
 #include "kovo_assets/art/ssh.hpp"
-#include "kovo_render/court.hpp"
+#include "kovo_render/court/court.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -1,11 +1,11 @@
-#include "kovo_audio/bank.hpp"
+#include "kovo_audio/sound/bank.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "kovo_assets/io/bytes.hpp"
-#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
 
 namespace kovo_audio::bank {
 

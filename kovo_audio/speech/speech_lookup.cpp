@@ -1,4 +1,4 @@
-#include "kovo_audio/speech_lookup.hpp"
+#include "kovo_audio/speech/speech_lookup.hpp"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "kovo_render/screen_fx.hpp"
+#include "kovo_render/picture/screen_fx.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "kovo_audio/path.hpp"
+#include "kovo_audio/music/path.hpp"
 
 #include <algorithm>
 #include <string>

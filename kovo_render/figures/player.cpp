@@ -1,4 +1,4 @@
-#include "kovo_render/player.hpp"
+#include "kovo_render/figures/player.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -8,9 +8,9 @@
 #include "kovo_assets/disc/big.hpp"
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"
-#include "kovo_render/animation.hpp"
-#include "kovo_render/convert.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/animation.hpp"
+#include "kovo_render/figures/shadow.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>

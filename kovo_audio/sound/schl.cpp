@@ -1,4 +1,4 @@
-#include "kovo_audio/schl.hpp"
+#include "kovo_audio/sound/schl.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #endif
 
 #include "kovo_assets/io/bytes.hpp"
-#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/sound/adpcm.hpp"
 
 namespace kovo_audio::schl {
 

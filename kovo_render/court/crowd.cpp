@@ -1,4 +1,4 @@
-#include "kovo_render/crowd.hpp"
+#include "kovo_render/court/crowd.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,7 @@
 
 #include "base/num.hpp"
 #include "engine/log.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -1,4 +1,4 @@
-#include "kovo_render/court.hpp"
+#include "kovo_render/court/court.hpp"
 
 #include <algorithm>
 #include <map>
@@ -7,8 +7,8 @@
 
 #include "base/vec.hpp"
 #include "engine/transform.hpp"
-#include "kovo_render/convert.hpp"
-#include "kovo_render/shadow.hpp"
+#include "kovo_render/figures/shadow.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <fmt/format.h>
 

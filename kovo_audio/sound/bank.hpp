@@ -14,12 +14,12 @@
 //   4       2      not examined
 //   6       2      u16 LE slot count N
 //   8       12     not examined
-//   20      4 x N  per slot a u32 LE offset of its PT header (kovo_audio/patch.hpp), counted from
+//   20      4 x N  per slot a u32 LE offset of its PT header (kovo_audio/sound/patch.hpp), counted from
 //                  that table entry's own position; 0 = an empty slot
 //
 // A sound's channel c has its data at the bank's start + the value of PT tag 0x88 + c (the tag
 // byte wraps at 8 bits); it runs to the end of the file and is VAG or XA-style ADPCM
-// (kovo_audio/adpcm.hpp) by the patch's codec.
+// (kovo_audio/sound/adpcm.hpp) by the patch's codec.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "kovo_assets/io/error.hpp"
-#include "kovo_audio/clip.hpp"
-#include "kovo_audio/patch.hpp"
+#include "kovo_audio/sound/clip.hpp"
+#include "kovo_audio/sound/patch.hpp"
 
 namespace kovo_audio::bank {
 

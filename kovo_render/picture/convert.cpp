@@ -1,10 +1,10 @@
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/material.hpp"
-#include "kovo_render/hires.hpp"
+#include "kovo_render/picture/hires.hpp"
 
 namespace kovo_render::convert {
 

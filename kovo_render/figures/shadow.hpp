@@ -26,7 +26,7 @@
 #include "engine/transform.hpp"
 #include "kovo_assets/models/courtfx.hpp"
 #include "kovo_assets/models/qwml/mesh.hpp"
-#include "kovo_render/animation.hpp"
+#include "kovo_render/figures/animation.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

@@ -1,10 +1,10 @@
-#include "kovo_render/net.hpp"
+#include "kovo_render/court/net.hpp"
 
 #include <cmath>
 #include <numbers>
 
 #include "engine/transform.hpp"
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 namespace kovo_render::net {
 

@@ -1,4 +1,4 @@
-#include "kovo_sim/rng.hpp"
+#include "kovo_sim/core/rng.hpp"
 
 namespace kovo_sim::rng {
 

@@ -1,8 +1,8 @@
-#include "kovo_render/props.hpp"
+#include "kovo_render/court/props.hpp"
 
 #include <optional>
 
-#include "kovo_render/convert.hpp"
+#include "kovo_render/picture/convert.hpp"
 
 namespace kovo_render::props {
 
