@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/log.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/menu/draw/baller_preview.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/render.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_sim/world/world.hpp"

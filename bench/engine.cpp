@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/platform/audio.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/look.hpp"
 #include "testkit/samples/front_end_disc.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/log.hpp"
-#include "engine/query.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/layers.hpp"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/channel_programs.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/dialog.hpp"

@@ -13,12 +13,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/log.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/match/scene.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/schedule.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/view_markers.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/match/scene.hpp"

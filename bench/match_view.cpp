@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"

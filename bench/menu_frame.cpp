@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/log.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/log.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

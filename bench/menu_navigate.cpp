@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/ecs.hpp"
-#include "engine/input.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/menu/frame/navigate.hpp"
 #include "kovo_game/menu/keys/pickers.hpp"
 #include "testkit/disc/iso_writer.hpp"

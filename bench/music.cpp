@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/sound/commentary_cues.hpp"
 #include "kovo_game/sound/song.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/log.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/net_looks.hpp"

@@ -12,12 +12,12 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render_plan.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
 #include "engine/sdl/devices.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render_plan.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/transform.hpp"
 #include "engine/sdl/devices.hpp"
-#include "engine/transform.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/effects/ambience.hpp"
 #include "kovo_render/court/crowd.hpp"

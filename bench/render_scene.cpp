@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/mesh.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_render/court/court.hpp"
 #include "kovo_render/court/net.hpp"
 #include "kovo_render/figures/animation.hpp"

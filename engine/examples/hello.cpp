@@ -9,10 +9,10 @@
 #include <numbers>
 #include <string>
 
-#include "engine/app.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/ui.hpp"
 #include "engine/sdl/devices.hpp"
-#include "engine/ui.hpp"
 
 namespace {
 

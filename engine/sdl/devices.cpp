@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/app.hpp"
-#include "engine/log.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/transform.hpp"
 #include "engine/sdl/keys.hpp"
 #include "engine/sdl/renderer.hpp"
-#include "engine/transform.hpp"
 
 #include <SDL2/SDL.h>
 

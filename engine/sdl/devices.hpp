@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio.hpp"
-#include "engine/input.hpp"
-#include "engine/system.hpp"
-#include "engine/window.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/audio.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 
 namespace engine {
 class App;

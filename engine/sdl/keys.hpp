@@ -1,7 +1,7 @@
 // SDL's key numbers to the engine's key codes and logical keys.
 #pragma once
 
-#include "engine/input.hpp"
+#include "engine/platform/input.hpp"
 
 #include <SDL2/SDL_keyboard.h>
 

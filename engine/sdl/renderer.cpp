@@ -6,14 +6,14 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/app.hpp"
-#include "engine/log.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/sdl/devices.hpp"
-#include "engine/transform.hpp"
-#include "engine/window.hpp"
 
 #include <epoxy/gl.h>
 

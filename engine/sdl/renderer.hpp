@@ -57,13 +57,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/render.hpp"
-#include "engine/render_plan.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "engine/sdl/text.hpp"
-#include "engine/ui.hpp"
 
 namespace engine::sdl {
 

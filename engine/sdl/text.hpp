@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render.hpp"
+#include "engine/draw/render.hpp"
 
 #include <glm/vec2.hpp>
 #include <tl/expected.hpp>

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The mixer: sources resampled to 48000 Hz stereo, volumes, ends; one-shot PCM entities.
-#include "engine/audio.hpp"
+#include "engine/platform/audio.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +11,7 @@
 #include <samplerate.h>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app.hpp"
-#include "engine/render.hpp"
-#include "engine/transform.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/platform/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Keyboard state through the input step: presses from device messages and from scripted runs,
 // each seen as just pressed for exactly one frame.
-#include "engine/input.hpp"
+#include "engine/platform/input.hpp"
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

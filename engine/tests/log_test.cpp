@@ -1,5 +1,5 @@
 // The logger: one line per message with level and target, and the level filters.
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 
 #include <sstream>
 

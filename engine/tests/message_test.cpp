@@ -1,7 +1,7 @@
 // Messages: each reader sees each message once, and messages live for two frames.
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

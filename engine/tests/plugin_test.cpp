@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/transform.hpp"
 
 #include <gtest/gtest.h>
 

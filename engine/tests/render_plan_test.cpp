@@ -1,6 +1,6 @@
 // The frame plan without a GPU: the order of cameras, clears, passes and the UI; batching of
 // equal draws; back-to-front order of transparent draws; culling and visibility.
-#include "engine/render_plan.hpp"
+#include "engine/draw/render_plan.hpp"
 
 #include <array>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/transform.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/platform/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Transform propagation through a hierarchy, visibility, and hierarchy upkeep.
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // UI placement: per cent and logical pixels against the root or the parent, Auto sizes from the
 // content, stacking by global index then tree order, hidden and empty nodes left out.
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
 
-#include "engine/app.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/transform.hpp"
 
 #include <gtest/gtest.h>
 

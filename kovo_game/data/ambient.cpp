@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/big.hpp"
 
 namespace kovo_game::ambience {

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/query.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_sim/core/input.hpp"
 
 namespace kovo_sim {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/schedule.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/core/input.hpp"
 #include "kovo_sim/events/event.hpp"

@@ -9,7 +9,7 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "base/vec.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/clip.hpp"

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/models/court.hpp"
 #include "kovo_assets/models/courtfx.hpp"

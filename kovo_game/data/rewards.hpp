@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.hpp"
+#include "engine/app/asset.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_audio/sound/bank.hpp"
 #include "kovo_audio/speech/banks.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/online/link/online.hpp"
 

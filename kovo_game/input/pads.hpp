@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 

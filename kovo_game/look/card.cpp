@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"

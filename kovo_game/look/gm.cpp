@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/look/look.hpp"

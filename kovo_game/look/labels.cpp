@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/look/picture.hpp"
 
 namespace kovo_game::look {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 

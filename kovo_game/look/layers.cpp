@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 
 namespace kovo_game::look {
 

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/data/screen.hpp"
 
 #include <glm/vec2.hpp>

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/art/ssh_rows.hpp"
 #include "kovo_assets/disc/locale.hpp"

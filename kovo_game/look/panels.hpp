@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/layers.hpp"

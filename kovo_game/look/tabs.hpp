@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"

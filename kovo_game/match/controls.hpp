@@ -28,11 +28,11 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "engine/render.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/tape.hpp"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_sim/body/head.hpp"
 
 #include <glm/gtc/quaternion.hpp>

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/log.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <span>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"

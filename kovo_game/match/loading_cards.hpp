@@ -12,8 +12,8 @@
 #include <optional>
 #include <variant>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/disc/iso.hpp"
 

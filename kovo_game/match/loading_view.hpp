@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/match/step.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -1,6 +1,6 @@
 #include "kovo_game/match/plugin.hpp"
 
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/screen.hpp"

@@ -46,9 +46,9 @@
 // keep showing; while the intro plays only row 13 stops.
 #pragma once
 
-#include "engine/app.hpp"
-#include "engine/schedule.hpp"
-#include "engine/system.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system.hpp"
 
 namespace kovo_game::options {
 struct Options;

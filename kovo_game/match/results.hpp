@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/look/gm.hpp"

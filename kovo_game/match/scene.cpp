@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/log.hpp"
-#include "engine/state.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"

@@ -9,11 +9,11 @@
 #include <span>
 #include <string_view>
 
-#include "engine/asset.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/school.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/input.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/school.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/match/lessons/school_menu.hpp"

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/query.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 
 namespace kovo_game::smooth {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/match/hud/banner.hpp"
 #include "kovo_sim/world/lesson_view.hpp"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/net_looks.hpp"

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/link/pick.hpp"

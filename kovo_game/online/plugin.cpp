@@ -5,9 +5,9 @@
 #include <utility>
 #include <variant>
 
-#include "engine/log.hpp"
-#include "engine/message.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/net_looks.hpp"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {

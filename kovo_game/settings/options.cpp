@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/window.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/settings/switched_songs.hpp"

@@ -27,9 +27,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
-#include "engine/render.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::pads {

@@ -4,7 +4,7 @@
 // at once in the menus and in matches. The options plugin runs it in Update.
 #pragma once
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/settings/options.hpp"

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/settings/pace.hpp"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
-#include "engine/render.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/sdl/devices.hpp"
-#include "engine/state.hpp"
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_assets/gamecube/gc_character/settings.hpp"
 #include "kovo_assets/gamecube/gc_discs.hpp"

@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_game/shell/args.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"

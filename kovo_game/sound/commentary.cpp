@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/sound/sound_ids.hpp"
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/asset.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"

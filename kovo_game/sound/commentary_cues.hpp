@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_game/data/match.hpp"

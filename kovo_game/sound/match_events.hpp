@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/schedule.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

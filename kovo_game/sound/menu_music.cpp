@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/screen.hpp"
 

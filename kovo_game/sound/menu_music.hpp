@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/audio.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/sound/sources.hpp"
 

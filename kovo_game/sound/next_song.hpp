@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/menu/flows/menu_sounds.hpp"
 #include "kovo_game/sound/commentary.hpp"

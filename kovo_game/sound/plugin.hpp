@@ -8,10 +8,10 @@
 // match's sound events and the commentary service, and the music's rotation and playlist.
 #pragma once
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_audio/speech/requests.hpp"

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/audio.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/sound/bank.hpp"
 #include "kovo_audio/sound/schl.hpp"

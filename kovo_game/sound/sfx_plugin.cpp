@@ -1,7 +1,7 @@
 #include "kovo_game/sound/sfx_plugin.hpp"
 
-#include "engine/log.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_intro.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/sound/sfx.hpp"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_audio/sound/bank.hpp"
 #include "kovo_game/settings/volumes.hpp"
 

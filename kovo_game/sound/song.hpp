@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_audio/music/path.hpp"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <span>
 
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/sound/song.hpp"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/settings/volumes.hpp"

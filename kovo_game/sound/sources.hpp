@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/audio.hpp"
-#include "engine/ecs.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/sound/song.hpp"

@@ -1,6 +1,6 @@
 #include "kovo_game/sound/speech_manager.hpp"
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_audio/speech/speech_lookup.hpp"
 
 namespace kovo_game::audio {

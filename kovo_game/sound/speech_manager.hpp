@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_audio/speech/requests.hpp"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/num.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"

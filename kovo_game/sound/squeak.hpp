@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/sound/sfx.hpp"
 
 #include <glm/glm.hpp>

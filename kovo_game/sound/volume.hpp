@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "engine/audio.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/settings/volumes.hpp"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

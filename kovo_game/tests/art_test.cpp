@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/samples/primary_disc.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"

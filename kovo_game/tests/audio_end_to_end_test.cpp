@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/sounds.hpp"

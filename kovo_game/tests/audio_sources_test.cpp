@@ -3,11 +3,11 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/log.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/log.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/sounds.hpp"

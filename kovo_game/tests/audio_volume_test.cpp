@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/volume.hpp"
 

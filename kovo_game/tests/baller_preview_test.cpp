@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/query.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/ui.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_render/figures/animation.hpp"

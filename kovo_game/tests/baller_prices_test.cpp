@@ -1,7 +1,7 @@
 // Development-point prices of a created baller, buying in the editor and saving him.
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/pages/baller/rows.hpp"

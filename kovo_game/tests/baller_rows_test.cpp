@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/pages/baller/rows.hpp"

@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
 #include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/match/boards/draw.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"

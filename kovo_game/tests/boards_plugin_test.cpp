@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/gm.hpp"

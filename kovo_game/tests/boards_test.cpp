@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "testkit/art/font_writer.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_game/menu/stack/screens.hpp"
 #include "kovo_game/tests/choose_support.hpp"

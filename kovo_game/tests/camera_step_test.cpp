@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/motion/timeline.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/bytes/member.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -1,7 +1,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/match/hud/art.hpp"
 #include "testkit/samples/front_end_disc.hpp"
 

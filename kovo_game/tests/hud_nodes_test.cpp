@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/query.hpp"
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"

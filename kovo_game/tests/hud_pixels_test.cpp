@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"

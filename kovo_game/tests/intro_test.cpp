@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
+#include "engine/app/app.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/support.hpp"

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <optional>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
+#include "engine/app/app.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/input.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/rows.hpp"

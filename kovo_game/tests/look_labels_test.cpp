@@ -2,7 +2,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/tests/look_support.hpp"
 

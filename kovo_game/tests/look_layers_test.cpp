@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/look/layers.hpp"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/card.hpp"

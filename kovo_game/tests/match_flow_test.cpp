@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/session.hpp"

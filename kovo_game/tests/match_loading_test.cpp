@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/clip.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"

@@ -23,11 +23,11 @@
 #include <variant>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
 #include "kovo_game/data/highscores.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/rewards.hpp"

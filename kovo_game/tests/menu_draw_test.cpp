@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/ui.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/gm.hpp"

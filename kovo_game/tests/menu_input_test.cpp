@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/tests/support.hpp"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/prepare.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/look/rows.hpp"

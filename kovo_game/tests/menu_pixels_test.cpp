@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

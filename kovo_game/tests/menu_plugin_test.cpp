@@ -3,8 +3,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/state.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/draw/baller_preview.hpp"
 #include "kovo_game/menu/flows/attract.hpp"

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
-#include "engine/input.hpp"
-#include "engine/query.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/platform/audio.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_audio/sound/bank.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/stack/input.hpp"

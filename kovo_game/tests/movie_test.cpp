@@ -8,9 +8,9 @@
 #include <future>
 #include <thread>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/ui.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/ui.hpp"
 #include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/shell/run.hpp"

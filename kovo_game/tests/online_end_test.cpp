@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ecs.hpp"
-#include "engine/log.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/log.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"

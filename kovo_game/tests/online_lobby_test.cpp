@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/ecs.hpp"
-#include "engine/state.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/net_looks.hpp"

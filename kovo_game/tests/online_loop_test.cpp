@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
 #include "kovo_game/data/match.hpp"

@@ -1,8 +1,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/state.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/roster.hpp"

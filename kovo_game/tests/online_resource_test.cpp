@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_net/netplay/code.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/match/net_step.hpp"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/platform/input.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

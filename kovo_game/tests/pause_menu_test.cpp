@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/input.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw/draw.hpp"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/vec.hpp"
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/body/angle.hpp"

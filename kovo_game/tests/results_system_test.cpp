@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/highscores.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

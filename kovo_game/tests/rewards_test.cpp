@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_game/tests/menu_support.hpp"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/app.hpp"
-#include "engine/system.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/camera.hpp"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ecs/state.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_intro.hpp"
 #include "kovo_game/data/setup.hpp"

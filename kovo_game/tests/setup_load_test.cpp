@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/big.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"

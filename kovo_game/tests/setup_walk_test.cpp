@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/audio.hpp"
+#include "engine/app/app.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"

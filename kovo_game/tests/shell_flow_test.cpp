@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/state.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/roster.hpp"

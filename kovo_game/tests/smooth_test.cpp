@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"

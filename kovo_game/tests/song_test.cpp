@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"

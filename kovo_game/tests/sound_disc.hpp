@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_game/match/controls.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/lesson_view.hpp"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/screenshot.hpp"
-#include "engine/window.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game_test {

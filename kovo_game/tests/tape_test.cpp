@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
-#include "engine/log.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/controls.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/state.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <fmt/format.h>

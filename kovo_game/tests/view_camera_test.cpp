@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/render.hpp"
-#include "engine/state.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/camera.hpp"

@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "engine/app.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/court/intro.hpp"

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/view_markers.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/app.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_net/netplay/address.hpp"
 #include "kovo_net/netplay/transport.hpp"

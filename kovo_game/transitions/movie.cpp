@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/num.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_audio/sound/schl.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"

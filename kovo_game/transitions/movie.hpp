@@ -24,12 +24,12 @@
 #include <variant>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/audio.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_audio/sound/clip.hpp"
 
 namespace kovo_game::setup {

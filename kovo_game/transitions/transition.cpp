@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "engine/audio.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/audio.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/sound/sfx.hpp"

@@ -24,10 +24,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
-#include "engine/input.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/settings/volumes.hpp"

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/text.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_launcher/system/game.hpp"
 #include "kovo_launcher/system/settings.hpp"

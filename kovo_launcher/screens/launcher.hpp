@@ -17,7 +17,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "engine/render.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_launcher/dialog/dialog.hpp"
 #include "kovo_launcher/window/look.hpp"
 #include "kovo_launcher/window/window.hpp"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/meter/sanitized.hpp"

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/render.hpp"
 
 #include <SDL.h>
 #include <tl/expected.hpp>

@@ -1,8 +1,8 @@
 #include "kovo_render/app/plugin.hpp"
 
-#include "engine/render_plan.hpp"
-#include "engine/schedule.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "kovo_render/app/sun.hpp"
 #include "kovo_render/court/crowd.hpp"
 #include "kovo_render/court/net.hpp"

@@ -15,7 +15,7 @@
 // a match plays); crowd::spawn is called by the match's scene spawner.
 #pragma once
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 
 namespace kovo_render {
 

@@ -5,7 +5,7 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 
 #include <fmt/format.h>
 

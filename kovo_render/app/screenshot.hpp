@@ -24,10 +24,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/app.hpp"
-#include "engine/message.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/system.hpp"
 
 namespace kovo_render::app {
 

@@ -3,10 +3,10 @@
 // shadow maps, so the sun only lights the lit props and figures; the shadows are geometry.
 #pragma once
 
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_render/figures/shadow.hpp"
 
 #include <glm/vec3.hpp>

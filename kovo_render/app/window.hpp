@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/window.hpp"
+#include "engine/platform/window.hpp"
 
 namespace kovo_render::app {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/vec.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_render/figures/shadow.hpp"
 #include "kovo_render/picture/convert.hpp"
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_assets/models/court.hpp"
 #include "kovo_sim/ball/rim.hpp"
 

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_render/picture/convert.hpp"
 
 #include <glm/gtc/quaternion.hpp>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_render/picture/convert.hpp"
 
 namespace kovo_render::net {

@@ -16,14 +16,14 @@
 #include <span>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_render/court/court.hpp"
 

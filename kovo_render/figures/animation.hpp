@@ -21,11 +21,11 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/motion/clip.hpp"
 
 #include <glm/gtc/quaternion.hpp>

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/disc/big.hpp"
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/disc/iso.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/num.hpp"
-#include "engine/schedule.hpp"
+#include "engine/ecs/schedule.hpp"
 
 namespace kovo_render::shadow {
 

@@ -17,13 +17,13 @@
 #include <span>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/models/courtfx.hpp"
 #include "kovo_assets/models/qwml/mesh.hpp"
 #include "kovo_render/figures/animation.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/material.hpp"
+#include "engine/draw/material.hpp"
 #include "kovo_render/picture/hires.hpp"
 
 namespace kovo_render::convert {

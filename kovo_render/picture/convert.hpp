@@ -19,8 +19,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/mesh.hpp"
-#include "engine/render.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/models/qwml/mesh.hpp"
 

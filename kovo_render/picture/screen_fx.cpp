@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render_plan.hpp"
-#include "engine/schedule.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/sdl/renderer.hpp"
 
 #include <epoxy/gl.h>

@@ -25,8 +25,8 @@
 #include <map>
 #include <utility>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_render/tests/clips.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "kovo_render/picture/hires.hpp"
 #include "testkit/host/temp.hpp"
 

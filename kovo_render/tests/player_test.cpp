@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_render/figures/animation.hpp"
 #include "kovo_render/figures/shadow.hpp"

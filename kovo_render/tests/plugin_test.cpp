@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_render/court/crowd.hpp"
 #include "kovo_render/figures/shadow.hpp"
 #include "kovo_render/picture/screen_fx.hpp"

@@ -2,11 +2,11 @@
 // through the spawners and checks pixels of a screenshot.
 #include <memory>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
 #include "kovo_render/court/court.hpp"
 #include "kovo_render/figures/animation.hpp"
 #include "kovo_render/figures/player.hpp"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render_plan.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
-#include "engine/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "kovo_render/app/sun.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
-#include "engine/app.hpp"
+#include "engine/app/app.hpp"
 #include "engine/sdl/devices.hpp"
 #include "testkit/meter/sanitized.hpp"
 

@@ -7,11 +7,11 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/screenshot.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <gtest/gtest.h>

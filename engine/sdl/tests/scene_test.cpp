@@ -5,15 +5,15 @@
 #include <numbers>
 #include <sstream>
 
-#include "engine/log.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/render_plan.hpp"
-#include "engine/screenshot.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render_plan.hpp"
+#include "engine/draw/screenshot.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

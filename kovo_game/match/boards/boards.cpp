@@ -1,6 +1,6 @@
 #include "kovo_game/match/boards/boards.hpp"
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/art.hpp"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/system.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/match/boards/post_game.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/rewards.hpp"
 #include "kovo_game/data/screen.hpp"

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/ui.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"

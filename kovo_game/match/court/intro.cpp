@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/timeline.hpp"

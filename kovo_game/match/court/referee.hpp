@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_sim/world/world.hpp"
 

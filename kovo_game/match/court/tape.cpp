@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/log.hpp"
-#include "engine/query.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -16,9 +16,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"

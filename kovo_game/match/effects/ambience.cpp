@@ -5,9 +5,9 @@
 #include <numbers>
 #include <variant>
 
-#include "engine/log.hpp"
-#include "engine/schedule.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"

@@ -5,11 +5,11 @@
 #include <variant>
 
 #include "base/num.hpp"
-#include "engine/material.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"

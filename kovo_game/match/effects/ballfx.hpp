@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
-#include "engine/mesh.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

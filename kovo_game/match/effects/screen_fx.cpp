@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/view_markers.hpp"

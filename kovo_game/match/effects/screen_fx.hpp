@@ -18,8 +18,8 @@
 #include <optional>
 #include <span>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_render/picture/screen_fx.hpp"
 #include "kovo_sim/events/event.hpp"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <variant>
 
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"

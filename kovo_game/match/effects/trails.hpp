@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/ecs.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/motion/overlays.hpp"
 #include "kovo_game/look/art.hpp"

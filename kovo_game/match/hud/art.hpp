@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/ui.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/look/layers.hpp"
 

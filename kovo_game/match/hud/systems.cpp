@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"

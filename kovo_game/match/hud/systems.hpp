@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 
 namespace kovo_game::hud {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "engine/input.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"

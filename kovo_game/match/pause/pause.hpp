@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/story/running.hpp"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"

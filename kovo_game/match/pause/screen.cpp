@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/rows.hpp"

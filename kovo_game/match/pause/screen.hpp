@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
 #include "kovo_audio/music/music.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/view_markers.hpp"

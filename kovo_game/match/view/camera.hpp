@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/match/view/camera_context.hpp"
 #include "kovo_game/match/view/camera_manager.hpp"
 #include "kovo_game/match/view/console_math.hpp"

@@ -6,8 +6,8 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"

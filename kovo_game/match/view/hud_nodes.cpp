@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"

@@ -4,7 +4,7 @@
 // frame from the match.
 #pragma once
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 
 namespace kovo_game::view {
 

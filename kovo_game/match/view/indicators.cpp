@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "engine/state.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/screen.hpp"

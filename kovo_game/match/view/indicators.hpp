@@ -14,16 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/material.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/render.hpp"
-#include "engine/system.hpp"
-#include "engine/transform.hpp"
-#include "engine/ui.hpp"
-#include "engine/window.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/material.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/window.hpp"
 #include "kovo_game/data/view_markers.hpp"
 
 namespace kovo_sim {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/ecs.hpp"
-#include "engine/transform.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/transform.hpp"
 #include "kovo_game/data/clip.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"

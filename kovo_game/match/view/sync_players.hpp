@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

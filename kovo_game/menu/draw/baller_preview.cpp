@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/log.hpp"
-#include "engine/mesh.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/mesh.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/screen.hpp"

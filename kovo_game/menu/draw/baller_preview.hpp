@@ -16,10 +16,10 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/render.hpp"
-#include "engine/transform.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/transform.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_assets/io/error.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"

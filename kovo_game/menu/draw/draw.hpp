@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/dialog.hpp"

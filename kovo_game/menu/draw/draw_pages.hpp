@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.hpp"
+#include "engine/app/asset.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/data/teams.hpp"

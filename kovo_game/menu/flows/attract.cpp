@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/state.hpp"
+#include "engine/app/log.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/lineup.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/rewards.hpp"

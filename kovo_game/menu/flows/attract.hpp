@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/app.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/num.hpp"
-#include "engine/log.hpp"
-#include "engine/render.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/app/time.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"

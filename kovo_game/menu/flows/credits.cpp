@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "engine/log.hpp"
-#include "engine/state.hpp"
-#include "engine/time.hpp"
+#include "engine/app/log.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/stack/menus.hpp"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "engine/app.hpp"
-#include "engine/system.hpp"
+#include "engine/app/app.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/pages/options/credits_view.hpp"
 
 namespace kovo_game::credits {

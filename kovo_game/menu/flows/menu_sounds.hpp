@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/asset.hpp"
-#include "engine/system.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/stack/input.hpp"
 #include "kovo_game/menu/stack/menus.hpp"

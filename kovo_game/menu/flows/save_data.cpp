@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/teams.hpp"

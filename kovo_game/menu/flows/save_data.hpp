@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/input.hpp"
-#include "engine/system.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/app.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/random_names.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/look.hpp"

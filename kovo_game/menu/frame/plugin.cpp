@@ -4,10 +4,10 @@
 #include <array>
 
 #include "base/text.hpp"
-#include "engine/log.hpp"
-#include "engine/render.hpp"
-#include "engine/state.hpp"
-#include "engine/ui.hpp"
+#include "engine/app/log.hpp"
+#include "engine/draw/render.hpp"
+#include "engine/draw/ui.hpp"
+#include "engine/ecs/state.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_game/data/highscores.hpp"
 #include "kovo_game/data/rewards.hpp"

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/asset.hpp"
-#include "engine/ecs.hpp"
-#include "engine/query.hpp"
-#include "engine/state.hpp"
-#include "engine/system.hpp"
-#include "engine/time.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/setup.hpp"

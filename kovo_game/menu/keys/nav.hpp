@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/message.hpp"
-#include "engine/state.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/state.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/session.hpp"

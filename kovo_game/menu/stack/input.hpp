@@ -23,9 +23,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/input.hpp"
-#include "engine/query.hpp"
-#include "engine/system.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
+#include "engine/platform/input.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/input/pads.hpp"
 

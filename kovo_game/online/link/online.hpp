@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/ecs.hpp"
+#include "engine/ecs/ecs.hpp"
 #include "kovo_game/online/link/args.hpp"
 #include "kovo_game/online/link/pick.hpp"
 #include "kovo_game/online/link/reach.hpp"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 
 #include <tl/expected.hpp>

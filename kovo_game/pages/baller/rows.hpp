@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/system.hpp"
+#include "engine/ecs/system.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 

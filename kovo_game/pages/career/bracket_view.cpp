@@ -7,7 +7,7 @@
 #include <span>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
+#include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/picture.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.hpp"
+#include "engine/app/asset.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/story/save.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
+#include "engine/app/asset.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"

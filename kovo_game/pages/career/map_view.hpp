@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/setup.hpp"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"

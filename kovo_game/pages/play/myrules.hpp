@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
-#include "engine/render.hpp"
+#include "engine/app/asset.hpp"
+#include "engine/draw/render.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/labels.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.hpp"
+#include "engine/app/asset.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
