@@ -4,7 +4,8 @@
 # it in the order that the package's CMakeLists.txt writes, from the ground up (the comment that
 # starts "The folders from the ground up"); the package's root stands above them all and holds
 # only the sources listed for it (a program's main.cpp; nothing in a library), and the tests and
-# fuzz targets are not counted. An include into a folder higher up is allowed only when it is
+# fuzz targets (a tests/ or fuzz/ folder of the package or of one of its folders, as
+# engine/sdl/tests/) are not counted. An include into a folder higher up is allowed only when it is
 # listed below with the reason it stays, and at most the package's maximum of them. Across the
 # whole tree, no file shares its stem (its name up to the first dot) with a folder beside it.
 # Prints every listed upward include with its reason; fails (exit 1) on an unlisted one, a listed
@@ -39,6 +40,8 @@ readonly RENDER_MAX_UP=0
 readonly RENDER_ALLOWED=""
 readonly AUDIO_MAX_UP=0
 readonly AUDIO_ALLOWED=""
+readonly ENGINE_MAX_UP=0
+readonly ENGINE_ALLOWED=""
 readonly SIM_MAX_UP=18
 readonly SIM_ALLOWED="
 ai/carrier.cpp world/world.hpp the AI's act for the ball's holder reads and writes the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
@@ -82,7 +85,8 @@ check_package() {
   local at_root
   at_root=$(find "$package" -maxdepth 1 \( -name '*.cpp' -o -name '*.hpp' \) -printf '%f\n' | LC_ALL=C sort)
   # (A batch of files without a matching include is not a failure.)
-  { find "$package" \( -path "$package/tests" -o -path "$package/fuzz" \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print |
+  { find "$package" \( -path "$package/tests" -o -path "$package/*/tests" -o -path "$package/fuzz" -o -path "$package/*/fuzz" \) \
+    -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print |
     LC_ALL=C sort | xargs grep -Hn "^#include \"$package/" || true; } |
     awk -v package="$package" -v order="$order" -v allowed="$allowed" -v max_up="$max_up" \
       -v root_sources="$root_sources" -v at_root="$at_root" '
@@ -212,5 +216,6 @@ check_package testkit "$TESTKIT_MAX_UP" "main.cpp" "$TESTKIT_ALLOWED" || status=
 check_package kovo_render "$RENDER_MAX_UP" "" "$RENDER_ALLOWED" || status=1
 check_package kovo_audio "$AUDIO_MAX_UP" "" "$AUDIO_ALLOWED" || status=1
 check_package kovo_sim "$SIM_MAX_UP" "" "$SIM_ALLOWED" || status=1
+check_package engine "$ENGINE_MAX_UP" "" "$ENGINE_ALLOWED" || status=1
 check_stems || status=1
 exit "$status"
