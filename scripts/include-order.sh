@@ -44,14 +44,14 @@ readonly ENGINE_MAX_UP=0
 readonly ENGINE_ALLOWED=""
 readonly SIM_MAX_UP=18
 readonly SIM_ALLOWED="
-ai/carrier.cpp world/world.hpp the AI's act for the ball's holder reads and writes the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
-ai/defence.cpp world/world.hpp the AI's defence reads the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
-ai/defence_act.cpp world/world.hpp the AI's defensive acts read and write the match through the World whole; they become world/ operations or plain functions over values in a change of their own
-ai/handler.cpp world/world.hpp the AI's ball handler reads and writes the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
-ai/loose.cpp world/world.hpp the AI's chase of a loose ball reads the match through the World whole; it becomes a world/ operation or plain functions over values in a change of their own
-ai/offence.cpp world/world.hpp the AI's offence reads the match through the World whole; its acts become world/ operations or plain functions over values in a change of their own
-ai/plays_update.cpp world/world.hpp a set play's update reads the match through the World whole; it becomes a world/ operation or plain functions over values in a change of their own
-ai/plays_update_steps.cpp world/world.hpp the steps of a set play's update read the match through the World whole; they become world/ operations or plain functions over values in a change of their own
+ai/carrier.cpp world/world.hpp the AI's act for the ball's holder reads and writes the match through the World whole
+ai/defence.cpp world/world.hpp the AI's defence reads the match through the World whole
+ai/defence_act.cpp world/world.hpp the AI's defensive acts read and write the match through the World whole
+ai/handler.cpp world/world.hpp the AI's ball handler reads and writes the match through the World whole
+ai/loose.cpp world/world.hpp the AI's chase of a loose ball reads the match through the World whole
+ai/offence.cpp world/world.hpp the AI's offence reads the match through the World whole
+ai/plays_update.cpp world/world.hpp a set play's update reads the match through the World whole
+ai/plays_update_steps.cpp world/world.hpp the steps of a set play's update read the match through the World whole
 ball/ball.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
 ball/rim.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
 body/player.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
@@ -64,7 +64,7 @@ world/buttons.cpp world/tick/tick.hpp a player's buttons are read during the tic
 world/look.cpp world/tick/tick.hpp a player's head look is one of the tick's phases and is handed the values the tick keeps while it runs
 "
 
-# Files named like the folder beside them that stay for now: "<folder> <why>" (none).
+# Files named like the folder beside them that are allowed: "<folder> <why>" (none).
 readonly STEM_ALLOWED=""
 
 # check_package <package> <max up> <sources allowed at the root> <allowed upward includes>
@@ -199,7 +199,7 @@ check_stems() {
         failed = 1
       }
       for (f in reason) {
-        if (f in kept) print "  " f ".* beside " f "/ stays for now: " reason[f]
+        if (f in kept) print "  " f ".* beside " f "/ is allowed: " reason[f]
         else { print "listed but no longer there: " f ".* beside " f "/"; failed = 1 }
       }
       exit failed
