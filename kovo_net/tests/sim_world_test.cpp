@@ -321,6 +321,31 @@ TEST_F(Sim, TheWorldsChecksReachTheMatch) {
   EXPECT_EQ(bad->to_string(), wire::DecodeError::bad("world").to_string());
 }
 
+// A replays state whose ring names a player past the list fails the check the server runs after
+// every tick (the world's, then the rest of the match) for as long as that slot is in the ring:
+// second oldest of a full ring, it is still there after the next tick recorded, gone after two.
+TEST_F(Sim, AReplaysSlotPastThePlayersFailsTheChecksAfterEachTickUntilItLeaves) {
+  Match m = match();
+  replay::Replays r;
+  for (std::uint64_t t = 0; t < replay::kRingSlots; ++t)
+    r.manager.record(replay::Slot{t == 1 ? 9 : 2, false, false, false, t, false}, {});
+  put_replays(m, r);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(testing::Message() << "tick " << m.tick());
+    const auto bad = m.validate_beside_world();
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->to_string(), wire::DecodeError::bad("replays").to_string());
+    EXPECT_EQ(sim(m).validate_replays(), "replays: player 9 of 6");
+    ASSERT_TRUE(m.validate());
+    EXPECT_EQ(m.validate()->to_string(), bad->to_string());
+    m.step(frame_at(m.tick()));
+    ASSERT_TRUE(sim(m).replays().manager.recorded);
+  }
+  EXPECT_EQ(sim(m).validate_replays(), std::nullopt);
+  EXPECT_EQ(m.validate_beside_world(), std::nullopt);
+  EXPECT_EQ(m.validate(), std::nullopt);
+}
+
 // The staged configuration passes its check once per configuration the world holds: one that
 // replaces a checked configuration (a copy spoiled, at another address) is checked again.
 TEST_F(Sim, AReplacedStagedConfigurationIsCheckedAgain) {
