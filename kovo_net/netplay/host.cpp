@@ -63,7 +63,7 @@ void Host::reset_game(game::Match fresh) {
   confirm_runs.clear();
   last_inputs = {};
   sums.assign(1, game.checksum());
-  sums_pending = 0;
+  sums_pending.clear();
   frames_from = sums_from = game.tick();
 }
 

@@ -109,15 +109,14 @@ struct Host {
   std::vector<ConfirmRun> confirm_runs;
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;
-  // The last `sums_pending` sums stepped in this update wait for their hash (the server hashes
-  // every match's at the end of the update, several at a time) over the bytes in `sum_bytes`:
-  // rooms kept between updates at their largest size, each with the length of the bytes in it.
-  struct SumBytes {
-    std::vector<std::uint8_t> room;
+  // The last sums stepped in this update wait for their hash (the server hashes every match's at
+  // the end of the update, several at a time), one entry each, oldest first: where its bytes lie
+  // in the server's room for them.
+  struct PendingSum {
+    std::size_t at = 0;
     std::size_t size = 0;
   };
-  std::size_t sums_pending = 0;
-  std::vector<SumBytes> sum_bytes;
+  std::vector<PendingSum> sums_pending;
   game::Frame last_inputs;
   std::uint64_t stepped = 0;
   std::optional<Time> started_at;

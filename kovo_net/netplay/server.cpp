@@ -138,6 +138,7 @@ void Server::shutdown() {
   }
   wakes_.clear();
   summing_.clear();
+  sum_room_end_ = 0;
   hosts_.clear();
   peers_.clear();
   peer_matches_.clear();

@@ -358,8 +358,11 @@ class Server {
   std::vector<Wake> wakes_;
   // The name of the match being run, its room kept between runs.
   std::string running_;
-  // The matches with sums stepped in this update (finish_sums).
+  // The matches with sums stepped in this update (finish_sums), and the room of their bytes, end
+  // to end up to sum_room_end_ (kept between updates at its largest size).
   std::vector<Host*> summing_;
+  std::vector<std::uint8_t> sum_room_;
+  std::size_t sum_room_end_ = 0;
   // finish_sums' lists, their room kept between updates.
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;

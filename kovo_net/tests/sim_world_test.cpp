@@ -130,6 +130,9 @@ TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
     for (Match& m : matches) m.step(frame_at(m.tick()));
     if (t % 100 != 99) continue;
     std::vector<std::vector<std::uint8_t>> all;
+    // One room for both matches, kept from round to round: written from its second byte on (the
+    // first is left as it was), the second match's bytes right after the first's.
+    std::size_t end = 1;
     for (const Match& m : matches) {
       std::vector<std::uint8_t> expect = sim(m).world().to_snapshot();
       for (const game::Seat& seat : m.seats()) {
@@ -143,10 +146,11 @@ TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
       for (int i = 0; i < 8; ++i) expect.push_back(static_cast<std::uint8_t>(m.tick() >> (8 * i)));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold()));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold() >> 8));
-      // One room for both matches: what the longer bytes left in it stays behind the shorter.
-      const auto bytes = m.checksum_bytes(kept);
+      const std::size_t at = end;
+      end = m.put_checksum_bytes(kept, at);
+      EXPECT_EQ(kept[0], 9);
+      const auto bytes = std::span<const std::uint8_t>(kept).subspan(at, end - at);
       ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expect) << "at tick " << m.tick();
-      EXPECT_EQ(bytes.data(), kept.data());
       EXPECT_EQ(kovo_sim::snapshot::fnv1a64(bytes), m.checksum()) << "at tick " << m.tick();
       all.emplace_back(bytes.begin(), bytes.end());
     }
