@@ -90,6 +90,13 @@ Remote* Host::remote(const Address& addr) {
 
 const Remote* Host::remote(const Address& addr) const { return const_cast<Host*>(this)->remote(addr); }
 
+Remote* Host::remote(const Address& addr, std::size_t& at) {
+  if (at < remotes.size() && remotes[at].addr == addr) return &remotes[at];
+  Remote* found = remote(addr);
+  if (found != nullptr) at = static_cast<std::size_t>(found - remotes.data());
+  return found;
+}
+
 bool Host::any_seated() const {
   return std::any_of(remotes.begin(), remotes.end(), [](const Remote& r) { return !r.seats.empty(); });
 }

@@ -153,6 +153,9 @@ struct Host {
   [[nodiscard]] ConfirmRun& confirm_run(std::uint64_t first);
   [[nodiscard]] Remote* remote(const Address& addr);
   [[nodiscard]] const Remote* remote(const Address& addr) const;
+  // The same, looked for first at `at` among the remotes, and `at` set to where it is found: a
+  // place kept from one datagram to the next saves the walk while the peers stay as they are.
+  [[nodiscard]] Remote* remote(const Address& addr, std::size_t& at);
   [[nodiscard]] bool any_seated() const;
   // Whether some peer is seated and every seated peer has `flag` set.
   [[nodiscard]] bool seated_all(bool Remote::*flag) const;

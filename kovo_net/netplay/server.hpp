@@ -228,6 +228,8 @@ class Server {
     std::map<std::string, Host>::iterator match;
     protocol::Token token{};
     Taken taken;
+    // Where its Remote was last found among its match's remotes (checked before it is used).
+    mutable std::size_t remote = 0;
   };
   using PeerIndex = std::unordered_map<Address, Seat>;
 
