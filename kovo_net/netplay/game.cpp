@@ -154,12 +154,11 @@ std::uint64_t Match::checksum() const {
   return fnv1a64(h, tick_bytes());
 }
 
-std::span<const std::uint8_t> Match::checksum_bytes(std::vector<std::uint8_t>& room) const {
-  std::size_t end = world_->put_world_bytes(room, 0);
+std::size_t Match::put_checksum_bytes(std::vector<std::uint8_t>& room, std::size_t at) const {
+  std::size_t end = world_->put_world_bytes(room, at);
   end = put_bytes(room, end, seat_bytes());
   end = world_->put_replay_bytes(room, end);
-  end = put_bytes(room, end, tick_bytes());
-  return std::span<const std::uint8_t>(room).first(end);
+  return put_bytes(room, end, tick_bytes());
 }
 
 std::optional<DecodeError> Match::validate() const {

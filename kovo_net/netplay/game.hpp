@@ -50,10 +50,11 @@ class Match {
   // One tick from one frame. No failure of its own; the world must be installed.
   void step(const Frame& frame);
   [[nodiscard]] std::uint64_t checksum() const;
-  // The bytes the checksum hashes, written at the start of `room` (a buffer kept between calls at
-  // its largest size; what follows them there is left over): their FNV-1a 64 is checksum() for a
-  // world whose world_checksum is the hash of its bytes, as every match world's is.
-  [[nodiscard]] std::span<const std::uint8_t> checksum_bytes(std::vector<std::uint8_t>& room) const;
+  // The bytes the checksum hashes, written into `room` from `at` on (a buffer kept between calls at
+  // its largest size; what follows them there is left over); the end of what was written. Their
+  // FNV-1a 64 is checksum() for a world whose world_checksum is the hash of its bytes, as every
+  // match world's is.
+  [[nodiscard]] std::size_t put_checksum_bytes(std::vector<std::uint8_t>& room, std::size_t at) const;
   // Nothing, or Bad naming the first failed check ("world", "seat team", "seat player",
   // "seat ownership", "replays", "match tick").
   [[nodiscard]] std::optional<wire::DecodeError> validate() const;

@@ -63,7 +63,7 @@ void Host::reset_game(game::Match fresh) {
   confirm_runs.clear();
   last_inputs = {};
   sums.assign(1, game.checksum());
-  sums_pending = 0;
+  sums_pending.clear();
   frames_from = sums_from = game.tick();
 }
 
@@ -89,6 +89,13 @@ Remote* Host::remote(const Address& addr) {
 }
 
 const Remote* Host::remote(const Address& addr) const { return const_cast<Host*>(this)->remote(addr); }
+
+Remote* Host::remote(const Address& addr, std::size_t& at) {
+  if (at < remotes.size() && remotes[at].addr == addr) return &remotes[at];
+  Remote* found = remote(addr);
+  if (found != nullptr) at = static_cast<std::size_t>(found - remotes.data());
+  return found;
+}
 
 bool Host::any_seated() const {
   return std::any_of(remotes.begin(), remotes.end(), [](const Remote& r) { return !r.seats.empty(); });

@@ -29,32 +29,34 @@ namespace kovo_net::netplay::server {
 inline constexpr std::size_t kMaxRemotes = 32;
 inline constexpr std::int16_t kNoLead = protocol::Frames::kNoLead;
 
-// One connected peer of one match.
+// One connected peer of one match. What every datagram and every tick of a running match reads
+// comes first, in the record's first cache lines: the server finds a peer by its address among
+// the match's peers and goes on to its inputs and confirmations.
 struct Remote {
-  std::vector<std::uint8_t> seats;
-  std::vector<std::string> names;
-  protocol::Blob pick;
-  Time last_heard{};
-  std::optional<Time> setup_sent;
-  std::optional<Time> state_sent;
-  std::optional<Time> welcome_sent;
-  bool welcome_due = false;  // a Welcome waits for its turn (Server::kWelcomeEvery)
   Address addr;
   protocol::Token token{};  // what its datagrams end in, and the server's to it
-  // Its changes of the lobby: those in the one-second window from `changes_from`, those past 10
-  // in any window, and the windows with more than 10 (Server::lobby_changed).
-  std::optional<Time> changes_from;
-  std::uint32_t changes = 0;
-  std::uint64_t changes_over = 0;
-  std::uint32_t strikes = 0;
+  std::vector<std::uint8_t> seats;
+  Time last_heard{};
   std::uint64_t confirm_from = 0;
-  std::map<std::uint64_t, std::vector<Input>> inputs;
   std::uint64_t next_needed = 0;
   std::uint64_t latest = 0;
   std::uint64_t compare_from = 0;
   std::uint64_t missed = 0;
   std::int16_t lead = kNoLead;
   std::int16_t lead_before = kNoLead;
+  std::map<std::uint64_t, std::vector<Input>> inputs;
+  std::vector<std::string> names;
+  protocol::Blob pick;
+  std::optional<Time> setup_sent;
+  std::optional<Time> state_sent;
+  std::optional<Time> welcome_sent;
+  bool welcome_due = false;  // a Welcome waits for its turn (Server::kWelcomeEvery)
+  // Its changes of the lobby: those in the one-second window from `changes_from`, those past 10
+  // in any window, and the windows with more than 10 (Server::lobby_changed).
+  std::optional<Time> changes_from;
+  std::uint32_t changes = 0;
+  std::uint64_t changes_over = 0;
+  std::uint32_t strikes = 0;
   bool ready = false;
   bool rematch = false;
   bool has_setup = true;
@@ -109,15 +111,14 @@ struct Host {
   std::vector<ConfirmRun> confirm_runs;
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;
-  // The last `sums_pending` sums stepped in this update wait for their hash (the server hashes
-  // every match's at the end of the update, several at a time) over the bytes in `sum_bytes`:
-  // rooms kept between updates at their largest size, each with the length of the bytes in it.
-  struct SumBytes {
-    std::vector<std::uint8_t> room;
+  // The last sums stepped in this update wait for their hash (the server hashes every match's at
+  // the end of the update, several at a time), one entry each, oldest first: where its bytes lie
+  // in the server's room for them.
+  struct PendingSum {
+    std::size_t at = 0;
     std::size_t size = 0;
   };
-  std::size_t sums_pending = 0;
-  std::vector<SumBytes> sum_bytes;
+  std::vector<PendingSum> sums_pending;
   game::Frame last_inputs;
   std::uint64_t stepped = 0;
   std::optional<Time> started_at;
@@ -152,6 +153,9 @@ struct Host {
   [[nodiscard]] ConfirmRun& confirm_run(std::uint64_t first);
   [[nodiscard]] Remote* remote(const Address& addr);
   [[nodiscard]] const Remote* remote(const Address& addr) const;
+  // The same, looked for first at `at` among the remotes, and `at` set to where it is found: a
+  // place kept from one datagram to the next saves the walk while the peers stay as they are.
+  [[nodiscard]] Remote* remote(const Address& addr, std::size_t& at);
   [[nodiscard]] bool any_seated() const;
   // Whether some peer is seated and every seated peer has `flag` set.
   [[nodiscard]] bool seated_all(bool Remote::*flag) const;

@@ -80,11 +80,13 @@ void Server::step_tick(Host& host) {
   const std::size_t keep = std::max<std::size_t>(config_.history, 1);
   host.frame_codes.push_back(frame_code(frame, host.frames.empty() ? game::Frame{} : host.frames.back()));
   host.frames.push_back(frame);
-  // The checksum's bytes now, their hash with every other match's at the end of the update.
-  if (host.sums_pending == 0) summing_.push_back(&host);
-  if (host.sum_bytes.size() <= host.sums_pending) host.sum_bytes.resize(host.sums_pending + 1);
-  Host::SumBytes& sum = host.sum_bytes[host.sums_pending++];
-  sum.size = host.game.checksum_bytes(sum.room).size();
+  // The checksum's bytes now, their hash with every other match's at the end of the update. The
+  // update's sums share one room, written from its start again by the next update: the bytes of
+  // the matches stepped in one update are hashed while they are still in the cache.
+  if (host.sums_pending.empty()) summing_.push_back(&host);
+  const std::size_t at = sum_room_end_;
+  sum_room_end_ = host.game.put_checksum_bytes(sum_room_, at);
+  host.sums_pending.push_back(Host::PendingSum{at, sum_room_end_ - at});
   host.sums.push_back(0);
   while (host.frames.size() > keep) {
     host.frames.pop_front();
@@ -114,16 +116,17 @@ void Server::finish_sums() {
   for (Host* stepped : summing_) {
     Host& host = *stepped;
     // With a history shorter than one update's ticks, the oldest pending sums are gone already.
-    const std::size_t pending = host.sums_pending;
+    const std::size_t pending = host.sums_pending.size();
     const std::size_t kept = std::min(pending, host.sums.size());
-    host.sums_pending = 0;
     for (std::size_t k = 0; k < kept; ++k) {
-      const Host::SumBytes& sum = host.sum_bytes[pending - kept + k];
-      sum_inputs_.emplace_back(sum.room.data(), sum.size);
+      const Host::PendingSum& sum = host.sums_pending[pending - kept + k];
+      sum_inputs_.emplace_back(sum_room_.data() + sum.at, sum.size);
       sum_targets_.push_back(&host.sums[host.sums.size() - kept + k]);
     }
+    host.sums_pending.clear();
   }
   summing_.clear();
+  sum_room_end_ = 0;
   sum_values_.resize(sum_inputs_.size());
   kovo_sim::snapshot::fnv1a64_each(sum_inputs_, sum_values_);
   for (std::size_t i = 0; i < sum_targets_.size(); ++i) *sum_targets_[i] = sum_values_[i];

@@ -138,6 +138,7 @@ void Server::shutdown() {
   }
   wakes_.clear();
   summing_.clear();
+  sum_room_end_ = 0;
   hosts_.clear();
   peers_.clear();
   peer_matches_.clear();
@@ -404,7 +405,7 @@ void Server::handle_current(const Address& from, const Token& token, const Messa
   if (const auto* list = m.get_if<ListMatches>()) return list_matches(from, token, *list);
   if (const auto* j = m.get_if<Join>()) return join(from, token, *j);
   if (match == hosts_.end()) return;
-  Remote* peer = match->second.remote(from);
+  Remote* peer = seat != nullptr ? match->second.remote(from, seat->remote) : match->second.remote(from);
   if (peer == nullptr) return;
   // A copy: the message can end the match.
   const std::string name = match->first;

@@ -228,6 +228,8 @@ class Server {
     std::map<std::string, Host>::iterator match;
     protocol::Token token{};
     Taken taken;
+    // Where its Remote was last found among its match's remotes (checked before it is used).
+    mutable std::size_t remote = 0;
   };
   using PeerIndex = std::unordered_map<Address, Seat>;
 
@@ -358,8 +360,11 @@ class Server {
   std::vector<Wake> wakes_;
   // The name of the match being run, its room kept between runs.
   std::string running_;
-  // The matches with sums stepped in this update (finish_sums).
+  // The matches with sums stepped in this update (finish_sums), and the room of their bytes, end
+  // to end up to sum_room_end_ (kept between updates at its largest size).
   std::vector<Host*> summing_;
+  std::vector<std::uint8_t> sum_room_;
+  std::size_t sum_room_end_ = 0;
   // finish_sums' lists, their room kept between updates.
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;

@@ -114,6 +114,34 @@ TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
   EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
 }
 
+// The server finds a sender's peer record where it was found last while the peers stay as they
+// are; when a peer leaves and the others move up, every message still reaches its own sender's.
+TEST_F(Lobby_, APeersMessagesReachItsOwnRecordAfterAnotherLeaves) {
+  join(peer_at(0), "M", 1, tiny_match());
+  for (std::size_t k = 1; k < 4; ++k) join(peer_at(k), "M", 1);
+  const auto pick_all = [&](std::uint8_t round) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (host().remote(peer_at(k)) != nullptr)
+        send(peer_at(k), Message{Pick{{static_cast<std::uint8_t>(round * 16 + k)}}});
+    }
+    step();
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (const sv::Remote* r = host().remote(peer_at(k)))
+        EXPECT_EQ(r->pick, (Blob{static_cast<std::uint8_t>(round * 16 + k)})) << "peer " << k;
+    }
+  };
+  pick_all(1);
+  send(peer_at(1), Message{Leave{}});
+  step();
+  ASSERT_EQ(host().remotes.size(), 3u);
+  pick_all(2);
+  send(peer_at(0), Message{Leave{}});
+  step();
+  ASSERT_EQ(host().remotes.size(), 2u);
+  EXPECT_EQ(host().remotes[0].addr, peer_at(2));
+  pick_all(3);
+}
+
 TEST_F(Lobby_, LobbyStateGoesOutOnChangeAtMostEvery100MsAndOnceASecond) {
   join(peer_at(0), "M", 1, tiny_match());
   (void)opened(peer_at(0));

@@ -130,6 +130,9 @@ TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
     for (Match& m : matches) m.step(frame_at(m.tick()));
     if (t % 100 != 99) continue;
     std::vector<std::vector<std::uint8_t>> all;
+    // One room for both matches, kept from round to round: written from its second byte on (the
+    // first is left as it was), the second match's bytes right after the first's.
+    std::size_t end = 1;
     for (const Match& m : matches) {
       std::vector<std::uint8_t> expect = sim(m).world().to_snapshot();
       for (const game::Seat& seat : m.seats()) {
@@ -143,10 +146,11 @@ TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
       for (int i = 0; i < 8; ++i) expect.push_back(static_cast<std::uint8_t>(m.tick() >> (8 * i)));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold()));
       expect.push_back(static_cast<std::uint8_t>(m.burst_hold() >> 8));
-      // One room for both matches: what the longer bytes left in it stays behind the shorter.
-      const auto bytes = m.checksum_bytes(kept);
+      const std::size_t at = end;
+      end = m.put_checksum_bytes(kept, at);
+      EXPECT_EQ(kept[0], 9);
+      const auto bytes = std::span<const std::uint8_t>(kept).subspan(at, end - at);
       ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expect) << "at tick " << m.tick();
-      EXPECT_EQ(bytes.data(), kept.data());
       EXPECT_EQ(kovo_sim::snapshot::fnv1a64(bytes), m.checksum()) << "at tick " << m.tick();
       all.emplace_back(bytes.begin(), bytes.end());
     }
@@ -319,6 +323,31 @@ TEST_F(Sim, TheWorldsChecksReachTheMatch) {
   const auto bad = m.validate();
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->to_string(), wire::DecodeError::bad("world").to_string());
+}
+
+// A replays state whose ring names a player past the list fails the check the server runs after
+// every tick (the world's, then the rest of the match) for as long as that slot is in the ring:
+// second oldest of a full ring, it is still there after the next tick recorded, gone after two.
+TEST_F(Sim, AReplaysSlotPastThePlayersFailsTheChecksAfterEachTickUntilItLeaves) {
+  Match m = match();
+  replay::Replays r;
+  for (std::uint64_t t = 0; t < replay::kRingSlots; ++t)
+    r.manager.record(replay::Slot{t == 1 ? 9 : 2, false, false, false, t, false}, {});
+  put_replays(m, r);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(testing::Message() << "tick " << m.tick());
+    const auto bad = m.validate_beside_world();
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->to_string(), wire::DecodeError::bad("replays").to_string());
+    EXPECT_EQ(sim(m).validate_replays(), "replays: player 9 of 6");
+    ASSERT_TRUE(m.validate());
+    EXPECT_EQ(m.validate()->to_string(), bad->to_string());
+    m.step(frame_at(m.tick()));
+    ASSERT_TRUE(sim(m).replays().manager.recorded);
+  }
+  EXPECT_EQ(sim(m).validate_replays(), std::nullopt);
+  EXPECT_EQ(m.validate_beside_world(), std::nullopt);
+  EXPECT_EQ(m.validate(), std::nullopt);
 }
 
 // The staged configuration passes its check once per configuration the world holds: one that

@@ -30,14 +30,25 @@ std::uint8_t index_byte(const std::optional<std::size_t>& i) {
 
 void Ring::push(const Slot& s) {
   std::size_t at = slots_.size();
+  bool full = false;
+  std::optional<std::size_t> gone;  // the focus of the oldest slot, which a full ring drops
   if (at < kRingSlots) {
     slots_.push_back(s);
     encoded_.resize(encoded_.size() + kSlotBytes);
   } else {
     at = head_;
+    full = true;
+    gone = slots_[head_].focus;
     slots_[head_] = s;
     head_ = (head_ + 1) % slots_.size();
   }
+  if (s.focus == top_) {
+    ++top_count_;
+  } else if (s.focus > top_) {
+    top_ = s.focus;
+    top_count_ = 1;
+  }
+  if (full && gone == top_ && --top_count_ == 0) find_top();
   std::uint8_t* p = encoded_.data() + at * kSlotBytes;
   std::uint64_t tick = s.tick;
   if constexpr (std::endian::native == std::endian::big) tick = __builtin_bswap64(tick);
@@ -45,6 +56,19 @@ void Ring::push(const Slot& s) {
   p[8] = index_byte(s.focus);
   p[9] = static_cast<std::uint8_t>((s.shot ? 1 : 0) | (s.leap ? 2 : 0) | (s.takeoff ? 4 : 0));
   p[10] = s.staged ? 1 : 0;
+}
+
+void Ring::find_top() noexcept {
+  top_.reset();
+  top_count_ = 0;
+  for (const Slot& s : slots_) {
+    if (s.focus == top_) {
+      ++top_count_;
+    } else if (s.focus > top_) {
+      top_ = s.focus;
+      top_count_ = 1;
+    }
+  }
 }
 
 std::pair<std::span<const Slot>, std::span<const Slot>> Ring::runs() const noexcept {
@@ -633,10 +657,14 @@ Result<void> Replays::validate(std::size_t players) const {
     if (v >= players) return fail(Error::text(fmt::format("replays: player {} of {}", v, players)));
     return {};
   };
-  for (const std::span<const Slot> run : {manager.slots().first, manager.slots().second}) {
-    for (const Slot& s : run) {
-      if (s.focus) {
-        KOVO_TRY_VOID(check(*s.focus));
+  // The ring knows its highest focus: it is walked only to name the first slot past the list.
+  const auto highest = manager.ring.highest_focus();
+  if (highest && *highest >= players) {
+    for (const std::span<const Slot> run : {manager.slots().first, manager.slots().second}) {
+      for (const Slot& s : run) {
+        if (s.focus) {
+          KOVO_TRY_VOID(check(*s.focus));
+        }
       }
     }
   }

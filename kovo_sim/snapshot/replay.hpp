@@ -114,16 +114,26 @@ class Ring {
   // first.
   [[nodiscard]] std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> encoded_runs()
       const noexcept;
+  // The highest focus index a slot holds; none when no slot holds one.
+  [[nodiscard]] std::optional<std::size_t> highest_focus() const noexcept { return top_; }
   bool operator==(const Ring& o) const;
 
   static constexpr std::size_t kSlotBytes = 11;
 
  private:
+  // Walks the slots for the highest focus and how many hold it.
+  void find_top() noexcept;
+
   std::vector<Slot> slots_;
   // Each slot's encoding at the same place: the ring is most of the replays' encoding, which is
   // hashed every tick, and is written in two copies from here.
   std::vector<std::uint8_t> encoded_;
   std::size_t head_ = 0;  // the oldest slot once the ring is full
+  // The highest focus among the slots (none ranks lowest) and the number of slots holding it,
+  // kept as slots come and go: the match's check after every tick reads it instead of walking
+  // the 300 slots, and the ring is walked again only when the last slot holding it leaves.
+  std::optional<std::size_t> top_;
+  std::size_t top_count_ = 0;
 };
 
 enum class State : std::uint8_t { Recording, Playing, Holding };

@@ -3,7 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "kovo_sim/world/world.hpp"
@@ -780,6 +783,67 @@ TEST(ReplaysEncodingTest, ValidateNamesTheFirstPlayerPastTheList) {
   Replays empty_objects;
   empty_objects.manager.objects = Objects{};
   EXPECT_FALSE(empty_objects.validate(0));
+}
+
+// The ring keeps its highest focus as slots come and go, and the check reads it: the verdict and
+// the slot it names are a walk of every slot's, oldest first, after every push of runs that
+// raise, hold and drop the highest focus, past two laps of a full ring.
+TEST(ReplaysEncodingTest, TheCheckOfTheRingIsAWalkOfEverySlot) {
+  const auto walked = [](const Ring& ring, std::size_t players) -> std::optional<std::string> {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      if (ring[i].focus && *ring[i].focus >= players)
+        return "replays: player " + std::to_string(*ring[i].focus) + " of " + std::to_string(players);
+    }
+    return std::nullopt;
+  };
+  const auto highest = [](const Ring& ring) {
+    std::optional<std::size_t> top;
+    for (std::size_t i = 0; i < ring.size(); ++i) top = std::max(top, ring[i].focus);
+    return top;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::size_t>(std::size_t)> focus;  // of the n-th slot pushed
+    bool refused;                                                  // at some push
+    bool passes_again;  // after a refusal, once the slots past the list have left
+  };
+  const auto some = [](std::size_t v) { return std::optional<std::size_t>(v); };
+  const std::vector<Case> cases{
+      {"one player past the list among steady ones", [&](std::size_t n) { return some(n == 50 ? 9 : 2); },
+       true, true},
+      {"no focus at all", [](std::size_t) { return std::optional<std::size_t>(); }, false, false},
+      {"falling runs", [&](std::size_t n) { return some(9 - (n / 100) % 10); }, true, true},
+      {"rising runs", [&](std::size_t n) { return some((n / 70) % 9); }, true, false},
+      {"scattered, with gaps",
+       [&](std::size_t n) {
+         const std::size_t v = (n * 2654435761u) >> 7;
+         return v % 5 == 0 ? std::optional<std::size_t>() : some(v % 8);
+       },
+       true, false},
+      {"a far index once",
+       [&](std::size_t n) { return some(n == 320 ? std::numeric_limits<std::size_t>::max() : n % 6); }, true,
+       true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replays r;
+    bool refused = false;
+    bool passed_after = false;
+    for (std::size_t n = 0; n < 2 * kRingSlots + 100; ++n) {
+      r.manager.ring.push(Slot{c.focus(n), false, false, false, n, false});
+      ASSERT_EQ(r.manager.ring.highest_focus(), highest(r.manager.ring)) << "push " << n;
+      const auto checked = r.validate(6);
+      const auto expected = walked(r.manager.ring, 6);
+      ASSERT_EQ(checked.has_value(), !expected) << "push " << n;
+      if (expected) {
+        ASSERT_EQ(checked.error().to_string(), *expected) << "push " << n;
+        refused = true;
+      } else {
+        passed_after = passed_after || refused;
+      }
+    }
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(passed_after, c.passes_again);
+  }
 }
 
 }  // namespace
