@@ -331,7 +331,20 @@ class Reader {
   // A run of i32 values, one after the other, stopping at the first failure with its text. Most
   // are one or two bytes, read here without a call; the others go through i32.
   [[nodiscard]] Result<void> i32s(std::span<std::int32_t> out) {
-    for (std::int32_t& v : out) {
+    std::size_t k = 0;
+    // While the longest two-byte values are sure to be there, those need no test of the end.
+    for (; k < out.size() && remaining() >= 2 * (out.size() - k); ++k) {
+      std::uint32_t z = at_[0];
+      if (z >= 0x80) {
+        if (at_[1] >= 0x80) break;
+        z = (z & 0x7F) | std::uint32_t{at_[1]} << 7;
+        ++at_;
+      }
+      ++at_;
+      out[k] = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+    }
+    for (; k < out.size(); ++k) {
+      std::int32_t& v = out[k];
       if (quick_i32(v)) continue;
       KOVO_TRY(v, i32());
     }

@@ -437,7 +437,9 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
       r.list_mismatch()) {
     return refuse("per-player lists differ in length");
   }
-  KOVO_TRY_VOID(w.validate());
+  // The reads above made the staged configuration and the gait table and checked them (a gait
+  // table read back holds at most 64 profiles and nothing else); the world check takes the rest.
+  KOVO_TRY_VOID(w.validate(Passed{w.staged_config.get(), w.gait.get()}));
   return out;
 }
 
