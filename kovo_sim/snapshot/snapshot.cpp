@@ -9,6 +9,7 @@
 
 #include "base/error.hpp"
 #include "base/varint.hpp"
+#include "kovo_sim/snapshot/fnv_planes.hpp"
 
 #include <fmt/format.h>
 
@@ -180,6 +181,7 @@ Result<input::Input> input_in(Reader& r) {
 }
 
 std::uint64_t fnv1a64(std::uint64_t h, std::span<const std::uint8_t> bytes) noexcept {
+  bytes = bytes.subspan(detail::fnv1a64_planes(h, bytes.data(), bytes.size()));
   for (const std::uint8_t b : bytes) {
     h ^= b;
     h *= kFnvPrime;

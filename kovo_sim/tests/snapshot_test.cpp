@@ -218,6 +218,33 @@ TEST(SnapshotChecksumTest, HashesTakenTogetherAreTheHashesOneByOne) {
   }
 }
 
+// The hash is the byte-at-a-time loop's, whichever way the machine takes it: lengths around the
+// 512-byte stretches the vector units take at once, a world-sized input, bytes of every value and
+// of few values (long runs of zeros and ones carry through the low byte's chain differently), from
+// the basis and from states part-way through a hash.
+TEST(SnapshotChecksumTest, TheHashOfLongInputsIsTheByteLoops) {
+  const auto by_bytes = [](std::uint64_t h, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+  };
+  std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (const std::size_t n : {511u, 512u, 513u, 1023u, 1024u, 1536u, 2047u, 4108u, 8192u}) {
+    for (const unsigned spread : {256u, 3u, 2u, 1u}) {
+      Bytes b(n);
+      for (auto& x : b) x = static_cast<std::uint8_t>(next() % spread);
+      const std::uint64_t from = next();
+      EXPECT_EQ(snapshot::fnv1a64(b), by_bytes(0xcbf29ce484222325ull, b)) << n << " bytes below " << spread;
+      EXPECT_EQ(snapshot::fnv1a64(from, b), by_bytes(from, b)) << n << " bytes below " << spread;
+    }
+  }
+}
+
 // A hashing writer's hash is the hash of the bytes a plain writer writes for the same calls, for
 // runs of small values, runs longer than the stretch it hashes at a time, room made in place, a
 // look at the bytes part-way, a blob opened while the hash still lags behind the one before and

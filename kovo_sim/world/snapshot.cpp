@@ -106,6 +106,7 @@
 
 #include "base/error.hpp"
 #include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/snapshot/fnv_planes.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -406,6 +407,14 @@ std::size_t World::put_snapshot(std::vector<std::uint8_t>& room, std::size_t at)
 }
 
 std::uint64_t World::checksum() const {
+  if (snapshot::detail::fnv1a64_planes_available()) {
+    // The hash takes whole stretches at a time: the bytes first, then their hash.
+    snapshot::Writer w(8192);
+    write_world(w, *this);
+    return snapshot::fnv1a64(w.bytes());
+  }
+  // One byte at a time the hash is a chain of multiplications: taken a short stretch behind the
+  // writing, the writing runs in its shadow.
   snapshot::Writer w = snapshot::Writer::hashing(8192);
   write_world(w, *this);
   return w.hash();
