@@ -39,9 +39,9 @@ alignas(64) constexpr std::array<std::uint64_t, kStretch + 1> kWeights = make_we
 // d * w = d * low (low read as signed) + 2^32 * (d * high'), high' = high + low's top bit, so the
 // first products are exact in 64 bits and the second count only modulo 2^32.
 struct Halves {
-  std::array<std::int32_t, kStretch> low{};       // low[i]: weight i's low half, signed
+  std::array<std::int32_t, kStretch> low{};        // low[i]: weight i's low half, signed
   std::array<std::int32_t, kStretch + 16> next{};  // next[i] = low[i + 1]: the odd positions' lows
-  std::array<std::int32_t, kStretch> high{};      // high'[i]
+  std::array<std::int32_t, kStretch> high{};       // high'[i]
 };
 constexpr Halves make_halves() {
   Halves h;
@@ -56,7 +56,8 @@ constexpr Halves make_halves() {
 }
 alignas(64) constexpr Halves kHalves = make_halves();
 
-#define KOVO_PLANES_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,gfni,vpclmulqdq")))
+#define KOVO_PLANES_TARGET \
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,gfni,vpclmulqdq")))
 
 // Eight lanes of a prefix XOR: bit i of a lane becomes the XOR of its bits 0..i, the low half of
 // the lane's carry-less product with all ones.
@@ -107,28 +108,28 @@ KOVO_PLANES_TARGET inline void transpose(__m512i (&r)[8]) {
 // the bits are transposed by a GF(2) affine step with the group as its matrix (its bytes
 // reversed, as the step reads a matrix's rows from the top), then the groups' bytes gathered.
 KOVO_PLANES_TARGET inline __m512i bits_to_planes(__m512i x) {
-  const __m512i reverse = _mm512_set_epi8(56, 57, 58, 59, 60, 61, 62, 63, 48, 49, 50, 51, 52, 53, 54, 55, 40, 41,
-                                          42, 43, 44, 45, 46, 47, 32, 33, 34, 35, 36, 37, 38, 39, 24, 25, 26, 27,
-                                          28, 29, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14,
-                                          15, 0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i reverse =
+      _mm512_set_epi8(56, 57, 58, 59, 60, 61, 62, 63, 48, 49, 50, 51, 52, 53, 54, 55, 40, 41, 42, 43, 44, 45,
+                      46, 47, 32, 33, 34, 35, 36, 37, 38, 39, 24, 25, 26, 27, 28, 29, 30, 31, 16, 17, 18, 19,
+                      20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
   const __m512i units = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL));
-  const __m512i gather = _mm512_set_epi8(63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45,
-                                         37, 29, 21, 13, 5, 60, 52, 44, 36, 28, 20, 12, 4, 59, 51, 43, 35, 27, 19,
-                                         11, 3, 58, 50, 42, 34, 26, 18, 10, 2, 57, 49, 41, 33, 25, 17, 9, 1, 56, 48,
-                                         40, 32, 24, 16, 8, 0);
+  const __m512i gather =
+      _mm512_set_epi8(63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21,
+                      13, 5, 60, 52, 44, 36, 28, 20, 12, 4, 59, 51, 43, 35, 27, 19, 11, 3, 58, 50, 42, 34, 26,
+                      18, 10, 2, 57, 49, 41, 33, 25, 17, 9, 1, 56, 48, 40, 32, 24, 16, 8, 0);
   const __m512i t = _mm512_gf2p8affine_epi64_epi8(units, _mm512_shuffle_epi8(x, reverse), 0);
   return _mm512_permutexvar_epi8(gather, t);
 }
 
 KOVO_PLANES_TARGET inline __m512i planes_to_bits(__m512i planes) {
-  const __m512i gather = _mm512_set_epi8(63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45,
-                                         37, 29, 21, 13, 5, 60, 52, 44, 36, 28, 20, 12, 4, 59, 51, 43, 35, 27, 19,
-                                         11, 3, 58, 50, 42, 34, 26, 18, 10, 2, 57, 49, 41, 33, 25, 17, 9, 1, 56, 48,
-                                         40, 32, 24, 16, 8, 0);
-  const __m512i reverse = _mm512_set_epi8(56, 57, 58, 59, 60, 61, 62, 63, 48, 49, 50, 51, 52, 53, 54, 55, 40, 41,
-                                          42, 43, 44, 45, 46, 47, 32, 33, 34, 35, 36, 37, 38, 39, 24, 25, 26, 27,
-                                          28, 29, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14,
-                                          15, 0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i gather =
+      _mm512_set_epi8(63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22, 14, 6, 61, 53, 45, 37, 29, 21,
+                      13, 5, 60, 52, 44, 36, 28, 20, 12, 4, 59, 51, 43, 35, 27, 19, 11, 3, 58, 50, 42, 34, 26,
+                      18, 10, 2, 57, 49, 41, 33, 25, 17, 9, 1, 56, 48, 40, 32, 24, 16, 8, 0);
+  const __m512i reverse =
+      _mm512_set_epi8(56, 57, 58, 59, 60, 61, 62, 63, 48, 49, 50, 51, 52, 53, 54, 55, 40, 41, 42, 43, 44, 45,
+                      46, 47, 32, 33, 34, 35, 36, 37, 38, 39, 24, 25, 26, 27, 28, 29, 30, 31, 16, 17, 18, 19,
+                      20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
   const __m512i units = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL));
   const __m512i t = _mm512_permutexvar_epi8(gather, planes);
   return _mm512_gf2p8affine_epi64_epi8(units, _mm512_shuffle_epi8(t, reverse), 0);
@@ -193,12 +194,15 @@ KOVO_PLANES_TARGET std::uint64_t stretch(std::uint64_t h, const std::uint8_t* p)
     for (std::size_t q = 0; q < 4; ++q) {
       const std::size_t at = 64 * g + 16 * q;
       const __m512i b32 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)));
-      const __m512i c32 = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(common.data() + 16 * q)));
+      const __m512i c32 =
+          _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(common.data() + 16 * q)));
       const __m512i d = _mm512_sub_epi32(b32, _mm512_slli_epi32(c32, 1));
       const __m512i even = _mm512_mul_epi32(d, _mm512_load_si512(kHalves.low.data() + at));
-      const __m512i odd = _mm512_mul_epi32(_mm512_srli_epi64(d, 32), _mm512_loadu_si512(kHalves.next.data() + at));
+      const __m512i odd =
+          _mm512_mul_epi32(_mm512_srli_epi64(d, 32), _mm512_loadu_si512(kHalves.next.data() + at));
       sum = _mm512_add_epi64(sum, _mm512_add_epi64(even, odd));
-      sum_high = _mm512_add_epi32(sum_high, _mm512_mullo_epi32(d, _mm512_load_si512(kHalves.high.data() + at)));
+      sum_high =
+          _mm512_add_epi32(sum_high, _mm512_mullo_epi32(d, _mm512_load_si512(kHalves.high.data() + at)));
     }
   }
   const auto high = static_cast<std::uint32_t>(_mm512_reduce_add_epi32(sum_high));
