@@ -126,8 +126,9 @@ TEST_F(Lobby_, APeersMessagesReachItsOwnRecordAfterAnotherLeaves) {
     }
     step();
     for (std::size_t k = 0; k < 4; ++k) {
-      if (const sv::Remote* r = host().remote(peer_at(k)))
+      if (const sv::Remote* r = host().remote(peer_at(k))) {
         EXPECT_EQ(r->pick, (Blob{static_cast<std::uint8_t>(round * 16 + k)})) << "peer " << k;
+      }
     }
   };
   pick_all(1);
@@ -410,8 +411,9 @@ TEST_P(RunWaits, EndOnTheirNanosecond) {
     ASSERT_FALSE(ended(w)) << static_cast<int>(w) << " at " << (end - t).count() << " ns before its end";
     // An owner that waits until the server has something due wakes in time (a finished match's
     // close waits for a tick that brings the world to rest).
-    if (w != Wait::AtRest || host().game.world().at_rest())
+    if (w != Wait::AtRest || host().game.world().at_rest()) {
       ASSERT_LE(server->next_due(), end) << static_cast<int>(w);
+    }
   }
   // A finished match closes at the first update from its end that finds the world at rest (not
   // inside a replay, which the tiny world plays now and then after the game too).

@@ -341,7 +341,7 @@ class Reader {
         ++at_;
       }
       ++at_;
-      out[k] = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+      out[k] = unzigzag32(z);
     }
     for (; k < out.size(); ++k) {
       std::int32_t& v = out[k];
@@ -426,8 +426,12 @@ class Reader {
   [[nodiscard, gnu::always_inline]] bool quick_i32(std::int32_t& v) noexcept {
     std::uint64_t z = 0;
     if (!quick_uv(0x3FFF, z)) return false;
-    v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+    v = unzigzag32(static_cast<std::uint32_t>(z));
     return true;
+  }
+  // A zig-zag form of at most 14 bits (a one- or two-byte value) back to its i32.
+  [[nodiscard]] static std::int32_t unzigzag32(std::uint32_t z) noexcept {
+    return static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
   }
   [[nodiscard, gnu::always_inline]] bool quick_f(float& v) noexcept {
     if (remaining() < 4) return false;

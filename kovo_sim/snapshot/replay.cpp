@@ -42,12 +42,7 @@ void Ring::push(const Slot& s) {
     slots_[head_] = s;
     head_ = (head_ + 1) % slots_.size();
   }
-  if (s.focus == top_) {
-    ++top_count_;
-  } else if (s.focus > top_) {
-    top_ = s.focus;
-    top_count_ = 1;
-  }
+  count_focus(s.focus);
   if (full && gone == top_ && --top_count_ == 0) find_top();
   std::uint8_t* p = encoded_.data() + at * kSlotBytes;
   std::uint64_t tick = s.tick;
@@ -58,17 +53,19 @@ void Ring::push(const Slot& s) {
   p[10] = s.staged ? 1 : 0;
 }
 
+void Ring::count_focus(const std::optional<std::size_t>& focus) noexcept {
+  if (focus == top_) {
+    ++top_count_;
+  } else if (focus > top_) {
+    top_ = focus;
+    top_count_ = 1;
+  }
+}
+
 void Ring::find_top() noexcept {
   top_.reset();
   top_count_ = 0;
-  for (const Slot& s : slots_) {
-    if (s.focus == top_) {
-      ++top_count_;
-    } else if (s.focus > top_) {
-      top_ = s.focus;
-      top_count_ = 1;
-    }
-  }
+  for (const Slot& s : slots_) count_focus(s.focus);
 }
 
 std::pair<std::span<const Slot>, std::span<const Slot>> Ring::runs() const noexcept {

@@ -121,6 +121,8 @@ class Ring {
   static constexpr std::size_t kSlotBytes = 11;
 
  private:
+  // Counts a slot's focus in the highest and its number.
+  void count_focus(const std::optional<std::size_t>& focus) noexcept;
   // Walks the slots for the highest focus and how many hold it.
   void find_top() noexcept;
 
