@@ -9,7 +9,8 @@
 // The low bytes' chain is worked out bit plane by bit plane (bit k of the next low byte is bit k
 // of v ^ the parity of lower bits and carries of v * 0xb3), 512 bytes at a time: eight blocks of
 // 64 bytes, one block per 64-bit lane, the planes' prefix XORs handing each block's last bits to
-// the next.
+// the next. Up to eight stretches go side by side, bit by bit: a bit's chain over a stretch needs
+// only the lower bits, and hands the next stretch a single bit.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,8 @@
 
 namespace kovo_sim::snapshot::detail {
 
-// Whether this machine has the instructions (AVX-512 F/BW/DQ/VBMI and GFNI); asked once.
+// Whether this machine has the instructions (AVX-512 F/BW/DQ/VL/VBMI/VNNI, GFNI and carry-less
+// multiplication); asked once.
 [[nodiscard]] bool fnv1a64_planes_available() noexcept;
 
 // Hashes the longest run of whole 512-byte stretches from `bytes` into `h` and returns how many

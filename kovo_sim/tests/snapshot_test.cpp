@@ -219,9 +219,10 @@ TEST(SnapshotChecksumTest, HashesTakenTogetherAreTheHashesOneByOne) {
 }
 
 // The hash is the byte-at-a-time loop's, whichever way the machine takes it: lengths around the
-// 512-byte stretches the vector units take at once, a world-sized input, bytes of every value and
-// of few values (long runs of zeros and ones carry through the low byte's chain differently), from
-// the basis and from states part-way through a hash.
+// 512-byte stretches the vector units take and the groups of eight they work side by side, one
+// group and part of the next, a world-sized input, bytes of every value and of few values (long
+// runs of zeros and ones carry through the low byte's chain differently), from the basis and from
+// states part-way through a hash.
 TEST(SnapshotChecksumTest, TheHashOfLongInputsIsTheByteLoops) {
   const auto by_bytes = [](std::uint64_t h, std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
@@ -234,7 +235,8 @@ TEST(SnapshotChecksumTest, TheHashOfLongInputsIsTheByteLoops) {
     seed ^= seed << 17;
     return seed;
   };
-  for (const std::size_t n : {511u, 512u, 513u, 1023u, 1024u, 1536u, 2047u, 4108u, 8192u}) {
+  for (const std::size_t n :
+       {511u, 512u, 513u, 1023u, 1024u, 1536u, 2047u, 4096u, 4108u, 4608u, 6143u, 8192u}) {
     for (const unsigned spread : {256u, 3u, 2u, 1u}) {
       Bytes b(n);
       for (auto& x : b) x = static_cast<std::uint8_t>(next() % spread);

@@ -408,10 +408,12 @@ std::size_t World::put_snapshot(std::vector<std::uint8_t>& room, std::size_t at)
 
 std::uint64_t World::checksum() const {
   if (snapshot::detail::fnv1a64_planes_available()) {
-    // The hash takes whole stretches at a time: the bytes first, then their hash.
-    snapshot::Writer w(8192);
-    write_world(w, *this);
-    return snapshot::fnv1a64(w.bytes());
+    // The hash takes whole stretches at a time: the bytes first, into a room the thread keeps
+    // at its largest (no allocation once it has grown), then their hash.
+    thread_local std::vector<std::uint8_t> room(8192);
+    const std::size_t n =
+        snapshot::Writer::put_into(room, 0, [this](snapshot::Writer& w) { write_world(w, *this); });
+    return snapshot::fnv1a64(std::span<const std::uint8_t>(room.data(), n));
   }
   // One byte at a time the hash is a chain of multiplications: taken a short stretch behind the
   // writing, the writing runs in its shadow.
