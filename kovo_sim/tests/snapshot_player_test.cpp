@@ -475,8 +475,18 @@ TEST(FlightRecordTest, LandingAndWidths) {
   EXPECT_EQ(w.bytes()[12], 0);
   EXPECT_EQ(w.bytes()[13], 1);
   const Bytes head(w.bytes().begin(), w.bytes().begin() + 13);
+  // The record's own reader and the in-place one a player record reads it with (which takes a
+  // plain record whole and leaves any other to the first) fail alike.
+  const auto in_place = [](Reader& r) -> kovo_base::Result<body::player::Flight> {
+    body::player::Flight back;
+    KOVO_TRY_VOID(snapshot::take(r, back));
+    return back;
+  };
   const auto error = [&](const Bytes& rest) {
-    return error_of<body::player::Flight>(snapshot::flight_in, cat({head, rest}));
+    const Bytes bytes = cat({head, rest});
+    const std::string text = error_of<body::player::Flight>(snapshot::flight_in, bytes);
+    EXPECT_EQ(error_of<body::player::Flight>(in_place, bytes), text);
+    return text;
   };
   const Bytes v0(12, 0);
   EXPECT_EQ(error(zz(32768)), "invalid landing");
@@ -489,6 +499,32 @@ TEST(FlightRecordTest, LandingAndWidths) {
   EXPECT_EQ(error(cat({to_counts, {0, 0, 1}})), "(read fine)");
   const Bytes big_flags = cat({Bytes(12, 0), uv(0xFFFFFFFFull + 1)});
   EXPECT_EQ((error_of<body::player::Flight>(snapshot::flight_in, big_flags)), "invalid flight flags");
+  EXPECT_EQ((error_of<body::player::Flight>(in_place, big_flags)), "invalid flight flags");
+
+  // Values of one or two bytes and the widest ones read back the same both ways, every byte taken.
+  body::player::Flight wide;
+  wide.velocity = {-0.0f, 1.5f, -2.25f};
+  wide.word = 0xFFFFFFFF;
+  wide.mark = -32768;
+  wide.script = 0x12345678;
+  wide.value = std::numeric_limits<std::int32_t>::min();
+  wide.counts = {65535, 300};
+  wide.tail = {1, 2, 3, 4, 5, 1};
+  body::player::Flight plain;
+  plain.word = 200;
+  plain.mark = 8191;
+  plain.script = 16383;
+  plain.value = -8192;
+  plain.counts = {127, 16383};
+  for (const body::player::Flight& f : {wide, plain}) {
+    Writer out;
+    snapshot::flight_out(out, f);
+    Reader r(out.bytes());
+    const auto back = in_place(r);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, f);
+    EXPECT_EQ(r.remaining(), 0u);
+  }
 }
 
 TEST(RunRecordTest, CountsClocksAndOptionalRecords) {
