@@ -407,6 +407,13 @@ class Reader {
     v = *at_++;
     return true;
   }
+  // A byte from `lo` to `hi`.
+  [[nodiscard, gnu::always_inline]] bool quick_byte_in(std::uint8_t lo, std::uint8_t hi,
+                                                       std::uint8_t& v) noexcept {
+    if (at_ == end_ || *at_ < lo || *at_ > hi) return false;
+    v = *at_++;
+    return true;
+  }
   // A uv of one or two bytes whose value is at most `most`.
   [[nodiscard, gnu::always_inline]] bool quick_uv(std::uint64_t most, std::uint64_t& v) noexcept {
     if (at_ == end_) return false;
@@ -579,6 +586,65 @@ struct ReadFields {
   }
 };
 
+// Whether every field a record stores has a quick read (joint fields have none). The answer
+// depends on the types alone: the walk sets nothing at run time and folds to a constant.
+template <class R>
+struct QuickProbe {
+  bool all = true;
+  template <class F, class C>
+  [[gnu::always_inline]] void operator()(const F&, const C&) {
+    if constexpr (kInRecord<C>) {
+      if constexpr (!requires(const C& c, Reader& r, const F& f, R& record) { c.quick(r, f.of(record)); }) {
+        all = false;
+      }
+    }
+  }
+  template <class C, class... F>
+  [[gnu::always_inline]] void joint(const C&, const F&...) {
+    if constexpr (kInRecord<C>) all = false;
+  }
+};
+
+// Each stored field's quick read in turn, until one gives up.
+template <class R>
+struct QuickFields {
+  Reader& r;
+  R& record;
+  bool plain = true;
+  template <class F, class C>
+  [[gnu::always_inline]] void operator()(const F& f, const C& c) {
+    if constexpr (kInRecord<C>) {
+      if constexpr (requires { c.quick(r, f.of(record)); }) {
+        plain = plain && c.quick(r, f.of(record));
+      }
+    }
+  }
+  template <class C, class... F>
+  void joint(const C&, const F&...) {}
+};
+
+template <class R>
+[[gnu::always_inline]] inline bool all_quick() {
+  QuickProbe<R> probe;
+  R::fields(probe);
+  return probe.all;
+}
+
+// The whole record read in place by its fields' quick reads, with no result made: true when
+// every field is plain; otherwise false with the reader back where it was (some fields may hold
+// what was read, and the full read reads every one again). A record with a field of no quick
+// read is never taken this way, so a nested record costs at most one quick pass per level before
+// its full read.
+template <class R>
+[[gnu::always_inline]] inline bool quick_fields(Reader& r, R& record) {
+  if (!all_quick<R>()) return false;
+  const std::uint8_t* const start = r.mark();
+  QuickFields<R> v{r, record};
+  R::fields(v);
+  if (!v.plain) r.back_to(start);
+  return v.plain;
+}
+
 }  // namespace detail
 
 template <fields::Listed R>
@@ -676,6 +742,12 @@ struct Zz {
 // zz of a signed 64-bit field; any value reads back.
 struct Iv {
   void write(Writer& w, std::int64_t v) const { w.zz(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::int64_t& v) const {
+    std::int32_t s = 0;
+    if (!r.quick_i32(s)) return false;
+    v = s;
+    return true;
+  }
   Result<void> read(Reader& r, std::int64_t& v) const {
     KOVO_TRY(v, r.iv());
     return {};
@@ -735,6 +807,12 @@ struct WordZz {
 struct WordUv {
   std::string_view message;
   void write(Writer& w, std::int32_t v) const { w.uv(std::bit_cast<std::uint32_t>(v)); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::int32_t& v) const {
+    std::uint64_t u = 0;
+    if (!r.quick_uv(0x3FFF, u)) return false;
+    v = static_cast<std::int32_t>(u);
+    return true;
+  }
   Result<void> read(Reader& r, std::int32_t& v) const {
     KOVO_TRY(const std::uint64_t u, r.uv());
     if (u > std::numeric_limits<std::uint32_t>::max()) return refuse(message);
@@ -794,6 +872,7 @@ struct ByteIn {
   std::uint8_t hi;
   std::string_view pattern;
   void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte_in(lo, hi, v); }
   Result<void> read(Reader& r, std::uint8_t& v) const {
     KOVO_TRY(v, r.u8());
     if (v < lo || v > hi) return refuse_with(pattern, v);
@@ -930,7 +1009,9 @@ struct Opt {
       return true;
     }
     if constexpr (requires(T & e) { value.quick(r, e); }) {
-      if (tag == 1 || pattern.empty()) {
+      bool able = tag == 1 || pattern.empty();
+      if constexpr (requires { value.quick_able(v); }) able = able && value.quick_able(v);
+      if (able) {
         v.emplace(T{});
         if (value.quick(r, *v)) return true;
       }
@@ -1001,6 +1082,17 @@ struct Rec {
   void write(Writer& w, const T& v) const {
     write_fields(w, v);
   }
+  // A record whose every stored field has a quick read is taken whole that way, or not at all.
+  template <fields::Listed T>
+  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+    return detail::quick_fields(r, v);
+  }
+  // Whether such a record could be taken quickly at all (an optional part asks before it makes
+  // one to read into).
+  template <fields::Listed T>
+  [[gnu::always_inline]] bool quick_able(const std::optional<T>&) const {
+    return detail::all_quick<T>();
+  }
   template <fields::Listed T>
   Result<void> read(Reader& r, T& v) const {
     return read_fields(r, v);
@@ -1014,6 +1106,11 @@ struct Sec {
   void write(Writer& w, const T& v) const {
     put(w, v);
   }
+  // The section's quick read, where it has one: bool quick_take(Reader&, T&), taking the plain
+  // case whole or nothing, beside its take.
+  template <class T>
+  requires requires(Reader& r, T& v) { quick_take(r, v); }
+  [[gnu::always_inline]] bool quick(Reader& r, T& v) const { return quick_take(r, v); }
   template <class T>
   Result<void> read(Reader& r, T& v) const {
     return take(r, v);

@@ -619,18 +619,63 @@ Result<void> take(Reader& r, Player& p) { return read_fields(r, p); }
 void put(Writer& w, const Action& action) { action_out(w, action); }
 Result<void> take(Reader& r, Action& action) { return detail::take_with(r, action, action_in); }
 void put(Writer& w, const Flight& flight) { flight_out(w, flight); }
-Result<void> take(Reader& r, Flight& flight) {
-  // Read in place from a new flight, as flight_in reads one (the fields it does not store keep a
-  // new flight's values).
-  flight = Flight{};
-  if (quick_flight(r, flight)) return {};
-  return detail::take_with(r, flight, flight_in);
-}
+Result<void> take(Reader& r, Flight& flight) { return detail::take_with(r, flight, flight_in); }
 void put(Writer& w, const TrickIdentity& id) { trick_identity_out(w, id); }
 Result<void> take(Reader& r, TrickIdentity& id) { return detail::take_with(r, id, trick_identity_in); }
 void put(Writer& w, const std::optional<HeadLook::Aim>& aim) { look_aim_out(w, aim); }
 Result<void> take(Reader& r, std::optional<HeadLook::Aim>& aim) {
   return detail::take_with(r, aim, look_aim_in);
+}
+
+// --- The plain cases, read in place ---
+
+bool quick_take(Reader& r, Action& action) {
+  // No action is the kind most players are in: its tag alone.
+  std::uint8_t tag = 0;
+  if (!r.quick_byte_to(0, tag)) return false;
+  action = Action{None{}};
+  return true;
+}
+
+bool quick_take(Reader& r, Flight& flight) {
+  // Read in place from a new flight, as flight_in reads one (the fields it does not store keep a
+  // new flight's values).
+  flight = Flight{};
+  return quick_flight(r, flight);
+}
+
+bool quick_take(Reader& r, TrickIdentity& id) {
+  const std::uint8_t* const start = r.mark();
+  std::uint64_t script = 0;
+  std::uint8_t row = 0;
+  if (r.quick_byte(id.slot) && r.quick_uv(0xFFFF, script) && r.quick_byte(id.level) && r.quick_byte(row)) {
+    id.script = static_cast<std::uint16_t>(script);
+    id.equipped_row.reset();
+    if (row != 0) id.equipped_row = static_cast<std::uint8_t>(row - 1);
+    return true;
+  }
+  r.back_to(start);
+  return false;
+}
+
+bool quick_take(Reader& r, std::optional<HeadLook::Aim>& aim) {
+  const std::uint8_t* const start = r.mark();
+  std::uint8_t kind = 0;
+  if (!r.quick_byte_to(5, kind)) return false;
+  if (kind == 0) {
+    aim.reset();
+    return true;
+  }
+  HeadLook::Aim a;
+  a.kind = kind;
+  const bool plain = (kind != 1 || r.quick_byte(a.value)) && (kind != 2 || r.quick_byte_to(1, a.value)) &&
+                     (kind != 3 || r.quick_fs(a.point));
+  if (!plain) {
+    r.back_to(start);
+    return false;
+  }
+  aim = a;
+  return true;
 }
 
 }  // namespace kovo_sim::snapshot

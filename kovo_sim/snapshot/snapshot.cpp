@@ -237,6 +237,24 @@ Result<body::ClipRef> inline_clip_in(Reader& r, std::string_view flag, std::stri
   return body::ClipRef{at};
 }
 
+bool quick_take(Reader& r, body::ClipRef& clip) {
+  const std::uint8_t* const start = r.mark();
+  std::uint8_t present = 0;
+  if (!r.quick_byte_to(1, present)) return false;
+  if (present == 0) {
+    clip.reset();
+    return true;
+  }
+  std::uint64_t at = 0;
+  float frame = 0.0f;
+  if (!r.quick_uv(0xFFFF, at) || !r.quick_f(frame)) {
+    r.back_to(start);
+    return false;
+  }
+  clip = body::ClipAt{static_cast<std::uint16_t>(at), frame};
+  return true;
+}
+
 void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
 
 Result<std::optional<bool>> hang_in(Reader& r) {
@@ -338,6 +356,93 @@ Result<body::trick::Run> run_in(Reader& r) {
   KOVO_TRY(run.asked, r.flag());
   KOVO_TRY(run.before, opt_u16_in(r, kScriptRecord));
   return run;
+}
+
+namespace {
+
+// The plain forms of run_in's pieces: each taken whole, or false (the caller rewinds).
+bool quick_narrow(Reader& r, std::int32_t lo, std::int32_t hi, std::int32_t& v) {
+  return r.quick_i32(v) && v >= lo && v <= hi;
+}
+bool quick_opt_u16(Reader& r, std::optional<std::uint16_t>& v) {
+  std::uint64_t u = 0;
+  if (!r.quick_uv(0xFFFF, u)) return false;
+  v.reset();
+  if (u != 0) v = static_cast<std::uint16_t>(u - 1);
+  return true;
+}
+bool quick_pair(Reader& r, std::optional<std::pair<std::uint8_t, std::uint8_t>>& p) {
+  std::uint8_t tag = 0;
+  if (!r.quick_byte_to(1, tag)) return false;
+  p.reset();
+  if (tag == 0) return true;
+  std::uint8_t a = 0;
+  std::uint8_t b = 0;
+  if (!r.quick_byte(a) || !r.quick_byte(b)) return false;
+  p.emplace(a, b);
+  return true;
+}
+
+bool quick_run(Reader& r, body::trick::Run& run) {
+  std::int32_t count = 0;
+  std::int32_t tick = 0;
+  std::int32_t int_frame = 0;
+  std::int32_t landing = 0;
+  std::int32_t land_at = 0;
+  std::uint8_t has_span = 0;
+  std::uint8_t flags[5]{};
+  std::uint8_t hang = 0;
+  if (!(r.quick_byte(run.pc) && quick_narrow(r, -128, 127, count) && r.quick_i32(tick) &&
+        quick_opt_u16(r, run.record) && r.quick_f(run.frame) && r.quick_i32(int_frame) &&
+        r.quick_byte_to(1, has_span))) {
+    return false;
+  }
+  run.span.reset();
+  if (has_span == 1) {
+    body::trick::Span s;
+    std::uint8_t blend = 0;
+    std::uint64_t length = 0;
+    std::uint64_t counter = 0;
+    if (!(r.quick_byte_to(1, blend) && r.quick_uv(0xFFFF, length) && r.quick_uv(0xFFFF, counter) &&
+          r.quick_f(s.rate) && r.quick_byte(s.to) && quick_opt_u16(r, s.to_record) &&
+          r.quick_byte(s.frames))) {
+      return false;
+    }
+    s.blend = blend == 1;
+    s.length = static_cast<std::uint16_t>(length);
+    s.counter = static_cast<std::uint16_t>(counter);
+    run.span = s;
+  }
+  if (!(r.quick_i32(landing) && r.quick_byte(run.flight) && r.quick_byte_to(1, flags[0]) &&
+        r.quick_byte_to(1, flags[1]) && r.quick_byte_to(1, flags[2]) && r.quick_byte_to(1, flags[3]) &&
+        r.quick_i32(land_at) && quick_pair(r, run.join) && quick_pair(r, run.outer) &&
+        r.quick_byte_to(2, hang) && r.quick_byte_to(1, flags[4]) && quick_opt_u16(r, run.before))) {
+    return false;
+  }
+  // Two-byte zz values all fit 16 bits.
+  run.count = static_cast<std::int8_t>(count);
+  run.tick = static_cast<std::int16_t>(tick);
+  run.int_frame = static_cast<std::int16_t>(int_frame);
+  run.landing = static_cast<std::int16_t>(landing);
+  run.land_at = static_cast<std::int16_t>(land_at);
+  run.left = flags[0] == 1;
+  run.handed = flags[1] == 1;
+  run.side = flags[2] == 1;
+  run.done = flags[3] == 1;
+  run.asked = flags[4] == 1;
+  run.hang.reset();
+  if (hang != 0) run.hang = hang == 2;
+  return true;
+}
+
+}  // namespace
+
+bool quick_take(Reader& r, body::trick::Run& run) {
+  const std::uint8_t* const start = r.mark();
+  run = body::trick::Run{};
+  if (quick_run(r, run)) return true;
+  r.back_to(start);
+  return false;
 }
 
 Result<ball::passing::PassStyle> pass_style_in(std::uint8_t byte) {

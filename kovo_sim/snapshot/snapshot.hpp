@@ -162,6 +162,15 @@ void put(Writer& w, const body::player::TrickIdentity& id);
 [[nodiscard]] Result<void> take(Reader& r, body::player::TrickIdentity& id);
 void put(Writer& w, const std::optional<body::player::HeadLook::Aim>& aim);
 [[nodiscard]] Result<void> take(Reader& r, std::optional<body::player::HeadLook::Aim>& aim);
+// The plain cases of some of these, read in place with no result made (see Reader::quick_byte):
+// true with the value taken whole, or false with nothing taken, for take to give the value or
+// its failure.
+[[nodiscard]] bool quick_take(Reader& r, body::player::Action& action);
+[[nodiscard]] bool quick_take(Reader& r, body::player::Flight& flight);
+[[nodiscard]] bool quick_take(Reader& r, body::player::TrickIdentity& id);
+[[nodiscard]] bool quick_take(Reader& r, std::optional<body::player::HeadLook::Aim>& aim);
+[[nodiscard]] bool quick_take(Reader& r, body::ClipRef& clip);
+[[nodiscard]] bool quick_take(Reader& r, body::trick::Run& run);
 void put(Writer& w, const ball::BallState& state);
 [[nodiscard]] Result<void> take(Reader& r, ball::BallState& state);
 void put(Writer& w, const ball::PassTarget& target);

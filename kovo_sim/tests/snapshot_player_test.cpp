@@ -91,6 +91,16 @@ std::string error_of(In in, const Bytes& bytes) {
   return got ? std::string("(read fine)") : got.error().to_string();
 }
 
+// A section value read as a field list reads it: its quick read (a plain value whole, or
+// nothing), else its full one.
+template <class T>
+kovo_base::Result<T> quick_then_take(Reader& r) {
+  T back{};
+  if (snapshot::quick_take(r, back)) return back;
+  KOVO_TRY_VOID(snapshot::take(r, back));
+  return back;
+}
+
 kovo_base::Result<Player> whole_player_in(Reader& r) {
   auto p = snapshot::player_in(r);
   if (p && r.remaining() != 0) return snapshot::refuse("{} bytes left", r.remaining());
@@ -184,6 +194,15 @@ TEST(PlayerRecordTest, FieldWidthsAndTags) {
       {"channel_start", {2}, "bad channel start flag 2"},
       {"channel_start", cat({{1}, uv(u32_top), {0, 1, 0}}), ""},
       {"channel_start", cat({{1}, uv(u32_top + 1)}), "invalid channel script"},
+      {"channel_start", cat({{1}, uv(7), {1}, uv(65535), Bytes(4, 0), {1, 1}}), ""},
+      {"channel_start", cat({{1}, uv(7), {1}, uv(65536)}), "invalid clip"},
+      {"channel_start", cat({{1}, uv(7), {2}}), "bad clip flag 2"},
+      {"channel_start", cat({{1}, uv(7), {0, 1, 2}}), "bad flag 2"},
+      {"native_tricks", cat({{1}, Bytes(4 * 10, 0), {3}, uv(65535), {2, 255}}), ""},
+      {"native_tricks", cat({{1}, Bytes(4 * 10, 0), {3}, uv(65536)}), "invalid trick script"},
+      {"stand", cat({{1, 9, 0}, zz(128)}), "script count out of range"},
+      {"lock_state", cat({zz(-1), zz(8191), zz(-8192), zz(std::numeric_limits<std::int64_t>::max())}), ""},
+      {"locomotion", {3}, ""},
       {"fumble", {2}, "bad flag 2"},
       {"received_flight", zz(std::int64_t{1} << 31), "value out of range"},
       {"face_time", zz(std::int64_t{1} << 31), "value out of range"},
@@ -213,7 +232,9 @@ TEST(PlayerRecordTest, OptionalBytesTake255AsNone) {
   EXPECT_EQ(player_from(bytes_of(look)).head_look.player, std::nullopt);
 }
 
-// One field of the gait channel or head look given as bytes.
+// One field of the gait channel or head look given as bytes. Each case is also read as the
+// player record reads the record inside it (whole by its fields' quick reads when every value is
+// plain, else in full), with the same record or the same failure.
 template <class R, class In>
 void expect_cases(const R& base, In in, const std::vector<PlayerCase>& cases) {
   for (const PlayerCase& c : cases) {
@@ -221,6 +242,18 @@ void expect_cases(const R& base, In in, const std::vector<PlayerCase>& cases) {
     const Bytes bytes = with_field(base, c.field, c.bytes);
     Reader r(bytes);
     const auto got = in(r);
+    Reader nested_r(bytes);
+    R nested{};
+    const snapshot::code::Rec rec;
+    const kovo_base::Result<void> nested_got =
+        rec.quick(nested_r, nested) ? kovo_base::Result<void>{} : rec.read(nested_r, nested);
+    ASSERT_EQ(nested_got.has_value(), got.has_value());
+    if (got) {
+      EXPECT_EQ(nested, *got);
+      EXPECT_EQ(nested_r.position(), r.position());
+    } else {
+      EXPECT_EQ(nested_got.error().to_string(), got.error().to_string());
+    }
     if (c.error.empty()) {
       ASSERT_TRUE(got) << got.error();
       EXPECT_EQ(r.remaining(), 0u);
@@ -249,6 +282,10 @@ TEST(PlayerRecordTest, GaitChannelEdges) {
                    {"previous", {2}, "bad gait blend flag 2"},
                    {"previous", cat({{1}, uv(65536)}), "invalid gait row"},
                    {"holding", {2}, "bad flag 2"},
+                   {"previous", cat({{1}, uv(16383), Bytes(4, 0)}), ""},
+                   {"previous", cat({{1}, uv(65535), Bytes(3, 0)}), "world snapshot cut short"},
+                   {"frame", zz(-8192), ""},
+                   {"frame", zz(std::int64_t{1} << 31), "value out of range"},
                });
 }
 
@@ -275,6 +312,8 @@ TEST(PlayerRecordTest, HeadLookAndLookAimEdges) {
                    {"aim", {5}, ""},
                    {"aim", {6}, "bad look aim 6"},
                    {"target", zz(-1), ""},
+                   {"aim", {3, 0, 0}, "world snapshot cut short"},
+                   {"aim", {1}, "world snapshot cut short"},
                });
   // Kind 0 is no aim.
   const Bytes none{0};
@@ -477,11 +516,7 @@ TEST(FlightRecordTest, LandingAndWidths) {
   const Bytes head(w.bytes().begin(), w.bytes().begin() + 13);
   // The record's own reader and the in-place one a player record reads it with (which takes a
   // plain record whole and leaves any other to the first) fail alike.
-  const auto in_place = [](Reader& r) -> kovo_base::Result<body::player::Flight> {
-    body::player::Flight back;
-    KOVO_TRY_VOID(snapshot::take(r, back));
-    return back;
-  };
+  const auto in_place = quick_then_take<body::player::Flight>;
   const auto error = [&](const Bytes& rest) {
     const Bytes bytes = cat({head, rest});
     const std::string text = error_of<body::player::Flight>(snapshot::flight_in, bytes);
@@ -535,7 +570,10 @@ TEST(RunRecordTest, CountsClocksAndOptionalRecords) {
     Bytes b = fresh;
     b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + len));
     b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
-    return error_of<body::trick::Run>(snapshot::run_in, b);
+    // The quick read (which takes a plain run whole and leaves any other to run_in) fails alike.
+    const std::string text = error_of<body::trick::Run>(snapshot::run_in, b);
+    EXPECT_EQ(error_of<body::trick::Run>(quick_then_take<body::trick::Run>, b), text);
+    return text;
   };
   EXPECT_EQ(with(1, 1, zz(-128)), "(read fine)");
   EXPECT_EQ(with(1, 1, zz(127)), "(read fine)");
@@ -555,6 +593,48 @@ TEST(RunRecordTest, CountsClocksAndOptionalRecords) {
   // The outer pair's tag fails with the join's text: pc .. land_at, join 0, outer 2.
   const std::size_t outer_at = fresh.size() - 4;  // outer, hang, asked, before
   EXPECT_EQ(with(outer_at, 1, {2}), "bad join flag 2");
+  EXPECT_EQ(with(outer_at + 1, 1, {3}), "bad hang flag 3");
+  EXPECT_EQ(with(outer_at + 2, 1, {2}), "bad flag 2");
+  EXPECT_EQ(with(fresh.size() - 1, 1, {}), "world snapshot cut short");
+
+  // Plain values, the widest ones and a span with its pairs read back the same both ways, every
+  // byte taken.
+  body::trick::Run wide;
+  wide.pc = 255;
+  wide.count = -128;
+  wide.tick = 32767;
+  wide.record = 65535;
+  wide.frame = -0.0f;
+  wide.int_frame = -32768;
+  wide.span = body::trick::Span{true, 65535, 300, 1.5f, 7, 65535, 9};
+  wide.landing = 20000;
+  wide.flight = 3;
+  wide.left = wide.handed = wide.side = wide.done = wide.asked = true;
+  wide.land_at = -20000;
+  wide.join = {{1, 2}};
+  wide.outer = {{255, 0}};
+  wide.hang = true;
+  wide.before = 0;
+  body::trick::Run plain = wide;
+  plain.count = 127;
+  plain.tick = 8191;
+  plain.record = 16382;
+  plain.int_frame = -8192;
+  plain.span->length = 16383;
+  plain.span->to_record.reset();
+  plain.landing = 0;
+  plain.land_at = -1;
+  plain.hang = false;
+  plain.before.reset();
+  for (const body::trick::Run& run : {wide, plain, body::trick::Run{}}) {
+    Writer out;
+    snapshot::run_out(out, run);
+    Reader back_r(out.bytes());
+    const auto back = quick_then_take<body::trick::Run>(back_r);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, run);
+    EXPECT_EQ(back_r.remaining(), 0u);
+  }
 }
 
 }  // namespace
