@@ -462,39 +462,6 @@ void flight_out(Writer& w, const Flight& f) {
   w.byte(f.tail[5]);
 }
 
-namespace {
-
-// The whole record in place when every value is there and plain (each uv and zz of one or two
-// bytes, the landing in range, the closing flag 0 or 1), with no result made; otherwise nothing
-// is taken, for flight_in to give the record or its failure.
-bool quick_flight(Reader& r, Flight& f) {
-  const std::uint8_t* const start = r.mark();
-  std::uint64_t word = 0;
-  std::uint64_t script = 0;
-  std::int32_t landing = 0;
-  std::uint64_t airtime = 0;
-  std::uint64_t aloft = 0;
-  const bool plain = r.quick_fs(f.velocity) && r.quick_uv(0xFFFFFFFF, word) && r.quick_i32(landing) &&
-                     landing >= std::numeric_limits<std::int16_t>::min() &&
-                     landing <= std::numeric_limits<std::int16_t>::max() && r.quick_fs(f.second) &&
-                     r.quick_uv(0xFFFFFFFF, script) && r.quick_i32(f.value) && r.quick_byte(f.bytes[0]) &&
-                     r.quick_byte(f.bytes[1]) && r.quick_fs(f.third) && r.quick_byte(f.tail[0]) &&
-                     r.quick_f(f.scalar) && r.quick_byte(f.tail[1]) && r.quick_byte(f.tail[2]) &&
-                     r.quick_byte(f.tail[3]) && r.quick_byte(f.tail[4]) && r.quick_uv(0xFFFF, airtime) &&
-                     r.quick_uv(0xFFFF, aloft) && r.quick_byte_to(1, f.tail[5]);
-  if (!plain) {
-    r.back_to(start);
-    return false;
-  }
-  f.word = static_cast<std::uint32_t>(word);
-  f.mark = static_cast<std::int16_t>(landing);
-  f.script = static_cast<std::uint32_t>(script);
-  f.counts = {static_cast<std::uint16_t>(airtime), static_cast<std::uint16_t>(aloft)};
-  return true;
-}
-
-}  // namespace
-
 Result<Flight> flight_in(Reader& r) {
   Flight f;
   KOVO_TRY(f.velocity, r.f3());
@@ -637,11 +604,34 @@ bool quick_take(Reader& r, Action& action) {
   return true;
 }
 
-bool quick_take(Reader& r, Flight& flight) {
-  // Read in place from a new flight, as flight_in reads one (the fields it does not store keep a
-  // new flight's values).
-  flight = Flight{};
-  return quick_flight(r, flight);
+bool quick_take(Reader& r, Flight& f) {
+  // The whole record when every value is plain (each uv and zz of one or two bytes, the landing
+  // in range, the closing flag 0 or 1), read in place over a new flight, as flight_in reads one
+  // (the fields it does not store keep a new flight's values).
+  const std::uint8_t* const start = r.mark();
+  f = Flight{};
+  std::uint64_t word = 0;
+  std::uint64_t script = 0;
+  std::int32_t landing = 0;
+  std::uint64_t airtime = 0;
+  std::uint64_t aloft = 0;
+  const bool plain = r.quick_fs(f.velocity) && r.quick_uv(0xFFFFFFFF, word) && r.quick_i32(landing) &&
+                     landing >= std::numeric_limits<std::int16_t>::min() &&
+                     landing <= std::numeric_limits<std::int16_t>::max() && r.quick_fs(f.second) &&
+                     r.quick_uv(0xFFFFFFFF, script) && r.quick_i32(f.value) && r.quick_byte(f.bytes[0]) &&
+                     r.quick_byte(f.bytes[1]) && r.quick_fs(f.third) && r.quick_byte(f.tail[0]) &&
+                     r.quick_f(f.scalar) && r.quick_byte(f.tail[1]) && r.quick_byte(f.tail[2]) &&
+                     r.quick_byte(f.tail[3]) && r.quick_byte(f.tail[4]) && r.quick_uv(0xFFFF, airtime) &&
+                     r.quick_uv(0xFFFF, aloft) && r.quick_byte_to(1, f.tail[5]);
+  if (!plain) {
+    r.back_to(start);
+    return false;
+  }
+  f.word = static_cast<std::uint32_t>(word);
+  f.mark = static_cast<std::int16_t>(landing);
+  f.script = static_cast<std::uint32_t>(script);
+  f.counts = {static_cast<std::uint16_t>(airtime), static_cast<std::uint16_t>(aloft)};
+  return true;
 }
 
 bool quick_take(Reader& r, TrickIdentity& id) {
