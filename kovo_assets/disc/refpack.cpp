@@ -229,7 +229,8 @@ KOVO_REFPACK_RUN Result<std::size_t> run(std::span<const std::uint8_t> data, std
     if (static_cast<std::size_t>(in_end - in) < c.literals)
       return fail(error::Error::format("RefPack literal runs past the end"));
     if (static_cast<std::size_t>(room_end - op) < c.literals + c.count) {
-      // Only a stream measured to fill the buffer exactly gets one that leaves no room.
+      // Never met: the buffer holds the declared size and what a last command can write past it,
+      // or, for a stream walked first, exactly what it unpacks to. No write passes its end.
       return fail(error::Error::format("RefPack unpacked {} bytes, header says {}",
                                        static_cast<std::size_t>(op - base) + c.literals + c.count, declared));
     }
