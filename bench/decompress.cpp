@@ -1,8 +1,10 @@
 // Unpacking speed of RefPack and LZARI beside zlib's raw inflate of the same bytes, measured in
 // the same loop: each case decodes its stream and inflates the DEFLATE form of the same plaintext
 // into a fresh vector, then reports both rates and kovo's over zlib's as "ratio" (above 1: faster
-// than zlib). The cases are the shapes that matter for match loading: mixed table data, text whose
-// every copy overlaps its own output, and runs of one byte.
+// than zlib), beside its goal ("goal") and the ratio over it ("vs_goal", at least 1 meets it):
+// RefPack at least 3 times zlib's speed on every input, LZARI at least 0.3 of it. The cases are the
+// shapes that matter for match loading: mixed table data, text whose every copy overlaps its own
+// output, and runs of one byte.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -137,7 +139,11 @@ Case lzari_case(Bytes data) {
   return c;
 }
 
-void run_case(benchmark::State& state, const Case& c) {
+// The goals of the ratio.
+constexpr double kRefpackGoal = 3.0;
+constexpr double kLzariGoal = 0.3;
+
+void run_case(benchmark::State& state, const Case& c, double goal) {
   if (c.deflated.empty()) {
     state.SkipWithError("deflate failed");
     return;
@@ -166,6 +172,8 @@ void run_case(benchmark::State& state, const Case& c) {
   state.counters["kovo_MBps"] = bytes / kovo_s / 1e6;
   state.counters["zlib_MBps"] = bytes / zlib_s / 1e6;
   state.counters["ratio"] = zlib_s / kovo_s;
+  state.counters["goal"] = goal;
+  state.counters["vs_goal"] = zlib_s / kovo_s / goal;
   state.counters["packing"] = static_cast<double>(c.plain.size()) / static_cast<double>(c.packed.size());
 }
 
@@ -176,25 +184,25 @@ const Case& with_deflate(Case& c) {
 
 void BM_RefpackMixed12MiB(benchmark::State& state) {
   static Case c = refpack_case(mixed(std::size_t{12} << 20));
-  run_case(state, with_deflate(c));
+  run_case(state, with_deflate(c), kRefpackGoal);
 }
 BENCHMARK(BM_RefpackMixed12MiB)->Unit(benchmark::kMillisecond);
 
 void BM_RefpackRepetitiveText300KB(benchmark::State& state) {
   static Case c = refpack_case(repetitive_text(300000));
-  run_case(state, with_deflate(c));
+  run_case(state, with_deflate(c), kRefpackGoal);
 }
 BENCHMARK(BM_RefpackRepetitiveText300KB)->Unit(benchmark::kMicrosecond);
 
 void BM_RefpackByteRuns200KB(benchmark::State& state) {
   static Case c = refpack_case(byte_runs(200000));
-  run_case(state, with_deflate(c));
+  run_case(state, with_deflate(c), kRefpackGoal);
 }
 BENCHMARK(BM_RefpackByteRuns200KB)->Unit(benchmark::kMicrosecond);
 
 void BM_LzariMixed4MiB(benchmark::State& state) {
   static Case c = lzari_case(mixed(std::size_t{4} << 20));
-  run_case(state, with_deflate(c));
+  run_case(state, with_deflate(c), kLzariGoal);
 }
 BENCHMARK(BM_LzariMixed4MiB)->Unit(benchmark::kMillisecond);
 

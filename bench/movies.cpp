@@ -160,6 +160,16 @@ int decode_libavcodec() {
   return n;
 }
 
+// The stream's B pictures, from the coding type of every picture header.
+int b_pictures() {
+  const std::vector<std::uint8_t>& s = encoded().stream;
+  int n = 0;
+  for (std::size_t i = 0; i + 6 <= s.size(); ++i) {
+    if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == 0 && ((s[i + 5] >> 3) & 7) == 3) ++n;
+  }
+  return n;
+}
+
 void report_frames(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFrames);
   state.counters["Mbit/s"] = static_cast<double>(encoded().stream.size()) * 8 * 30 / kFrames / 1e6;
@@ -191,8 +201,8 @@ double thread_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Both decoders in every iteration: CPU milliseconds per picture of each and ours over theirs
-// (the target is at most 1.25).
+// Both decoders in every iteration: CPU milliseconds per picture of each and ours over theirs,
+// beside the goal of at most 1.0 ("vs_goal", at most 1 meets it).
 void BM_DecodeSideBySide(benchmark::State& state) {
   encoded();  // made once, outside the timing
   double ours = 0, theirs = 0;
@@ -209,6 +219,9 @@ void BM_DecodeSideBySide(benchmark::State& state) {
   state.counters["ours_ms_per_frame"] = ours / n;
   state.counters["libavcodec_ms_per_frame"] = theirs / n;
   state.counters["ratio"] = ours / theirs;
+  state.counters["B_pictures"] = b_pictures();
+  state.counters["goal"] = 1.0;
+  state.counters["vs_goal"] = ours / theirs / 1.0;
 }
 BENCHMARK(BM_DecodeSideBySide)->Unit(benchmark::kMillisecond);
 

@@ -179,21 +179,27 @@ TEST(Refpack, EveryCommandFormDecodesAtItsLimits) {
 }
 
 // Overlapping copies, the output repeating its last `distance` bytes, checked against a
-// byte-by-byte copy: right after the first `distance` bytes of the output, and ending exactly at
-// the declared size (no stop command) after a long run of literals.
+// byte-by-byte copy: right after the first `distance` bytes of the output, ending exactly at the
+// declared size (no stop command) after a long run of literals, and with more than a longest
+// command's worth of literals after it, where the copy has room to write past its end and the
+// pattern is held in registers (up to 128 bytes, in chunks of 32).
 TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
-  const std::size_t distances[] = {1, 2, 3, 7, 16, 17, 264};
-  const std::size_t counts[] = {3, 4, 5, 9, 10, 11, 33, 64, 67, 100, 263, 265, 529, 1000, 1028};
-  for (const bool at_end : {false, true}) {
+  const std::size_t distances[] = {1,  2,  3,  7,  15, 16,  17,  31,  32, 33,
+                                   49, 64, 65, 96, 97, 127, 128, 129, 264};
+  const std::size_t counts[] = {3,  4,   5,   9,   10,  11,  33,   64,   65,
+                                67, 100, 129, 263, 265, 529, 1000, 1027, 1028};
+  enum class Place { Start, End, Followed };
+  for (const Place place : {Place::Start, Place::End, Place::Followed}) {
     for (const std::size_t distance : distances) {
       for (const std::size_t count : counts) {
         if (count <= distance) continue;
         if (count == 3 && distance > 1024) continue;
-        const std::size_t history = at_end ? 1500 : distance;
+        const std::size_t history = place == Place::Start ? distance : 1500;
         Bytes plain;
         for (std::size_t k = 0; k < history; ++k)
           plain.push_back(static_cast<std::uint8_t>(k * 29 + k / 7 + 1));
-        const std::size_t declared = history + count;
+        const std::size_t after = place == Place::Followed ? 1232 : 0;
+        const std::size_t declared = history + count + after;
         RefpackWriter w(static_cast<std::uint32_t>(declared));
         std::size_t written = 0;
         while (history - written >= 4) {
@@ -203,10 +209,13 @@ TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
         }
         w.copy(std::span(plain).subspan(written), distance, count);
         for (std::size_t k = 0; k < count; ++k) plain.push_back(plain[plain.size() - distance]);
+        for (std::size_t k = 0; k < after; ++k) plain.push_back(static_cast<std::uint8_t>(k * 7 + 3));
+        for (std::size_t k = history + count; k < plain.size(); k += 112)
+          w.literals(std::span(plain).subspan(k, 112));
         auto r = unpack(w.finish());
         ASSERT_TRUE(r) << r.error().to_string();
-        ASSERT_EQ(*r, plain) << "distance " << distance << ", count " << count
-                             << (at_end ? ", at the end" : "");
+        ASSERT_EQ(*r, plain) << "distance " << distance << ", count " << count << ", place "
+                             << static_cast<int>(place);
       }
     }
   }
@@ -302,14 +311,18 @@ TEST(Refpack, EveryTruncationOfAStreamFailsCleanly) {
 }
 
 TEST(Refpack, HugeDeclaredSizeFromTinyInputFailsWithoutReservingIt) {
-  // 512 MiB declared by a few bytes: the output is reserved and grows only with what the input
-  // can write, so the whole call allocates a few hundred bytes.
+  // 512 MiB declared by a few bytes: a stream that cannot fill its declared size many times over
+  // is walked first, and only one that unpacks to it gets its buffer, so these allocate nothing
+  // for the output (a stream that stops short of it included).
   const Bytes in = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4};
   const Bytes stop = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xC3, 0xFF, 0xFF, 0xFF, 9, 9, 9, 0xFC};
   const Bytes copies = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4, 0xCC, 0x00, 0x00, 0xFF};
+  Bytes stopped = copies;
+  stopped.push_back(0xFC);
   for (const auto& [input, message] :
        {std::pair{in, "RefPack data ends early"}, std::pair{stop, "RefPack copies from before the start"},
-        std::pair{copies, "RefPack data ends early"}}) {
+        std::pair{copies, "RefPack data ends early"},
+        std::pair{stopped, "RefPack unpacked 1032 bytes, header says 536870912"}}) {
     kovo_testkit::Meter meter(std::size_t{1} << 20);
     const std::string error = error_of(input);
     EXPECT_LE(meter.peak(), 4096u) << message;

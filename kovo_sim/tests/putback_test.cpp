@@ -323,7 +323,7 @@ TEST(Putback, OneDrawPicksACandidateAndTheDunkStarts) {
   std::optional<World> found = reachable(1.0f);
   ASSERT_TRUE(found.has_value());
   World& w = *found;
-  const std::vector<World::PutbackCandidate> list = w.putback_candidates(0);
+  const World::PutbackCandidates list = w.putback_candidates(0);
   // Table order, side 0 before side 1 of a candidate.
   for (std::size_t k = 1; k < list.size(); ++k) {
     EXPECT_LT(list[k - 1].candidate * 2 + list[k - 1].side, list[k].candidate * 2 + list[k].side);

@@ -180,7 +180,7 @@ bool World::putback_allowed(std::size_t player, std::uint16_t buttons) const {
 
 bool World::putback(std::size_t player, std::uint16_t buttons) {
   if (!putback_allowed(player, buttons)) return false;
-  const std::vector<PutbackCandidate> list = putback_candidates(player);
+  const PutbackCandidates list = putback_candidates(player);
   if (list.empty()) return false;
   const PutbackCandidate pick = list[generator.next_u32() % list.size()];
   const std::uint8_t row = ball::putback::candidates()[pick.candidate].rows[pick.side];
@@ -195,9 +195,10 @@ bool World::putback(std::size_t player, std::uint16_t buttons) {
   return true;
 }
 
-std::vector<World::PutbackCandidate> World::putback_candidates(std::size_t player) const {
+World::PutbackCandidates World::putback_candidates(std::size_t player) const {
+  static_assert(std::tuple_size_v<decltype(PutbackCandidates::items)> == 2 * ball::putback::kCandidates);
   const body::player::Player& p = player_at(player);
-  std::vector<PutbackCandidate> out;
+  PutbackCandidates out;
   if (body::angle::rating_points(p.ratings[2]) < 25) return out;
   if (possession > 1)
     throw kovo_base::Panic(fmt::format("offence team {} out of range (2 teams)", possession));
@@ -298,7 +299,7 @@ std::vector<World::PutbackCandidate> World::putback_candidates(std::size_t playe
       const Vec3& ball_at = path[d - 1].position;
       return kovo_base::vec::distance(at, ball_at) < touch;
     };
-    if (reaches(0) || reaches(1)) out.push_back({j, side});
+    if (reaches(0) || reaches(1)) out.items[out.count++] = {j, side};
   }
   return out;
 }

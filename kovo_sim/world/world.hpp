@@ -1499,7 +1499,16 @@ class World {
     std::size_t side = 0;
     bool operator==(const PutbackCandidate&) const = default;
   };
-  [[nodiscard]] std::vector<PutbackCandidate> putback_candidates(std::size_t player) const;
+  // At most every candidate on both sides, held in place: the search runs inside a tick, which
+  // allocates nothing once the match runs.
+  struct PutbackCandidates {
+    std::array<PutbackCandidate, 22> items{};
+    std::size_t count = 0;
+    [[nodiscard]] bool empty() const { return count == 0; }
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] const PutbackCandidate& operator[](std::size_t k) const { return items[k]; }
+  };
+  [[nodiscard]] PutbackCandidates putback_candidates(std::size_t player) const;
   // Whether a basket of `kind` (the packed kind byte; callers pass 2, a jumper) and special-move
   // `level` by `team` would end the match now: never in a lesson; by the goal's rule otherwise,
   // the points goal counting it as an inside basket of that level and asking a lead of 2.
