@@ -55,7 +55,9 @@ bool meet(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y
 bool inside(const Box& a, const Box& in) {
   return a.x0 >= in.x0 && a.x1 <= in.x1 && a.y0 >= in.y0 && a.y1 <= in.y1;
 }
-std::string show(const Box& b) { return fmt::format("({:.1f}, {:.1f})-({:.1f}, {:.1f})", b.x0, b.y0, b.x1, b.y1); }
+std::string show(const Box& b) {
+  return fmt::format("({:.1f}, {:.1f})-({:.1f}, {:.1f})", b.x0, b.y0, b.x1, b.y1);
+}
 
 // One picture the frame shows, in 640 x 480 units, and for a text its words and its ink.
 struct Shown {
@@ -94,9 +96,11 @@ std::vector<Shown> shown(engine::World& world) {
   std::vector<Shown> out;
   engine::Query<const engine::ImageNode&, const engine::Node&, const engine::InheritedVisibility*,
                 const engine::Visibility*, const engine::GlobalZIndex*>(world)
-      .each([&](const engine::ImageNode& image, const engine::Node& node, const engine::InheritedVisibility* seen,
-                const engine::Visibility* own, const engine::GlobalZIndex* z) {
-        if ((seen != nullptr && !seen->visible) || (own != nullptr && *own == engine::Visibility::Hidden)) return;
+      .each([&](const engine::ImageNode& image, const engine::Node& node,
+                const engine::InheritedVisibility* seen, const engine::Visibility* own,
+                const engine::GlobalZIndex* z) {
+        if ((seen != nullptr && !seen->visible) || (own != nullptr && *own == engine::Visibility::Hidden))
+          return;
         if (!image.image || image.color.a <= 0.0f) return;
         using U = engine::Val::Unit;
         if (node.left.unit != U::Percent || node.top.unit != U::Percent || node.width.unit != U::Percent ||
@@ -131,12 +135,14 @@ std::vector<std::string> faults(const std::vector<Shown>& pieces, bool panels) {
     if (s.text) texts.push_back(&s);
   const Box screen{0, 0, 640, 480};
   for (const Shown* t : texts) {
-    if (!inside(t->ink, screen)) out.push_back(fmt::format("\"{}\" runs off the screen at {}", *t->text, show(t->ink)));
+    if (!inside(t->ink, screen))
+      out.push_back(fmt::format("\"{}\" runs off the screen at {}", *t->text, show(t->ink)));
     // The test kit's placeholders: "LINE 5", "HELP 0", "CARD LINE 6", a bare "OPTION".
     const std::string& w = *t->text;
     bool placeholder = w == "OPTION" || w == "Option";
     for (const std::string_view head : {"LINE ", "HELP ", "CARD LINE "})
-      placeholder |= w.size() > head.size() && w.starts_with(head) && w[head.size()] >= '0' && w[head.size()] <= '9';
+      placeholder |=
+          w.size() > head.size() && w.starts_with(head) && w[head.size()] >= '0' && w[head.size()] <= '9';
     if (placeholder) out.push_back(fmt::format("\"{}\" is a placeholder, not a word", w));
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -148,7 +154,8 @@ std::vector<std::string> faults(const std::vector<Shown>& pieces, bool panels) {
       const bool passes = *a.text == *b.text && std::abs(a.ink.x0 - b.ink.x0) <= 8.0f &&
                           std::abs(a.ink.y0 - b.ink.y0) <= 8.0f;
       if (!passes)
-        out.push_back(fmt::format("\"{}\" at {} overlaps \"{}\" at {}", *a.text, show(a.ink), *b.text, show(b.ink)));
+        out.push_back(
+            fmt::format("\"{}\" at {} overlaps \"{}\" at {}", *a.text, show(a.ink), *b.text, show(b.ink)));
     }
   }
   if (!panels) return out;
@@ -215,17 +222,19 @@ struct Client {
 class SampleDiscPages : public testing::TestWithParam<const char*> {};
 
 // A page's frame: its faults, and the words it shows (which must hold `expected`).
-void check(const std::string& page, const std::vector<Shown>& pieces, const std::vector<std::string>& expected,
-           bool panels = true) {
+void check(const std::string& page, const std::vector<Shown>& pieces,
+           const std::vector<std::string>& expected, bool panels = true) {
   SCOPED_TRACE(page);
   const auto seen = words(pieces);
-  for (const std::string& w : expected) EXPECT_TRUE(seen.count(w)) << page << " does not show \"" << w << "\"";
+  for (const std::string& w : expected)
+    EXPECT_TRUE(seen.count(w)) << page << " does not show \"" << w << "\"";
   for (const std::string& f : faults(pieces, panels)) ADD_FAILURE() << page << ": " << f;
 }
 
 TEST_P(SampleDiscPages, TheTitleTheMainMenuAndTheSaveQuestionReadAsAGameWithNoTextOverTheOther) {
   Client c(GetParam(), {"--menu", "--no-intro"});
-  ASSERT_TRUE(c.until([&] { return c.screen() == Screen::Menu && words(shown(c.world())).count("PRESS START"); }, 600))
+  ASSERT_TRUE(c.until(
+      [&] { return c.screen() == Screen::Menu && words(shown(c.world())).count("PRESS START"); }, 600))
       << "no title";
   check("the title", shown(c.world()), {"PRESS START", "KOVO STREET"});
 
@@ -236,8 +245,9 @@ TEST_P(SampleDiscPages, TheTitleTheMainMenuAndTheSaveQuestionReadAsAGameWithNoTe
         {"MAIN MENU", "PLAY IT", "MY TEAM", "REWARDS", "OPTIONS", "HIGH SCORES", "EXTRAS", "SELECT", "BACK"});
 
   // The save question over Game Data, as its Save row opens it: the answer on YES.
-  c.world().resource_mut<kovo_game::menu::Menus>().stack = {Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 3},
-                                                            Entry{Page(K::Options), 2}, Entry{Page(K::GameData), 0}};
+  c.world().resource_mut<kovo_game::menu::Menus>().stack = {
+      Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 3}, Entry{Page(K::Options), 2},
+      Entry{Page(K::GameData), 0}};
   c.frames(60);
   auto& flow = c.world().resource_mut<kovo_game::card::Card>().flow;
   flow = kovo_game::card::Flow{};
@@ -260,7 +270,8 @@ TEST_P(SampleDiscPages, AMatchAndItsResultsReadAsAGameWithNoTextOverTheOther) {
       << "no result board";
   c.frames(30);
   check("the results", shown(c.world()),
-        {"FINAL SCORE", "DUNKS", "BLOCKS", "STEALS", "REBOUNDS", "TRICK POINTS", "Harbor", "Gulls", "Summit", "Owls"});
+        {"FINAL SCORE", "DUNKS", "BLOCKS", "STEALS", "REBOUNDS", "TRICK POINTS", "Harbor", "Gulls", "Summit",
+         "Owls"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SampleDiscPages, testing::Values("640x480", "1280x720"),

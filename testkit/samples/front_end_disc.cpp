@@ -313,10 +313,17 @@ Bytes texts(const std::vector<Member>& more = {}) { return c0fb_container(text_m
 // Sheet 0 of XAFESCRN for the career pages: pictures named by their number in four hex digits,
 // each 256 x 128 of its one colour (sample_screen_colour) with 34 small frames, picture 7 with a
 // 35th, the reputation frame, along its foot.
-Bytes career_screen_sheet() {
+// With `cursor_rings`, picture 9's frames 17 and 18 (the reward grid's cursor) are rings of
+// 48 x 64, clear inside a border of 3, rather than small blocks.
+Bytes career_screen_sheet(bool cursor_rings = false) {
   std::vector<SshEntry> entries;
   for (std::size_t n = 0; n < kCareerScreenPictures; ++n) {
     auto frames = small_frames(34);
+    const bool rings = cursor_rings && n == 9;
+    if (rings) {
+      frames[17] = {0, 0, 48, 64};
+      frames[18] = {64, 0, 48, 64};
+    }
     if (n == 7) {
       // The editor's strip: frames 0 to 31 of 30 x 14 in rows of eight.
       for (std::int32_t f = 0; f < 32; ++f) frames[f] = {32 * (f % 8), 16 * (f / 8), 30, 14};
@@ -338,6 +345,8 @@ Bytes career_screen_sheet() {
         [&](int x, int y) {
           const std::int32_t b = kSampleTileBorder;
           if (x >= b && x < ring[0] - b && y >= b && y < ring[1] - b) return Colour{0, 0, 0, 0};
+          if (rings && y >= 3 && y < 61 && ((x >= 3 && x < 45) || (x >= 67 && x < 109)))
+            return Colour{0, 0, 0, 0};
           return Colour{colour[0], colour[1], colour[2], 128};
         },
         frames));
@@ -581,6 +590,10 @@ std::vector<Bytes> dialog_sheets() {
 
 std::vector<Member> career_front_end_texts() { return text_members(career_texts()); }
 
+std::vector<std::uint8_t> career_screens(const std::vector<std::uint8_t>& cards, bool cursor_rings) {
+  return archive({career_screen_sheet(cursor_rings), meter_sheet(), cards});
+}
+
 std::vector<std::uint8_t> career_front_end_layouts(const std::vector<std::vector<std::uint8_t>>& first,
                                                    const Legends& legends) {
   std::vector<Bytes> extra = first;
@@ -749,7 +762,7 @@ FrontEndDisc FrontEndDisc::career() {
   FrontEndDisc d = full();
   d.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts();
   d.files["/LOCALE/XLOC_FE.EUS"] = texts(career_texts());
-  d.files["/FE/XAFESCRN.BIN"] = archive({career_screen_sheet(), meter_sheet(), sheet(2, 1)});
+  d.files["/FE/XAFESCRN.BIN"] = career_screens(sheet(2, 1));
   d.files["/FE/XPAL_FE.BIN"] = archive({side_palettes(), palette_sheet(5), palette_sheet(6)});
   std::vector<Bytes> logos;
   for (std::size_t t = 0; t < kSampleTeamLogos; ++t) logos.push_back(team_logo_sheet(t));

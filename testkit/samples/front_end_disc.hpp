@@ -138,6 +138,13 @@ struct Legends {
 [[nodiscard]] std::vector<std::uint8_t> career_front_end_layouts(
     const std::vector<std::vector<std::uint8_t>>& first = {}, const Legends& legends = {});
 
+// The career front end's /FE/XAFESCRN.BIN with `cards` as its third sheet (the reward cards'
+// pictures, frame 0 of each; the career front end's own is sheet(2, 1)); with `cursor_rings`
+// the reward grid's cursor (frames 17 and 18 of sheet 0's picture 9) is two rings of 48 x 64,
+// clear inside a border of 3.
+[[nodiscard]] std::vector<std::uint8_t> career_screens(const std::vector<std::uint8_t>& cards,
+                                                       bool cursor_rings = false);
+
 struct FrontEndDisc {
   std::map<std::string, std::vector<std::uint8_t>> files;  // by disc path
 

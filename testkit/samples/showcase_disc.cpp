@@ -436,6 +436,51 @@ std::vector<std::uint8_t> showcase_court(std::string_view id, const Rgb& ground,
       .build();
 }
 
+// The shared archive /XF/XF000003 of the showcase: the sample's flare, and a ball of letter a
+// that reads as one: an orange box of the ball's size (0.9 ft a side about its middle) with a dark
+// seam, in "ball" of its sheet.
+std::vector<std::uint8_t> shared_archive_with_ball() {
+  std::vector<std::vector<std::uint8_t>> faces;
+  box(faces, {-0.45f, -0.45f, -0.45f}, {0.45f, 0.45f, 0.45f}, {235, 110, 30});
+  box(faces, {-0.46f, -0.03f, -0.46f}, {0.46f, 0.03f, 0.46f}, {40, 20, 10});
+  ModelBuilder m("ball");
+  m.microcode = {"static"};
+  m.piece("ball", "tar_ball").payloads = std::move(faces);
+  return BigWriter()
+      .add("flare.ssh", ssh_sheet({{"flar", {ssh_picture(5, 1, 1, {9, 0, 0, 128})}}}))
+      .add("bala.o", m.build().bytes)
+      .add("bala.ssh", ssh_sheet({{"ball", {ssh_picture(5, 1, 1, {255, 255, 255, 128})}}}))
+      .build();
+}
+
+// --- The reward cards ---
+
+// Reward card `n`: 40 x 56, a gold rim about a field of the card's own colour, with a ball in the
+// middle and a band across its foot; frame 0 covers it all.
+SshEntry reward_card(std::size_t n) {
+  const auto k = static_cast<int>(n);
+  const Colour field{static_cast<std::uint8_t>(60 + 37 * k % 180),
+                     static_cast<std::uint8_t>(40 + 53 * k % 170),
+                     static_cast<std::uint8_t>(90 + 71 * k % 160), 128};
+  return direct(fmt::format("c{:03}", n), 40, 56,
+                [&](int x, int y) -> Colour {
+                  if (x < 3 || x >= 37 || y < 3 || y >= 53) return {230, 180, 40, 128};
+                  const int dx = x - 20, dy = y - 24;
+                  if (dx * dx + dy * dy <= 64) return {240, 120, 30, 128};
+                  if (y >= 42 && y < 48) return {240, 240, 240, 128};
+                  return field;
+                },
+                {{0, 0, 40, 56}});
+}
+// Sheets of one card each, card `first` on.
+std::vector<std::uint8_t> card_sheets(std::size_t count, std::size_t first) {
+  std::vector<std::vector<std::uint8_t>> sheets;
+  for (std::size_t n = 0; n < count; ++n) sheets.push_back(ssh_sheet({reward_card(first + n)}));
+  return archive(sheets);
+}
+// The cards the grid shows: every picture a card's front may name (0 to 74).
+constexpr std::size_t kCardPictures = 75, kCardBacks = 35;
+
 // The legends' second item: "BACK", line 4 of the front end's "common.txt".
 constexpr std::uint32_t kBackText = 0x0004;
 
@@ -486,9 +531,19 @@ SamplePrimaryDisc showcase_disc() {
   disc.files["/FE/XAFEBG.BIN"] = shaded_backdrops();
   disc.files["/FE/XFONTSEN.BIN"] = archive(std::vector<std::vector<std::uint8_t>>(12, readable_font(true)));
   // Two courts: the pier's lot, a blue floor with orange keys, and the rooftop, green and red.
+  disc.shared_archive = shared_archive_with_ball();
   disc.court_archive = showcase_court("pier01", {60, 60, 70}, {40, 90, 170}, {220, 120, 40}, {50, 50, 60});
   disc.files["/XF/ROOF02.VIV"] =
       showcase_court("roof02", {90, 80, 70}, {40, 130, 70}, {170, 40, 40}, {200, 200, 210});
+  // The reward cards: the grid's pictures (the third sheet of the screens' art), the fronts
+  // shown large and their backs.
+  {
+    std::vector<SshEntry> cards;
+    for (std::size_t n = 0; n < kCardPictures; ++n) cards.push_back(reward_card(n));
+    disc.files["/FE/XAFESCRN.BIN"] = career_screens(ssh_sheet(cards), true);
+    disc.files["/FE/XAFERWD.BIN"] = card_sheets(kCardPictures, 0);
+    disc.files["/FE/XARWDBK.BIN"] = card_sheets(kCardBacks, kCardPictures);
+  }
   disc.game_layouts = result_layouts();
   disc.game_texts = showcase_game_texts();
   disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());

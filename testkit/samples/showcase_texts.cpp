@@ -15,7 +15,8 @@ using Lines = std::map<std::size_t, std::string>;
 
 // A text file of `count` lines (at least one past the last line given), each line the one given
 // for it; a line between those given is `filler`, so that no line reads as a number or a gap.
-std::vector<std::string> lines_of(const Lines& given, std::size_t count = 0, const std::string& filler = "KOVO") {
+std::vector<std::string> lines_of(const Lines& given, std::size_t count = 0,
+                                  const std::string& filler = "KOVO") {
   const std::size_t n = std::max(count, given.empty() ? 0 : given.rbegin()->first + 1);
   std::vector<std::string> out(n, filler);
   for (const auto& [line, text] : given) out[line] = text;
@@ -23,8 +24,9 @@ std::vector<std::string> lines_of(const Lines& given, std::size_t count = 0, con
 }
 
 // The texts break their lines with the two characters backslash and n, as the disc stores them.
-const Lines kMainMenu = {{0, "MAIN MENU"}, {1, "PLAY IT"},     {2, "MY TEAM"}, {3, "REWARDS"},
-                         {4, "OPTIONS"},   {5, "HIGH SCORES"}, {6, "EXTRAS"},  {7, "MOVIES AND\\nTHE MOVES."}};
+const Lines kMainMenu = {
+    {0, "MAIN MENU"}, {1, "PLAY IT"},     {2, "MY TEAM"}, {3, "REWARDS"},
+    {4, "OPTIONS"},   {5, "HIGH SCORES"}, {6, "EXTRAS"},  {7, "MOVIES AND\\nTHE MOVES."}};
 
 // The help lines: the main page's rows (0 to 3 and 5), the demo's, My Team's (7, 8), Play It's
 // (9 to 12) and the side pages' prompts (13, 14).
@@ -46,13 +48,10 @@ const Lines kMainHelp = {
     {14, "LEFT: AWAY. RIGHT: HOME."},
 };
 
-const Lines kPlayIt = {{0, "PLAY IT"},
-                       {1, "KOVO SCHOOL"},
-                       {2, "PICK UP GAME"},
-                       {3, "LEAGUE CHALLENGE"},
-                       {4, "STREET CAREER"}};
-const Lines kDifficulty = {{0, "DIFFICULTY"},          {1, "GOT GAME"},          {2, "MAD GAME"},
-                           {3, "LEGENDARY"},           {4, "FOR NEW BALLERS."},  {5, "A FAIR GAME."},
+const Lines kPlayIt = {
+    {0, "PLAY IT"}, {1, "KOVO SCHOOL"}, {2, "PICK UP GAME"}, {3, "LEAGUE CHALLENGE"}, {4, "STREET CAREER"}};
+const Lines kDifficulty = {{0, "DIFFICULTY"},         {1, "GOT GAME"},         {2, "MAD GAME"},
+                           {3, "LEGENDARY"},          {4, "FOR NEW BALLERS."}, {5, "A FAIR GAME."},
                            {6, "THE HARDEST\\nGAME."}};
 const Lines kMyTeam = {{0, "MY TEAM"}, {1, "CREATE A BALLER"}, {2, "CREATE A TEAM"}};
 
@@ -115,15 +114,28 @@ const Lines kOptions = {
 // (10 to 16), the switches (17, 18), the way out (19, 20), the players' page title (21), a
 // computer team of a bracket (42).
 const Lines kCommon = {
-    {0, "BACK"},       {1, "SELECT"},     {2, "YES"},         {3, "NO"},        {4, "BACK"},
-    {5, "CANCEL"},     {6, "NEXT"},       {7, "PREVIOUS"},    {8, "HOME"},      {9, "AWAY"},
-    {10, "SHOTS"},     {11, "DUNKS"},     {12, "POWER"},      {13, "BLOCKS"},   {14, "STEALS"},
-    {15, "HANDLES"},   {16, "REBOUNDS"},  {17, "ON"},         {18, "OFF"},      {19, "EXIT"},
-    {20, "CONTINUE"},  {21, "CHOOSE PLAYERS"}, {22, "PLAYER"}, {23, "TEAM"},    {24, "COURT"},
-    {25, "GAME"},      {26, "SCORE"},     {27, "WINS"},       {28, "LOSSES"},   {29, "POINTS"},
-    {30, "HEIGHT"},    {31, "WEIGHT"},    {32, "RANDOM"},     {33, "LOCKED"},   {34, "DONE"},
-    {35, "START"},     {36, "PAUSE"},     {37, "HELP"},       {38, "MOVES"},    {39, "TRICKS"},
-    {40, "SHOTS"},     {41, "PASSES"},    {42, "CREW %1d"},
+    {0, "BACK"},      {1, "SELECT"},
+    {2, "YES"},       {3, "NO"},
+    {4, "BACK"},      {5, "CANCEL"},
+    {6, "NEXT"},      {7, "PREVIOUS"},
+    {8, "HOME"},      {9, "AWAY"},
+    {10, "SHOTS"},    {11, "DUNKS"},
+    {12, "POWER"},    {13, "BLOCKS"},
+    {14, "STEALS"},   {15, "HANDLES"},
+    {16, "REBOUNDS"}, {17, "ON"},
+    {18, "OFF"},      {19, "EXIT"},
+    {20, "CONTINUE"}, {21, "CHOOSE PLAYERS"},
+    {22, "PLAYER"},   {23, "TEAM"},
+    {24, "COURT"},    {25, "GAME"},
+    {26, "SCORE"},    {27, "WINS"},
+    {28, "LOSSES"},   {29, "POINTS"},
+    {30, "HEIGHT"},   {31, "WEIGHT"},
+    {32, "RANDOM"},   {33, "LOCKED"},
+    {34, "DONE"},     {35, "START"},
+    {36, "PAUSE"},    {37, "HELP"},
+    {38, "MOVES"},    {39, "TRICKS"},
+    {40, "SHOTS"},    {41, "PASSES"},
+    {42, "CREW %1d"},
 };
 
 // The pre-match pages' words: Choose Opponent's title, its meters (1 to 3), its help (9), the
@@ -225,40 +237,95 @@ const Lines kGameCommon = {{0, "BACK"}, {1, "SELECT"}, {2, "YES"}, {3, "NO"}, {4
 // The pause menu: its title, each row's label, the camera styles, the switches and the replay
 // choices, the quit question and its third answer, the music and controller pages' titles.
 const Lines kPause = {
-    {0, "PAUSED"},        {1, "RESUME"},       {2, "SPEECH VOLUME"},  {3, "SFX VOLUME"},
-    {4, "MUSIC VOLUME"},  {5, "SETTINGS"},     {6, "CAMERA"},         {7, "ONSCREEN HELP"},
-    {8, "VISUAL EFFECTS"}, {9, "CONTROLLER"},  {10, "KEEP PLAYING"},  {11, "REPLAYS"},
-    {12, "QUIT GAME"},    {13, "QUIT THIS\\nGAME?"}, {14, "RESTART"}, {15, "KOVO CAM"},
-    {16, "COURTSIDE"},    {17, "SLIDE"},       {18, "FIXED"},         {19, "HIGH"},
-    {20, "WIDE"},         {21, "ON"},          {22, "OFF"},           {23, "AUTOMATIC"},
-    {24, "ALWAYS"},       {25, "MANUAL"},      {26, "RULES"},         {27, "SCORE"},
-    {28, "TIME"},         {29, "TEAMS"},       {30, "PLAYERS"},       {31, "STATS"},
-    {32, "HELP"},         {33, "MUSIC"},       {34, "SOUND"},         {35, "CONTROLLER"},
+    {0, "PAUSED"},         {1, "RESUME"},
+    {2, "SPEECH VOLUME"},  {3, "SFX VOLUME"},
+    {4, "MUSIC VOLUME"},   {5, "SETTINGS"},
+    {6, "CAMERA"},         {7, "ONSCREEN HELP"},
+    {8, "VISUAL EFFECTS"}, {9, "CONTROLLER"},
+    {10, "KEEP PLAYING"},  {11, "REPLAYS"},
+    {12, "QUIT GAME"},     {13, "QUIT THIS\\nGAME?"},
+    {14, "RESTART"},       {15, "KOVO CAM"},
+    {16, "COURTSIDE"},     {17, "SLIDE"},
+    {18, "FIXED"},         {19, "HIGH"},
+    {20, "WIDE"},          {21, "ON"},
+    {22, "OFF"},           {23, "AUTOMATIC"},
+    {24, "ALWAYS"},        {25, "MANUAL"},
+    {26, "RULES"},         {27, "SCORE"},
+    {28, "TIME"},          {29, "TEAMS"},
+    {30, "PLAYERS"},       {31, "STATS"},
+    {32, "HELP"},          {33, "MUSIC"},
+    {34, "SOUND"},         {35, "CONTROLLER"},
 };
 
 // The HUD's lines: the pop-ups' names, the combo's words, the notices, the lessons' and the
 // replay's captions.
 const Lines kOverlays = {
-    {0, "TWO POINTS"},      {1, "ONE POINT"},     {2, "GAME POINT"},   {3, "SPECIAL "},
-    {4, "SHOT CLOCK"},      {5, "SHOT CLOCK VIOLATION"}, {6, "GAME POINT"}, {7, "TRY IT"},
-    {8, "WELL DONE"},       {9, "AGAIN"},         {10, "PLAY ON"},     {11, "TURBO"},
-    {12, "MAX"},            {13, "NICE"},         {14, "FINISHED"},    {15, "COMBO"},
-    {16, "CROSSOVER"},      {17, "SPIN"},         {18, "FAKE"},        {19, "LONG SHOT"},
-    {20, "JUMP SHOT"},      {21, "PUT BACK"},     {22, "LAY UP"},      {23, "DUNK"},
-    {24, "ALLEY OOP"},      {25, "PASS"},         {26, "PICK"},        {27, "PUMP FAKE"},
-    {28, "HOOK"},           {29, "DIVE"},         {30, "BLOCK"},       {31, "STEAL"},
-    {32, "REBOUND"},        {33, "TIP IN"},       {34, "COUNTER"},     {35, "FOUL"},
-    {36, "OUT OF BOUNDS"},  {37, "POCKET"},       {38, "CANCEL"},      {39, "OFFENSE"},
-    {40, "DEFENSE"},        {41, "SKIP REPLAY"},  {42, "KOVO SCHOOL"}, {43, "LESSON"},
-    {44, "PRESS START"},    {45, "HOME"},         {46, "AWAY"},        {47, "VERSUS"},
-    {48, "TIP OFF"},        {49, "HALF"},         {50, "NOW PLAYING"}, {51, "BOUNCE PASS"},
-    {52, "NEXT BASKET WINS"}, {53, "INSTANT REPLAY"}, {54, "WINNER"}, {55, "GAME OVER"},
-    {56, "OVERTIME"},       {57, "HOT HAND"},     {58, "ON FIRE"},     {59, "ICE COLD"},
+    {0, "TWO POINTS"},
+    {1, "ONE POINT"},
+    {2, "GAME POINT"},
+    {3, "SPECIAL "},
+    {4, "SHOT CLOCK"},
+    {5, "SHOT CLOCK VIOLATION"},
+    {6, "GAME POINT"},
+    {7, "TRY IT"},
+    {8, "WELL DONE"},
+    {9, "AGAIN"},
+    {10, "PLAY ON"},
+    {11, "TURBO"},
+    {12, "MAX"},
+    {13, "NICE"},
+    {14, "FINISHED"},
+    {15, "COMBO"},
+    {16, "CROSSOVER"},
+    {17, "SPIN"},
+    {18, "FAKE"},
+    {19, "LONG SHOT"},
+    {20, "JUMP SHOT"},
+    {21, "PUT BACK"},
+    {22, "LAY UP"},
+    {23, "DUNK"},
+    {24, "ALLEY OOP"},
+    {25, "PASS"},
+    {26, "PICK"},
+    {27, "PUMP FAKE"},
+    {28, "HOOK"},
+    {29, "DIVE"},
+    {30, "BLOCK"},
+    {31, "STEAL"},
+    {32, "REBOUND"},
+    {33, "TIP IN"},
+    {34, "COUNTER"},
+    {35, "FOUL"},
+    {36, "OUT OF BOUNDS"},
+    {37, "POCKET"},
+    {38, "CANCEL"},
+    {39, "OFFENSE"},
+    {40, "DEFENSE"},
+    {41, "SKIP REPLAY"},
+    {42, "KOVO SCHOOL"},
+    {43, "LESSON"},
+    {44, "PRESS START"},
+    {45, "HOME"},
+    {46, "AWAY"},
+    {47, "VERSUS"},
+    {48, "TIP OFF"},
+    {49, "HALF"},
+    {50, "NOW PLAYING"},
+    {51, "BOUNCE PASS"},
+    {52, "NEXT BASKET WINS"},
+    {53, "INSTANT REPLAY"},
+    {54, "WINNER"},
+    {55, "GAME OVER"},
+    {56, "OVERTIME"},
+    {57, "HOT HAND"},
+    {58, "ON FIRE"},
+    {59, "ICE COLD"},
 };
 
 // Replaces the member named like `m` in `members`, or adds it.
 void put(std::vector<Member>& members, Member m) {
-  const auto same = std::find_if(members.begin(), members.end(), [&](const Member& o) { return o.name == m.name; });
+  const auto same =
+      std::find_if(members.begin(), members.end(), [&](const Member& o) { return o.name == m.name; });
   if (same != members.end()) {
     *same = std::move(m);
   } else {

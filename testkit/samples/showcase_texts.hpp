@@ -4,15 +4,15 @@
 // its place (the title, a row's label, a row's help line, a question and its answers), none of
 // them a placeholder and none of them the console game's own.
 //
-//   front_end_texts()  /LOCALE/XLOC_FE.EUS: the career front end's files (career_front_end_texts,
-//                      testkit/samples/front_end_disc.hpp) with these in place of theirs or
-//                      besides: "titlescreen_ps2.txt", "mainmenu.txt", "main_help.txt",
-//                      "playit.txt", "difficulty.txt", "myteam.txt", "options.txt",
-//                      "common.txt", "common_fe.txt", "memcard_ps2.txt", "delete.txt",
-//                      "gamedata.txt", "choosecrt.txt", "setchallenge.txt", "load.txt"
-//   game_texts()       /LOCALE/XLOC_GM.EUS: "common.txt", "common_gm.txt" (the result boards'
-//                      labels, kShowcaseResultLabels), "pause.txt" and "overlays.txt" (the HUD's
-//                      pop-ups, captions and notices; showcase_overlay)
+//   showcase_front_end_texts()  /LOCALE/XLOC_FE.EUS: the career front end's files
+//                      (career_front_end_texts, testkit/samples/front_end_disc.hpp) with these in
+//                      place of theirs or besides: "titlescreen_ps2.txt", "mainmenu.txt",
+//                      "main_help.txt", "playit.txt", "difficulty.txt", "myteam.txt",
+//                      "options.txt", "common.txt", "common_fe.txt", "memcard_ps2.txt" and
+//                      "delete.txt"; a page whose file is not there speaks the client's own words
+//   showcase_game_texts()       /LOCALE/XLOC_GM.EUS: "common.txt", "common_gm.txt" (the result
+//                      boards' labels, kShowcaseResultLabels), "pause.txt" and "overlays.txt" (the
+//                      HUD's pop-ups, captions and notices; showcase_overlay)
 #pragma once
 
 #include <cstddef>
