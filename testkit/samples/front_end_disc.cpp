@@ -89,6 +89,14 @@ std::uint32_t identity(std::int32_t id, std::uint8_t kind, std::uint8_t align = 
 }
 std::uint32_t point(std::uint16_t x, std::uint16_t y) { return std::uint32_t{y} << 16 | x; }
 
+// A button legend of two items, "select" (text 0x0001, button 0) and the legends' second item
+// (button 1), at (x, y).
+LayoutElement legend_at(const Legends& legends, std::uint16_t x, std::uint16_t y) {
+  const std::uint8_t align = legends.end_at_x ? 0 : 2;
+  return LayoutElement{
+      {{0, identity(90, 34, align)}, {3, point(x, y)}, {56, 0x0001}, {60, 0}, {57, legends.back}, {61, 1}}};
+}
+
 // A layout numbered `number` with `elements` after its number element.
 Bytes layout_numbered(std::int32_t number, std::vector<LayoutElement> elements) {
   elements.insert(elements.begin(), LayoutElement{{{0, identity(number, 0)}}});
@@ -96,7 +104,7 @@ Bytes layout_numbered(std::int32_t number, std::vector<LayoutElement> elements) 
 }
 
 // With `linked`, every item spot's up and down links are of kind 1 (a step to the next item).
-Bytes layouts(const std::vector<Bytes>& more = {}, bool linked = false) {
+Bytes layouts(const std::vector<Bytes>& more = {}, bool linked = false, const Legends& legends = {}) {
   const auto row_text = [](std::int32_t id, std::uint16_t x, std::uint16_t y) {
     return LayoutElement{{{0, identity(id, 19)}, {3, point(x, y)}}};
   };
@@ -106,10 +114,7 @@ Bytes layouts(const std::vector<Bytes>& more = {}, bool linked = false) {
     if (linked) e.props.insert(e.props.end(), {{25, 1}, {27, 1}});
     return e;
   };
-  const auto legend = [](std::uint16_t x, std::uint16_t y) {
-    return LayoutElement{
-        {{0, identity(90, 34, 2)}, {3, point(x, y)}, {56, 0x0001}, {60, 0}, {57, 0x0300}, {61, 1}}};
-  };
+  const auto legend = [&legends](std::uint16_t x, std::uint16_t y) { return legend_at(legends, x, y); };
   const std::vector<Bytes> base{
       layout_numbered(3, {marker(0, 19, 120, 140), marker(1, 19, 120, 170), row_text(0, 0, 0),
                           row_text(1, 0, 0), legend(60, 440)}),
@@ -134,7 +139,7 @@ Bytes layouts(const std::vector<Bytes>& more = {}, bool linked = false) {
 
 // The career's layouts: the league region (41), the event intros (49 to 51), the career slots
 // (54), the map and city pages (56) and the three brackets (88, 89, 94).
-std::vector<Bytes> career_layouts() {
+std::vector<Bytes> career_layouts(const Legends& legends = {}) {
   const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
                      std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}, std::uint8_t align = 0) {
     LayoutElement e{{{0, identity(id, kind, align)},
@@ -282,13 +287,12 @@ std::vector<Bytes> career_layouts() {
     rewards.push_back(at(39 + t, 3, 110 + 140 * t, 200));
     rewards.push_back(at(43 + t, 19, 110 + 140 * t, 260, {}, 1));
   }
-  rewards.push_back(LayoutElement{
-      {{0, identity(90, 34, 2)}, {3, point(600, 450)}, {56, 0x0001}, {60, 0}, {57, 0x0300}, {61, 1}}});
+  rewards.push_back(legend_at(legends, 600, 450));
   out.push_back(layout_numbered(20, rewards));
   return out;
 }
 
-Bytes texts(const std::vector<Member>& more = {}) {
+std::vector<Member> text_members(const std::vector<Member>& more = {}) {
   std::vector<std::string> memcard;
   for (int i = 0; i < 59; ++i) memcard.push_back("CARD LINE " + std::to_string(i));
   std::vector<Member> members{
@@ -301,16 +305,25 @@ Bytes texts(const std::vector<Member>& more = {}) {
       {"titlescreen_ps2.txt", locl_table({"PRESS START", "KOVO"})},
   };
   members.insert(members.end(), more.begin(), more.end());
-  return c0fb_container(members);
+  return members;
 }
+
+Bytes texts(const std::vector<Member>& more = {}) { return c0fb_container(text_members(more)); }
 
 // Sheet 0 of XAFESCRN for the career pages: pictures named by their number in four hex digits,
 // each 256 x 128 of its one colour (sample_screen_colour) with 34 small frames, picture 7 with a
 // 35th, the reputation frame, along its foot.
-Bytes career_screen_sheet() {
+// With `cursor_rings`, picture 9's frames 17 and 18 (the reward grid's cursor) are rings of
+// 48 x 64, clear inside a border of 3, rather than small blocks.
+Bytes career_screen_sheet(bool cursor_rings = false) {
   std::vector<SshEntry> entries;
   for (std::size_t n = 0; n < kCareerScreenPictures; ++n) {
     auto frames = small_frames(34);
+    const bool rings = cursor_rings && n == 9;
+    if (rings) {
+      frames[17] = {0, 0, 48, 64};
+      frames[18] = {64, 0, 48, 64};
+    }
     if (n == 7) {
       // The editor's strip: frames 0 to 31 of 30 x 14 in rows of eight.
       for (std::int32_t f = 0; f < 32; ++f) frames[f] = {32 * (f % 8), 16 * (f / 8), 30, 14};
@@ -332,6 +345,8 @@ Bytes career_screen_sheet() {
         [&](int x, int y) {
           const std::int32_t b = kSampleTileBorder;
           if (x >= b && x < ring[0] - b && y >= b && y < ring[1] - b) return Colour{0, 0, 0, 0};
+          if (rings && y >= 3 && y < 61 && ((x >= 3 && x < 45) || (x >= 67 && x < 109)))
+            return Colour{0, 0, 0, 0};
           return Colour{colour[0], colour[1], colour[2], 128};
         },
         frames));
@@ -573,6 +588,21 @@ std::vector<Bytes> dialog_sheets() {
 
 }  // namespace
 
+std::vector<Member> career_front_end_texts() { return text_members(career_texts()); }
+
+std::vector<std::uint8_t> career_screens(const std::vector<std::uint8_t>& cards, bool cursor_rings) {
+  return archive({career_screen_sheet(cursor_rings), meter_sheet(), cards});
+}
+
+std::vector<std::uint8_t> career_front_end_layouts(const std::vector<std::vector<std::uint8_t>>& first,
+                                                   const Legends& legends) {
+  std::vector<Bytes> extra = first;
+  for (Bytes& b : career_layouts(legends)) extra.push_back(std::move(b));
+  for (Bytes& b : baller_layouts()) extra.push_back(std::move(b));
+  for (Bytes& b : prematch_layouts()) extra.push_back(std::move(b));
+  return layouts(extra, true, legends);
+}
+
 std::array<std::uint8_t, 3> sample_side_colour(std::size_t p) {
   return {static_cast<std::uint8_t>(210 - 50 * (p % 4)), static_cast<std::uint8_t>(50 + 45 * (p % 4)),
           static_cast<std::uint8_t>(40 + 55 * (p % 4))};
@@ -730,12 +760,9 @@ FrontEndDisc FrontEndDisc::full() {
 
 FrontEndDisc FrontEndDisc::career() {
   FrontEndDisc d = full();
-  std::vector<Bytes> extra = career_layouts();
-  for (Bytes& b : baller_layouts()) extra.push_back(std::move(b));
-  for (Bytes& b : prematch_layouts()) extra.push_back(std::move(b));
-  d.files["/FE/XLAY_FE.BIN"] = layouts(extra, true);
+  d.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts();
   d.files["/LOCALE/XLOC_FE.EUS"] = texts(career_texts());
-  d.files["/FE/XAFESCRN.BIN"] = archive({career_screen_sheet(), meter_sheet(), sheet(2, 1)});
+  d.files["/FE/XAFESCRN.BIN"] = career_screens(sheet(2, 1));
   d.files["/FE/XPAL_FE.BIN"] = archive({side_palettes(), palette_sheet(5), palette_sheet(6)});
   std::vector<Bytes> logos;
   for (std::size_t t = 0; t < kSampleTeamLogos; ++t) logos.push_back(team_logo_sheet(t));

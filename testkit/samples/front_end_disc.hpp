@@ -72,6 +72,7 @@
 
 #include "kovo_assets/disc/iso.hpp"
 #include "testkit/art/ssh_writer.hpp"
+#include "testkit/bytes/member.hpp"
 #include "testkit/disc/iso_writer.hpp"
 
 namespace kovo_testkit {
@@ -122,6 +123,27 @@ inline constexpr std::array<std::uint8_t, 3> kSampleMapColour{20, 96, 44};
 [[nodiscard]] std::vector<std::uint8_t> slider_sheet(
     std::vector<std::array<std::int32_t, 4>> frames = {
         {0, 0, 20, 10}, {20, 0, 40, 10}, {0, 20, 10, 10}, {10, 20, 60, 10}, {0, 30, 100, 16}});
+
+// The career front end's text files (its /LOCALE/XLOC_FE.EUS), by name in the archive's order.
+[[nodiscard]] std::vector<Member> career_front_end_texts();
+// The button legends of the layouts: the text id of their second item (by default line 0 of
+// "mainmenu.txt"), and whether their run ends at the element's x (alignment 0) rather than
+// starting there (alignment 2, the default).
+struct Legends {
+  std::uint32_t back = 0x0300;
+  bool end_at_x = false;
+};
+// The career front end's layouts (its /FE/XLAY_FE.BIN) with `first` before them: a layout there
+// takes the place of the one of its number (the first of a number is the one read).
+[[nodiscard]] std::vector<std::uint8_t> career_front_end_layouts(
+    const std::vector<std::vector<std::uint8_t>>& first = {}, const Legends& legends = {});
+
+// The career front end's /FE/XAFESCRN.BIN with `cards` as its third sheet (the reward cards'
+// pictures, frame 0 of each; the career front end's own is sheet(2, 1)); with `cursor_rings`
+// the reward grid's cursor (frames 17 and 18 of sheet 0's picture 9) is two rings of 48 x 64,
+// clear inside a border of 3.
+[[nodiscard]] std::vector<std::uint8_t> career_screens(const std::vector<std::uint8_t>& cards,
+                                                       bool cursor_rings = false);
 
 struct FrontEndDisc {
   std::map<std::string, std::vector<std::uint8_t>> files;  // by disc path

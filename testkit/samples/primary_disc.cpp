@@ -447,7 +447,44 @@ SkinnedBatch skinned_strip(std::size_t n, std::uint16_t x) {
   return b;
 }
 
+// A player figure of boxes on the figure's own frame (the feet at 0, 6.4 ft to the top of the
+// head): legs and arms in "skin", the trunk (shorts and jersey) in "jers", a neck and a head in
+// "skin". Static pieces, so the figure stands and turns whole with its player.
+Bytes box_body_model() {
+  // One face of a box a batch: four corners in strip order.
+  const auto faces = [](std::vector<Bytes>& out, std::array<float, 3> lo, std::array<float, 3> hi) {
+    const auto corner = [&](int i) {
+      return std::array<float, 3>{(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]};
+    };
+    static constexpr std::array<std::array<int, 4>, 6> kFaces{
+        {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}}};
+    for (const auto& f : kFaces) {
+      StaticBatch b;
+      for (int k = 0; k < 4; ++k) {
+        b.positions.push_back(corner(f[static_cast<std::size_t>(k)]));
+        b.uvs.push_back({static_cast<float>(k & 1), static_cast<float>(k >> 1)});
+        b.colours.push_back({128, 128, 128, 128});
+      }
+      out.push_back(static_batch_stream(b));
+    }
+  };
+  std::vector<Bytes> skin, jersey;
+  for (const float side : {-1.0f, 1.0f}) {
+    faces(skin, {side > 0 ? 0.08f : -0.48f, 0.0f, -0.2f}, {side > 0 ? 0.48f : -0.08f, 2.4f, 0.2f});  // a leg
+    faces(skin, {side > 0 ? 0.62f : -0.9f, 3.0f, -0.16f}, {side > 0 ? 0.9f : -0.62f, 5.1f, 0.16f});  // an arm
+  }
+  faces(jersey, {-0.58f, 2.4f, -0.3f}, {0.58f, 5.2f, 0.3f});   // the trunk
+  faces(skin, {-0.14f, 5.2f, -0.14f}, {0.14f, 5.45f, 0.14f});  // the neck
+  faces(skin, {-0.32f, 5.45f, -0.32f}, {0.32f, 6.4f, 0.32f});  // the head
+  ModelBuilder m("body");
+  m.bbox = std::array<float, 6>{-1, 0, -0.5f, 1, 6.4f, 0.5f};
+  m.piece("body", "tar_jers").payloads = std::move(jersey);
+  m.piece("limbs", "tar_skin").payloads = std::move(skin);
+  return m.build().bytes;
+}
+
 Bytes body_model(const PlayerArchiveDetail& detail) {
+  if (detail.box_figures) return box_body_model();
   static const std::vector<BlendRowLayout> rows = {
       {BlendPairLayout{0, 0.75f}, BlendPairLayout{1, 0.25f}, BlendPairLayout{2, 0.0f}},
   };

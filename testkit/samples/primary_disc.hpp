@@ -172,6 +172,9 @@ struct PlayerArchiveDetail {
   // and sheet (entries 929 and 930: the body and a main sheet).
   bool every_build = false;
   bool referee = false;
+  // Every body a figure of boxes (legs, arms, trunk, neck and head, static on the figure's
+  // frame) in place of the strips.
+  bool box_figures = false;
 
   // About what a console character holds: some 2,400 vertices in batches of 60 and two pictures
   // of 128 x 128.

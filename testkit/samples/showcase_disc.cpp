@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,10 +12,14 @@
 #include "kovo_assets/models/player.hpp"
 #include "testkit/art/font_writer.hpp"
 #include "testkit/art/ssh_writer.hpp"
+#include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/locale_writer.hpp"
+#include "testkit/media/mpeg2_writer.hpp"
 #include "testkit/media/nfx_writer.hpp"
+#include "testkit/models/model_writer.hpp"
 #include "testkit/samples/front_end_disc.hpp"
 #include "testkit/samples/online_roster.hpp"
+#include "testkit/samples/showcase_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -140,15 +145,18 @@ std::vector<std::uint8_t> hud_sheet() {
 }
 
 // /FE/XAFEBG.BIN: the sample backdrops (sample_backdrop_colour) shaded from a third of their
-// colour at the top of the screen to the whole of it at the foot, with a lighter band across the
-// middle. Each is a sheet of one 8-bit picture of the whole 320 x 240 screen, then two sheets
-// without pictures, as a backdrop takes three.
+// colour at the top of the screen to the whole of it at the foot, crossed by faint diagonal
+// stripes a shade darker, so that text stays readable wherever a page puts it. Each is a sheet of
+// one 8-bit picture of the whole 320 x 240 screen, then two sheets without pictures, as a
+// backdrop takes three.
 std::vector<std::uint8_t> shaded_backdrops() {
   std::vector<std::uint8_t> indices;
   indices.reserve(std::size_t{320} * 240);
   for (int y = 0; y < 240; ++y) {
-    const bool band = y >= 150 && y < 156;
-    for (int x = 0; x < 320; ++x) indices.push_back(static_cast<std::uint8_t>(band ? 255 : y));
+    for (int x = 0; x < 320; ++x) {
+      const bool stripe = (x + y) % 40 < 4;
+      indices.push_back(static_cast<std::uint8_t>(stripe ? std::max(0, y - 24) : y));
+    }
   }
   std::vector<Member> members;
   for (std::size_t b = 0; b < kSampleBackdrops; ++b) {
@@ -157,7 +165,7 @@ std::vector<std::uint8_t> shaded_backdrops() {
     for (int i = 0; i < 256; ++i) {
       std::vector<std::uint8_t> c(4, 128);
       for (std::size_t k = 0; k < 3; ++k) {
-        const int shade = i == 255 ? std::min(255, colour[k] + 60) : colour[k] * (80 + i) / 320;
+        const int shade = colour[k] * (80 + i) / 320;
         c[k] = static_cast<std::uint8_t>(shade);
       }
       palette.push_back(std::move(c));
@@ -171,9 +179,7 @@ std::vector<std::uint8_t> shaded_backdrops() {
   return c0fb_container(members);
 }
 
-// The game texts the results' labels show: file 0x57 ("common_gm.txt"), by line.
-const std::vector<std::string> kResultLabels = {"FINAL SCORE", "DUNKS",        "BLOCKS",      "STEALS",
-                                                "REBOUNDS",    "TRICK POINTS", "TOP BALLERS", "POINTS"};
+// The game texts the results' labels show: file 0x57 ("common_gm.txt", kShowcaseResultLabels).
 constexpr std::uint32_t kLabelTexts = 0x5700;
 
 // A layout element's property records: its id, kind and alignment, its place, and the rest.
@@ -237,6 +243,269 @@ std::vector<std::uint8_t> result_layouts() {
                          {"top", layout_member(result_board(37, 6, top_rows, top))}});
 }
 
+// A looping clip of 160 x 112 pictures, 30 of them at 25 a second: a ball flies in an arc from
+// the left into a hoop with its backboard at the right, over a court floor of a colour of clip
+// `n`'s own with a white line along it, under a dark sky. Every 8 x 8 block of a picture is of
+// one colour (the writer's intra macroblocks hold only their DC terms).
+std::vector<std::uint8_t> court_clip(std::uint8_t n) {
+  struct Ycc {
+    int y, cb, cr;
+  };
+  const auto ycc = [](int r, int g, int b) {
+    return Ycc{(299 * r + 587 * g + 114 * b) / 1000, 128 + (-169 * r - 331 * g + 500 * b) / 1000,
+               128 + (500 * r - 419 * g - 81 * b) / 1000};
+  };
+  constexpr int kCols = 20, kRows = 14, kFrames = 30;  // 8 x 8 blocks
+  const Ycc floor = ycc(150 + 5 * (n % 6), 90 + 9 * (n % 5), 50 + 11 * (n % 4));
+  const Ycc sky = ycc(20, 24, 60 + 4 * (n % 8)), line = ycc(235, 235, 235), board = ycc(245, 245, 250);
+  const Ycc rim = ycc(230, 90, 20), ball = ycc(240, 120, 30), post = ycc(90, 90, 100);
+  const auto colour = [&](int bx, int by, int frame) {
+    // The ball, two blocks a side: from (2, 8) up and down into the rim at (14, 4).
+    const float t = static_cast<float>(frame) / (kFrames - 1);
+    const int ball_x = static_cast<int>(2.0f + 12.0f * t),
+              ball_y = static_cast<int>(8.0f - 12.0f * t + 8.0f * t * t);
+    if ((bx == ball_x || bx == ball_x + 1) && (by == ball_y || by == ball_y + 1)) return ball;
+    if (bx >= 16 && bx <= 17 && by >= 2 && by <= 5) return board;
+    if (bx >= 14 && bx <= 15 && by == 5) return rim;
+    if (bx == 17 && by >= 6 && by <= 9) return post;
+    if (by == 11) return line;
+    return by >= 8 ? floor : sky;
+  };
+  Mpeg2Writer w;
+  w.sequence(kCols * 8, kRows * 8, 3);
+  for (std::uint16_t k = 0; k < kFrames; ++k) {
+    w.picture(1, k).coding({});
+    for (int row = 0; row < kRows / 2; ++row) {
+      w.slice(static_cast<std::uint8_t>(row + 1), 8);
+      // The predictors start at 128 in every slice; each block's term is its step from the last.
+      Ycc last{128, 128, 128};
+      for (int col = 0; col < kCols / 2; ++col) {
+        std::array<std::int32_t, 6> dc{};
+        for (int b = 0; b < 4; ++b) {
+          const Ycc c = colour(2 * col + b % 2, 2 * row + b / 2, k);
+          dc[b] = c.y - last.y;
+          last.y = c.y;
+        }
+        // Chroma is kept a macroblock at a time: the mean of its four blocks'.
+        Ycc mean{0, 0, 0};
+        for (int b = 0; b < 4; ++b) {
+          const Ycc c = colour(2 * col + b % 2, 2 * row + b / 2, k);
+          mean.cb += c.cb;
+          mean.cr += c.cr;
+        }
+        dc[4] = mean.cb / 4 - last.cb;
+        dc[5] = mean.cr / 4 - last.cr;
+        last.cb = mean.cb / 4;
+        last.cr = mean.cr / 4;
+        w.intra(1, dc);
+      }
+    }
+  }
+  return w.sequence_end().finish();
+}
+
+// --- The courts ---
+
+using Rgb = std::array<std::uint8_t, 3>;
+using Vec3 = std::array<float, 3>;
+
+// A flat quad's strip (a, b, d, c) in one colour; a vertex colour of 128 is full strength.
+std::vector<std::uint8_t> quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Rgb& rgb) {
+  StaticBatch q;
+  q.positions = {a, b, d, c};
+  q.uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const std::array<std::uint8_t, 4> colour{static_cast<std::uint8_t>(rgb[0] / 2),
+                                           static_cast<std::uint8_t>(rgb[1] / 2),
+                                           static_cast<std::uint8_t>(rgb[2] / 2), 128};
+  q.colours.assign(4, colour);
+  return static_batch_stream(q);
+}
+// A rectangle of the floor, x0..x1 by z0..z1, at height y.
+std::vector<std::uint8_t> patch(float x0, float z0, float x1, float z1, float y, const Rgb& rgb) {
+  return quad({x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}, rgb);
+}
+// A box's six faces.
+void box(std::vector<std::vector<std::uint8_t>>& out, const Vec3& lo, const Vec3& hi, const Rgb& rgb) {
+  const auto [x0, y0, z0] = lo;
+  const auto [x1, y1, z1] = hi;
+  out.push_back(quad({x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, rgb));
+  out.push_back(quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, rgb));
+  out.push_back(quad({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, rgb));
+  out.push_back(quad({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, rgb));
+  out.push_back(quad({x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}, rgb));
+  out.push_back(quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, rgb));
+}
+
+// The court's floor, as the match's world lays it out (hoops 36 ft either side of the middle,
+// walls at 42 and 26.5 ft): the ground out to the walls, the playing area and, a hair above it,
+// its lines: the boundary, the middle line and circle, and at each end the key, its free-throw
+// circle and the three-point arc.
+std::vector<std::uint8_t> court_floor(const std::string& name, const Rgb& ground, const Rgb& floor,
+                                      const Rgb& paint, const Rgb& lines) {
+  constexpr float kLine = 0.25f, kLift = 0.02f;
+  std::vector<std::vector<std::uint8_t>> base{patch(-44, -28, 44, 28, -0.01f, ground),
+                                              patch(-40, -25, 40, 25, 0.0f, floor)};
+  for (const float end : {-1.0f, 1.0f}) base.push_back(patch(end * 40, -6, end * 21, 6, 0.01f, paint));
+  std::vector<std::vector<std::uint8_t>> marks;
+  const auto bar = [&](float x0, float z0, float x1, float z1) {
+    marks.push_back(
+        patch(std::min(x0, x1), std::min(z0, z1), std::max(x0, x1), std::max(z0, z1), kLift, lines));
+  };
+  bar(-40, -25, 40, -25 + kLine);
+  bar(-40, 25 - kLine, 40, 25);
+  bar(-40, -25, -40 + kLine, 25);
+  bar(40 - kLine, -25, 40, 25);
+  bar(-kLine / 2, -25, kLine / 2, 25);
+  // Arcs as short bars: the middle circle (6 ft), the free-throw circles (6 ft) and the arcs
+  // (22 ft about the rims, 36 ft from the middle).
+  const auto arc = [&](float cx, float radius, float from, float to, int steps) {
+    for (int k = 0; k < steps; ++k) {
+      const float a0 = from + (to - from) * static_cast<float>(k) / steps;
+      const float a1 = from + (to - from) * static_cast<float>(k + 1) / steps;
+      const float x0 = cx + radius * std::cos(a0), z0 = radius * std::sin(a0);
+      const float x1 = cx + radius * std::cos(a1), z1 = radius * std::sin(a1);
+      // A thin quad along the chord.
+      const float dx = x1 - x0, dz = z1 - z0, len = std::sqrt(dx * dx + dz * dz);
+      const float nx = -dz / len * kLine / 2, nz = dx / len * kLine / 2;
+      marks.push_back(quad({x0 - nx, kLift, z0 - nz}, {x1 - nx, kLift, z1 - nz}, {x1 + nx, kLift, z1 + nz},
+                           {x0 + nx, kLift, z0 + nz}, lines));
+    }
+  };
+  constexpr float kPi = 3.14159265f;
+  arc(0, 6, 0, 2 * kPi, 24);
+  for (const float end : {-1.0f, 1.0f}) {
+    bar(end * 40, -6, end * 21, -6 + kLine);
+    bar(end * 40, 6 - kLine, end * 21, 6);
+    bar(end * 21, -6, end * 21 - end * kLine, 6);
+    arc(end * 21, 6, end > 0 ? kPi / 2 : -kPi / 2, end > 0 ? 3 * kPi / 2 : kPi / 2, 12);
+    const float hoop = end * 36;
+    const float reach = std::acos(4.0f / 22.0f);  // meets the baseline 4 ft behind the rim
+    arc(hoop, 22, end > 0 ? kPi - reach + 0.001f : -reach, end > 0 ? kPi + reach : reach, 20);
+  }
+  ModelBuilder m(name);
+  m.microcode = {"static"};
+  m.piece("floor", "tar_floor").payloads = std::move(base);
+  m.piece("lines", "tar_lines").payloads = std::move(marks);
+  return m.build().bytes;
+}
+
+// A hoop model as placed at its end (the "d" hoop at x -41.012 and 9.3691 up, the "b" hoop
+// turned a half turn about y at x 41.023): in the hoop's own frame the court's middle lies
+// along +x. Its rim (a ring of 0.79 ft about the sim's rim 36 ft from the middle, 11.96 up), the
+// bracket to the board, the backboard (the world's box, 38 to 38.25 ft out, 11.5 to 15 up, 6 wide)
+// with a square over the rim, and the post behind it down to the ground.
+std::vector<std::uint8_t> hoop_model(const std::string& name, const Rgb& rim, const Rgb& post) {
+  constexpr float kOut = 41.012f, kUp = 9.3691f;
+  const auto local = [&](float x, float y, float z) { return Vec3{kOut - x, y - kUp, z}; };
+  const Rgb board{245, 245, 245}, square{200, 40, 40};
+  std::vector<std::vector<std::uint8_t>> ring, frame, glass;
+  constexpr float kPi = 3.14159265f;
+  for (int k = 0; k < 16; ++k) {
+    const float a0 = 2 * kPi * static_cast<float>(k) / 16, a1 = 2 * kPi * static_cast<float>(k + 1) / 16;
+    const float r = 0.793f, t = 0.06f, cx = 36.0f, y = 11.96f;
+    ring.push_back(quad(local(cx + (r - t) * std::cos(a0), y, (r - t) * std::sin(a0)),
+                        local(cx + (r - t) * std::cos(a1), y, (r - t) * std::sin(a1)),
+                        local(cx + (r + t) * std::cos(a1), y, (r + t) * std::sin(a1)),
+                        local(cx + (r + t) * std::cos(a0), y, (r + t) * std::sin(a0)), rim));
+  }
+  box(ring, local(38.0f, 11.9f, -0.25f), local(36.75f, 12.0f, 0.25f), rim);
+  box(glass, local(38.25f, 11.5f, -3.0f), local(38.0f, 15.0f, 3.0f), board);
+  // The square over the rim, a hair in front of the board.
+  glass.push_back(quad(local(37.98f, 12.0f, -1.0f), local(37.98f, 12.0f, 1.0f), local(37.98f, 13.5f, 1.0f),
+                       local(37.98f, 13.5f, -1.0f), square));
+  box(frame, local(41.0f, 0.0f, -0.3f), local(40.4f, 13.0f, 0.3f), post);
+  box(frame, local(40.4f, 12.4f, -0.2f), local(38.25f, 12.8f, 0.2f), post);
+  ModelBuilder m(name);
+  m.microcode = {"static"};
+  m.piece("rim", "hoop").payloads = std::move(ring);
+  m.piece("board", "tar_board").payloads = std::move(glass);
+  m.piece("post", "tar_post").payloads = std::move(frame);
+  return m.build().bytes;
+}
+
+// A court archive: the floor of `floor` with its lines, and the two hoops with their rigs.
+std::vector<std::uint8_t> showcase_court(std::string_view id, const Rgb& ground, const Rgb& floor,
+                                         const Rgb& paint, const Rgb& post) {
+  const std::string near = std::string(id) + "d", far = std::string(id) + "b";
+  return BigWriter()
+      .add(std::string(id) + "f.o", court_floor(std::string(id) + "f", ground, floor, paint, {240, 240, 240}))
+      .add(near + ".o", hoop_model(near, {240, 110, 30}, post))
+      .add(far + ".o", hoop_model(far, {240, 110, 30}, post))
+      .add(near + "s.o", skeleton_object(sample_hoop_skeleton(false), near + "s").bytes)
+      .add(far + "s.o", skeleton_object(sample_hoop_skeleton(true), far + "s").bytes)
+      .build();
+}
+
+// The shared archive /XF/XF000003 of the showcase: the sample's flare, and a ball of letter a
+// that reads as one: an orange box of the ball's size (0.9 ft a side about its middle) with a dark
+// seam, in "ball" of its sheet.
+std::vector<std::uint8_t> shared_archive_with_ball() {
+  std::vector<std::vector<std::uint8_t>> faces;
+  box(faces, {-0.45f, -0.45f, -0.45f}, {0.45f, 0.45f, 0.45f}, {235, 110, 30});
+  box(faces, {-0.46f, -0.03f, -0.46f}, {0.46f, 0.03f, 0.46f}, {40, 20, 10});
+  ModelBuilder m("ball");
+  m.microcode = {"static"};
+  m.piece("ball", "tar_ball").payloads = std::move(faces);
+  return BigWriter()
+      .add("flare.ssh", ssh_sheet({{"flar", {ssh_picture(5, 1, 1, {9, 0, 0, 128})}}}))
+      .add("bala.o", m.build().bytes)
+      .add("bala.ssh", ssh_sheet({{"ball", {ssh_picture(5, 1, 1, {255, 255, 255, 128})}}}))
+      .build();
+}
+
+// --- The reward cards ---
+
+// Reward card `n`: 40 x 56, a gold rim about a field of the card's own colour, with a ball in the
+// middle and a band across its foot; frame 0 covers it all.
+SshEntry reward_card(std::size_t n) {
+  const auto k = static_cast<int>(n);
+  const Colour field{static_cast<std::uint8_t>(60 + 37 * k % 180),
+                     static_cast<std::uint8_t>(40 + 53 * k % 170),
+                     static_cast<std::uint8_t>(90 + 71 * k % 160), 128};
+  return direct(fmt::format("c{:03}", n), 40, 56,
+                [&](int x, int y) -> Colour {
+                  if (x < 3 || x >= 37 || y < 3 || y >= 53) return {230, 180, 40, 128};
+                  const int dx = x - 20, dy = y - 24;
+                  if (dx * dx + dy * dy <= 64) return {240, 120, 30, 128};
+                  if (y >= 42 && y < 48) return {240, 240, 240, 128};
+                  return field;
+                },
+                {{0, 0, 40, 56}});
+}
+// Sheets of one card each, card `first` on.
+std::vector<std::uint8_t> card_sheets(std::size_t count, std::size_t first) {
+  std::vector<std::vector<std::uint8_t>> sheets;
+  for (std::size_t n = 0; n < count; ++n) sheets.push_back(ssh_sheet({reward_card(first + n)}));
+  return archive(sheets);
+}
+// The cards the grid shows: every picture a card's front may name (0 to 74).
+constexpr std::size_t kCardPictures = 75, kCardBacks = 35;
+
+// The legends' second item: "BACK", line 4 of the front end's "common.txt".
+constexpr std::uint32_t kBackText = 0x0004;
+
+// The main page (layout 3): its six rows, 36 apart from (100, 140), in the rows' group 19; the
+// help block at the right under the legend, both clear of the rows and of the page's movie
+// (the lower right quarter of the screen).
+std::vector<std::uint8_t> main_page_layout() {
+  const auto id = [](std::uint32_t n, std::uint32_t kind, std::uint32_t align = 0) {
+    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4 | align};
+  };
+  const auto at = [](std::uint32_t x, std::uint32_t y) {
+    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
+  };
+  std::vector<LayoutElement> e{{{id(3, 0)}}};
+  constexpr std::array<std::uint32_t, 6> kRowTexts{0, 1, 23, 21, 26, 31};
+  for (std::uint32_t k = 0; k < kRowTexts.size(); ++k) {
+    e.push_back({{id(200 + k, 10), at(100, 140 + 36 * k), {33, 19}, {34, k}, {25, 1}, {27, 1}}});
+    e.push_back({{id(kRowTexts[k], 19), {13, 4}}});
+  }
+  constexpr std::uint32_t kRight = 2;
+  e.push_back({{id(5, 5, kRight), at(600, 112)}});
+  e.push_back({{id(90, 34), at(600, 70), {56, 0x0001}, {60, 0}, {57, kBackText}, {61, 1}}});
+  return layout_member(e);
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -249,25 +518,36 @@ SamplePrimaryDisc showcase_disc() {
   disc.with_shell().with_audio().with_match_sounds().with_match_texts();
 
   PlayerArchiveDetail detail;
-  detail.every_build = detail.referee = true;
+  detail.every_build = detail.referee = detail.box_figures = true;
   disc.player_archive = sample_player_archive(kFirstCreated, disc.skeleton, detail);
   disc.parts_archive = sample_parts_archive(every_created_part());
-  // The menus' looping clips and the film room's, each of a dark colour of its own.
-  for (std::uint8_t n = 1; n <= 16; ++n) {
-    disc.movies[fmt::format("/MOVIES/XLP{:04}.NFX", n)] =
-        nfx_movie(sample_video(static_cast<std::uint8_t>(40 + 2 * n), static_cast<std::uint8_t>(150 - 2 * n),
-                               static_cast<std::uint8_t>(110 + 2 * n)),
-                  {});
-  }
-  disc.movies["/MOVIES/FILMROOM/TEMP.NFX"] = nfx_movie(sample_video(100, 160, 100), {});
+  // The menus' looping clips and the film room's: a shot at a hoop, each on a court of its own.
+  for (std::uint8_t n = 1; n <= 16; ++n)
+    disc.movies[fmt::format("/MOVIES/XLP{:04}.NFX", n)] = nfx_movie(court_clip(n), {});
+  disc.movies["/MOVIES/FILMROOM/TEMP.NFX"] = nfx_movie(court_clip(17), {});
   for (std::uint8_t n = 0; n < 2; ++n)
-    disc.movies[fmt::format("/MOVIES/FILMROOM/XMT{:04}.NFX", n)] =
-        nfx_movie(sample_video(140, 100, 150 + 20 * n), {});
+    disc.movies[fmt::format("/MOVIES/FILMROOM/XMT{:04}.NFX", n)] = nfx_movie(court_clip(18 + n), {});
   disc.files["/FE/HUD.SSH"] = hud_sheet();
   disc.files["/FE/XAFEBG.BIN"] = shaded_backdrops();
   disc.files["/FE/XFONTSEN.BIN"] = archive(std::vector<std::vector<std::uint8_t>>(12, readable_font(true)));
+  // Two courts: the pier's lot, a blue floor with orange keys, and the rooftop, green and red.
+  disc.shared_archive = shared_archive_with_ball();
+  disc.court_archive = showcase_court("pier01", {60, 60, 70}, {40, 90, 170}, {220, 120, 40}, {50, 50, 60});
+  disc.files["/XF/ROOF02.VIV"] =
+      showcase_court("roof02", {90, 80, 70}, {40, 130, 70}, {170, 40, 40}, {200, 200, 210});
+  // The reward cards: the grid's pictures (the third sheet of the screens' art), the fronts
+  // shown large and their backs.
+  {
+    std::vector<SshEntry> cards;
+    for (std::size_t n = 0; n < kCardPictures; ++n) cards.push_back(reward_card(n));
+    disc.files["/FE/XAFESCRN.BIN"] = career_screens(ssh_sheet(cards), true);
+    disc.files["/FE/XAFERWD.BIN"] = card_sheets(kCardPictures, 0);
+    disc.files["/FE/XARWDBK.BIN"] = card_sheets(kCardBacks, kCardPictures);
+  }
   disc.game_layouts = result_layouts();
-  disc.game_texts.push_back({"common_gm.txt", locl_table(kResultLabels)});
+  disc.game_texts = showcase_game_texts();
+  disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());
+  disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts({main_page_layout()}, {kBackText, true});
   return disc;
 }
 

@@ -14,9 +14,18 @@
 //     to 144 (with the body of build 2), the fixed models of records 145 to 233 and the referee,
 //     and the parts archive every entry a created player's look may read, whatever the player
 //     editor chooses;
-//   - the front end's backdrops shaded and banded rather than of one colour, and the menus' and
+//   - the words of a small made-up game, "Kovo Street", in the front end's and the game's text
+//     files (testkit/samples/showcase_texts.hpp), and a main page (layout 3) of six labelled rows
+//     with its legend and help clear of them and of its movie; the legends end at their place
+//     and read "SELECT" and "BACK";
+//   - the front end's backdrops shaded and striped rather than of one colour, and the menus' and
 //     the film room's looping clips (/MOVIES/XLP0001.NFX to XLP0016.NFX, /MOVIES/FILMROOM/TEMP.NFX,
-//     XMT0000.NFX and XMT0001.NFX), each the sample title clip in a colour of its own;
+//     XMT0000.NFX and XMT0001.NFX), each a ball flying into a hoop over a floor of its own colour;
+//   - two courts, /XF/PIER01.VIV and /XF/ROOF02.VIV: a floor with its lines and hoops with their
+//     backboards and posts; a ball of the ball's size; players built of boxes (legs, arms, trunk,
+//     neck and head);
+//   - the reward cards: the grid's pictures, their fronts and backs, and a ring for the grid's
+//     cursor;
 //   - the match HUD's picture, /FE/HUD.SSH, of 256 x 256: panels, boxes, meters and bars in the
 //     places the HUD cuts them from;
 //   - the fonts with small letters (drawn as the capitals), so that names show whole;
