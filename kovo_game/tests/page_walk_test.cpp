@@ -534,6 +534,17 @@ TEST_F(PageWalk, ThePcSettingsPageShowsItsFourAboutLines) {
   EXPECT_FALSE(options.count("Settings and saves are kept on this PC."));
 }
 
+// The game data page's rows are the disc's texts where it has them.
+TEST_F(PageWalk, TheGameDataPageShowsItsRowsInTheDiscsTexts) {
+  const std::set<std::string> texts =
+      frame("game_data_rows", on({at(K::Options), at(K::GameData)}), [](engine::World& w) {
+        w.resource_mut<g::look::Look>().texts["gamedata.txt"] = {"", "KEEP IT", "GET IT BACK"};
+      });
+  EXPECT_TRUE(texts.count("KEEP IT"));
+  EXPECT_TRUE(texts.count("GET IT BACK"));
+  EXPECT_FALSE(texts.count("Save"));
+}
+
 TEST_F(PageWalk, EveryPageAndQuestionDrawsItsTitleBodyAndHelp) {
   for (std::size_t tag = 0; tag < kPageKinds; ++tag) check(opened(static_cast<K>(tag)));
   for (const Case& c : questions()) check(c);
