@@ -62,15 +62,16 @@ Parsed parse(std::span<const std::string_view> args) {
 
 std::string_view usage() {
   return "usage: kovo-server --vexo2 ISO [options]\n"
-         "  --vexo2 ISO          the original game disc (required): the referee\n"
+         "  --vexo2 ISO         the original game disc (required): the referee\n"
          "                      plays every match on its animations, gait and staged\n"
          "                      brevantos, and checks rosters against its tables\n"
-         "  --port N            UDP port (default 7375)\n"
+         "  --port N            UDP port (default 7375; 0 for one the system chooses)\n"
          "  --bind ADDR         address to listen on (default 0.0.0.0)\n"
          "  --max-matches N     most matches at once (default 64)\n"
-         "  --roster-db DIR     a roster mod this server accepts (its folder, or the\n"
-         "                      folder holding xdbplyr.adf); repeat for more. Rosters\n"
-         "                      built on any other mod are refused.\n"
+         "  --roster-db DIR     a roster mod this server accepts: the folder itself, its\n"
+         "                      database folder or its ISO Files/database folder,\n"
+         "                      whichever holds xdbplyr.adf; repeat it for more.\n"
+         "                      Rosters built on any other mod are refused.\n"
          "  --trust-roster-mods accept rosters built on mods this server lacks\n"
          "  --help\n";
 }

@@ -43,16 +43,24 @@ names=$(
 )
 # The functions the program holds: each out-of-line function with code and each function inlined
 # into one, by the linkage names of the debugging entries (a dropped function's entry stays, at
-# address 0, and so do the calls inlined into it: those do not count). The compiler leaves no entry
-# for a call it inlined to nothing of its own (a constructor-like helper, a comparison): a function
-# marked inlined of which no inlined call is listed anywhere counts as held. A member function's
-# definition points back at its declaration inside the class through the one attribute whose name
-# begins "DW_AT_sp", and an inlined or cloned copy at its origin (DW_AT_abstract_origin).
+# address 0, and so do the calls inlined into it: those do not count). A function whose code lies
+# in more than one section (its rarely run part split off into .text.unlikely) gives its place as
+# a list of ranges instead of one address, and a dropped one keeps that list too, pointing into
+# the dropped sections: such a function has code when an entry inside it (an inlined call, a
+# block) has an address other than 0, or when the program's symbol table holds it (a clone's
+# ".cold", ".isra.0" and the like count as the function). The compiler leaves no entry
+# for a call it inlined to nothing of its own (a constructor-like helper, a comparison): a
+# function marked inlined of which no inlined call is listed anywhere counts as held. A member
+# function's definition points back at its declaration inside the class through the one attribute
+# whose name begins "DW_AT_sp", and an inlined or cloned copy at its origin (DW_AT_abstract_origin).
 held=$(mktemp)
-trap 'rm -f "$held"' EXIT
+symbols=$(mktemp)
+trap 'rm -f "$held" "$symbols"' EXIT
+nm --defined-only "$program" | awk '$2 ~ /^[TtWw]$/ { n = $3; sub(/\..*$/, "", n); print n }' |
+  LC_ALL=C sort -u >"$symbols"
 readelf --debug-dump=info "$program" 2>/dev/null |
-  grep -E '^ <[0-9]+><|DW_AT_abstract_origin|DW_AT_sp|DW_AT_linkage_name|DW_AT_low_pc|DW_AT_ranges|DW_AT_inline' |
-  awk '
+  grep -E '^ <[0-9]+><|DW_AT_abstract_origin|DW_AT_sp|DW_AT_linkage_name|DW_AT_low_pc|DW_AT_entry_pc|DW_AT_ranges|DW_AT_inline' |
+  awk -v symbols="$symbols" '
     function finish() {
       if (tag == "") return
       if (link != "") name[off] = link
@@ -60,27 +68,37 @@ readelf --debug-dump=info "$program" 2>/dev/null |
       if (orig != "") origof[off] = orig
       if (tag == "DW_TAG_subprogram" && (haspc || ranges)) {
         clevel = level
-        clive = lowpc != "0" || ranges
-        if (clive) {
-          alive[off] = 1
-          if (orig != "") alive[orig] = 1
-          if (decl != "") alive[decl] = 1
+        csub = off
+        if (haspc && lowpc != "0") live[off] = 1
+        else if (ranges) parted[off] = 1
+      } else {
+        if (csub != "" && ((haspc && lowpc != "0") || entry)) placed[csub] = 1
+        if (tag == "DW_TAG_inlined_subroutine" && orig != "") {
+          called[orig] = 1
+          if (csub != "") { calls++; caller[calls] = csub; callee[calls] = orig }
         }
-      } else if (tag == "DW_TAG_inlined_subroutine" && orig != "") {
-        called[orig] = 1
-        if (clive) alive[orig] = 1
       }
       if (tag == "DW_TAG_subprogram" && inlined) marked[off] = 1
       tag = ""
     }
+    # The linkage name of an entry, through its declaration or origin; empty when it has none.
+    function resolve(o,   x, k) {
+      x = o
+      for (k = 0; k < 4 && x != ""; k++) {
+        if (x in name) return name[x]
+        if (x in declof) x = declof[x]; else if (x in origof) x = origof[x]; else x = ""
+      }
+      return ""
+    }
+    BEGIN { while ((getline s < symbols) > 0) symbol[s] = 1 }
     /^ <[0-9]+><[0-9a-f]+>:/ {
       finish()
       l = $0; sub(/^ </, "", l); level = l + 0
       o = $0; sub(/^ <[0-9]+></, "", o); sub(/>.*/, "", o); off = o
-      if (clevel != "" && level <= clevel) { clevel = ""; clive = 0 }
+      if (clevel != "" && level <= clevel) { clevel = ""; csub = "" }
       tag = ""
       if (match($0, /\(DW_TAG_[a-z_]+\)/)) tag = substr($0, RSTART + 1, RLENGTH - 2)
-      link = ""; decl = ""; orig = ""; lowpc = ""; haspc = 0; ranges = 0; inlined = 0
+      link = ""; decl = ""; orig = ""; lowpc = ""; haspc = 0; entry = 0; ranges = 0; inlined = 0
       next
     }
     /DW_AT_inline / { inlined = $0 ~ /\(inlined\)|\(declared as inline and inlined\)/; next }
@@ -88,17 +106,19 @@ readelf --debug-dump=info "$program" 2>/dev/null |
     /DW_AT_sp/ { s = $0; sub(/.*<0x/, "", s); sub(/>.*/, "", s); decl = s; next }
     /DW_AT_abstract_origin/ { s = $0; sub(/.*<0x/, "", s); sub(/>.*/, "", s); orig = s; next }
     /DW_AT_low_pc/ { p = $0; sub(/.*: /, "", p); lowpc = p; haspc = 1; next }
+    /DW_AT_entry_pc/ { p = $0; sub(/.*: /, "", p); entry = p != "0"; next }
     /DW_AT_ranges/ { ranges = 1; next }
     END {
       finish()
-      for (o in marked) if (!(o in called)) alive[o] = 1
-      for (o in alive) {
-        x = o
-        for (k = 0; k < 4 && x != ""; k++) {
-          if (x in name) { print name[x]; break }
-          if (x in declof) x = declof[x]; else if (x in origof) x = origof[x]; else x = ""
-        }
+      for (o in parted) if (o in placed || resolve(o) in symbol) live[o] = 1
+      for (o in live) {
+        alive[o] = 1
+        if (o in origof) alive[origof[o]] = 1
+        if (o in declof) alive[declof[o]] = 1
       }
+      for (k = 1; k <= calls; k++) if (caller[k] in live) alive[callee[k]] = 1
+      for (o in marked) if (!(o in called)) alive[o] = 1
+      for (o in alive) { n = resolve(o); if (n != "") print n }
     }' | LC_ALL=C sort -u >"$held"
 if [[ ! -s "$held" ]]; then
   echo "unused-in-game: $program has no debugging entries (the release build keeps line tables)" >&2

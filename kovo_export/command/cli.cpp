@@ -31,7 +31,7 @@ constexpr std::string_view kUsage = R"(usage:
   kovo-export check-roster <roster.json> [--vexo2 <iso>] [--roster-db <dir>]
                              [--save <kovo_save.dat>]
 
-  --vexo2       the original game's USA PS2 disc image. Default: $KOVO_ISO.
+  --vexo2      the original game's USA PS2 disc image. Default: $KOVO_ISO.
   --roster-db  a roster mod (the folder, or its database folder), e.g. the
                Tarnwell Edition; its xdbplyr.adf/xdbteam.adf replace the disc's.
   --hires      a GameCube emulator HD texture pack folder (Textures/GQ8E69).

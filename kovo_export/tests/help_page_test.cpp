@@ -1,5 +1,6 @@
 // The options and commands of docs/exporter.md against the usage text of --help: the same
-// options, each once, and every command of the usage in the page's table of commands.
+// options, each once, with the same defaults, the usage's entries in one column, and every
+// command of the usage in the page's table of commands.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ TEST(HelpPage, TheExportersPageListsEveryOptionAndCommandOfItsHelp) {
   const std::vector<std::string> options = doc::option_names(usage);
   ASSERT_GE(options.size(), 10u) << usage;
   EXPECT_EQ(doc::disagreement(options, doc::table_options(page, "## Options")), "");
+  EXPECT_EQ(doc::default_disagreement(doc::usage_entries(usage), doc::table_entries(page, "## Options")), "");
+  EXPECT_EQ(doc::text_columns(usage).size(), 1u) << usage;
 
   // The usage's synopsis lines ("  kovo-export characters --out <dir> ..."): each command is a
   // row of the page's first table, "| `kovo-export characters ...` | ...".

@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "kovo_assets/db/models.hpp"
+#include "kovo_game/data/cheats.hpp"
 
 #include <fmt/format.h>
 
@@ -121,9 +122,8 @@ std::optional<std::string> ballers_rule(const std::vector<story::CreatedBaller>&
 
 std::vector<std::uint8_t> NetLooks::encode() const {
   std::vector<std::uint8_t> out(kHead.begin(), kHead.end());
-  for (const std::uint32_t word : cheats) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(word >> (8 * k)));
-  }
+  const std::vector<std::uint8_t> words = cheats::Settings{cheats}.to_bytes();
+  out.insert(out.end(), words.begin(), words.end());
   for (const auto& side : sides) {
     for (const std::string* text : {&side.first, &side.second}) {
       const std::string kept = first_chars(*text, kMaxNameChars);

@@ -78,14 +78,15 @@ inline constexpr std::uint32_t kMarkedRowColour = 0xFFFFFFFF;
 inline constexpr std::uint32_t kHelpColour = 0xFF0D9BC9;
 inline constexpr std::uint32_t kFooterColour = 0xFFB9A898;
 
-// The program's version, as the about page's notes give it.
+// The program's version, as the PC settings page's about lines give it.
 inline constexpr std::string_view kProgramVersion = "0.1";
 
 // The pieces of one screen, in drawing order (later pieces on top). Without fonts: none.
 [[nodiscard]] std::vector<Piece> build(const Page& page, const Look& look, Labels& labels,
                                        engine::Assets<engine::Image>& images);
 
-// The about page's notice: four lines of our own, in font 1 (font 0 with fewer than two fonts).
+// The about lines the PC settings page shows below its rows: four lines of our own, in font 1 (font
+// 0 with fewer than two fonts), from (92, 330) down.
 [[nodiscard]] std::vector<Piece> notes(Labels& labels, const Look& look,
                                        engine::Assets<engine::Image>& images);
 

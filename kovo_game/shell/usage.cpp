@@ -54,8 +54,8 @@ std::string make_usage() {
                 "or a folder above them"},
                {"--save",
                 "the game data's file on the PC, written where the console game saves to its\n"
-                "memory card, with \"saving to PC\" messages; default under\n"
-                "Documents\\Zentho Marlo\\kovo_save.dat (a save beside the disc comes along the\n"
+                "memory card, with \"saving to PC\" messages; default kovo_save.dat in the\n"
+                "user folder (Documents/Zentho Marlo; a save beside the disc comes along the\n"
                 "first time)"},
                {"--import-save",
                 "a console save (PS2 .max, extracted game data, or GameCube .gci); existing\n"
@@ -115,8 +115,8 @@ std::string make_usage() {
                 "and so on after the --screenshot path"},
                {"--count", "how many frames the series has; default 1"},
                {"--demo-delay",
-                "seconds the title and Main stand untouched before the demo (the disc's\n"
-                "demo_delay, 120, by default)"},
+                "seconds the title and Main stand untouched before the demo; default the\n"
+                "disc's demo_delay, 120"},
                {"--events", "write the match's events to this file, one line each"},
                {"--keys",
                 "timed key presses, secs:key or secs:key*hold, separated by commas, e.g.\n"

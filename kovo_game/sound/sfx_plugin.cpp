@@ -47,7 +47,8 @@ CourtSounds court_sounds(std::optional<std::size_t> position) {
     default:
       break;
   }
-  // Positions 1, 9 and beyond: which of the disc's files belong to these courts is not known yet.
+  // Positions 1, 9 and beyond have no row here: they play the default court's bank and crowd
+  // (SFX_REC_ and CRD_VOKR), and an information line says so.
   engine::log::info("sfx",
                     "the sound banks of court position {} are not known; it plays the default court's sounds",
                     *position);

@@ -1,5 +1,5 @@
 // The options table of docs/game.md against the usage text of --help: the same options, each
-// once, so that neither lists an option the other lacks.
+// once, so that neither lists an option the other lacks, and the same defaults.
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,7 +36,9 @@ TEST(HelpPage, TheGamesPageListsEveryOptionOfItsHelpOnce) {
   // Every option the usage names, in its first lines or in another's help, is one of its entries.
   for (const std::string& o : doc::option_names(usage)) EXPECT_TRUE(once.contains(o)) << o;
 
-  EXPECT_EQ(doc::disagreement(listed, doc::table_options(doc::read("docs/game.md"), "## Options")), "");
+  const std::string page = doc::read("docs/game.md");
+  EXPECT_EQ(doc::disagreement(listed, doc::table_options(page, "## Options")), "");
+  EXPECT_EQ(doc::default_disagreement(doc::usage_entries(usage), doc::table_entries(page, "## Options")), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the menus' film room drawn into a headless window.
 #include "kovo_game/transitions/movie.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -398,7 +399,7 @@ kovo_game::setup::Disc disc_with(std::vector<std::pair<std::string, Bytes>> file
   return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
-TEST(TransitionClip, OpensTheUpperCaseFileUnderMoviesAndItsSoundReachesTheMixerThroughAPlayer) {
+TEST(TransitionClip, OpensTheUpperCaseFileUnderMoviesWithItsSoundDecodedWhole) {
   const Bytes audio = kovo_testkit::schl_stream(48000, 1, 3, 3, 5);
   auto disc = disc_with({{"/MOVIES/WIPE_A.NFX", movie_file(picture_stream(3), audio)}});
   Assets<Image> images;
@@ -415,19 +416,10 @@ TEST(TransitionClip, OpensTheUpperCaseFileUnderMoviesAndItsSoundReachesTheMixerT
   ASSERT_TRUE(clip->sound);
   const kovo_audio::Clip& sound = *clip->sound;
   ASSERT_EQ(sound.samples.size(), 84u);
-  engine::App app;
-  app.add_plugin(engine::AudioPlugin{});
-  auto& world = app.world();
-  world.spawn(engine::PcmPlayer{world.resource<Assets<engine::PcmSound>>().add(movie::pcm_sound(sound))});
-  app.update();
-  std::vector<float> out(2 * sound.samples.size());
-  world.resource<engine::AudioOutput>().mixer->mix(out);
-  int heard = 0;
-  for (std::size_t i = 0; i < sound.samples.size(); ++i) {
-    ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>(sound.samples[i]) / 32768.0f) << i;
-    heard += sound.samples[i] != 0 ? 1 : 0;
-  }
-  EXPECT_GT(heard, 40);
+  EXPECT_EQ(sound.rate, 48000u);
+  EXPECT_EQ(sound.channels, 1u);
+  EXPECT_GT(std::count_if(sound.samples.begin(), sound.samples.end(), [](std::int16_t v) { return v != 0; }),
+            40);
 }
 
 class FilmRoom : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/art.hpp"
+#include "kovo_game/look/build.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
@@ -517,6 +518,32 @@ class PageWalk : public testing::Test {
   g::story::Story story;
   g::setup::MatchSetup setup;
 };
+
+// The PC settings page's only block of its own: the four about lines, in our own words.
+TEST_F(PageWalk, ThePcSettingsPageShowsItsFourAboutLines) {
+  const std::set<std::string> texts =
+      frame("pc_settings_about", on({at(K::PcSettings)}), [](engine::World&) {});
+  for (const std::string& line : {"kovo " + std::string(g::look::kProgramVersion),
+                                  std::string("Pictures, sounds and texts come from your own disc image."),
+                                  std::string("Settings and saves are kept on this PC."),
+                                  std::string("No game content ships with this program.")})
+    EXPECT_TRUE(texts.count(line)) << "\"" << line << "\" not drawn";
+  // The options page beneath it shows none of them.
+  const std::set<std::string> options =
+      frame("options_no_about", on({at(K::Options)}), [](engine::World&) {});
+  EXPECT_FALSE(options.count("Settings and saves are kept on this PC."));
+}
+
+// The game data page's rows are the disc's texts where it has them.
+TEST_F(PageWalk, TheGameDataPageShowsItsRowsInTheDiscsTexts) {
+  const std::set<std::string> texts =
+      frame("game_data_rows", on({at(K::Options), at(K::GameData)}), [](engine::World& w) {
+        w.resource_mut<g::look::Look>().texts["gamedata.txt"] = {"", "KEEP IT", "GET IT BACK"};
+      });
+  EXPECT_TRUE(texts.count("KEEP IT"));
+  EXPECT_TRUE(texts.count("GET IT BACK"));
+  EXPECT_FALSE(texts.count("Save"));
+}
 
 TEST_F(PageWalk, EveryPageAndQuestionDrawsItsTitleBodyAndHelp) {
   for (std::size_t tag = 0; tag < kPageKinds; ++tag) check(opened(static_cast<K>(tag)));

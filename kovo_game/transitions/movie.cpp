@@ -218,14 +218,6 @@ bool step(Playing& playing, engine::Assets<engine::Image>& images, double now) {
   return true;
 }
 
-engine::PcmSound pcm_sound(const kovo_audio::Clip& clip) {
-  engine::PcmSound sound;
-  sound.samples = std::make_shared<const std::vector<std::int16_t>>(clip.samples);
-  sound.sample_rate = clip.rate;
-  sound.channels = clip.channels;
-  return sound;
-}
-
 std::optional<TransitionClip> TransitionClip::open(std::string_view name, setup::Disc& disc,
                                                    engine::Assets<engine::Image>& images) {
   std::string path = "/MOVIES/";

@@ -29,7 +29,6 @@
 #include "engine/app/time.hpp"
 #include "engine/draw/render.hpp"
 #include "engine/ecs/system.hpp"
-#include "engine/platform/audio.hpp"
 #include "kovo_audio/sound/clip.hpp"
 
 namespace kovo_game::setup {
@@ -136,9 +135,6 @@ using ImageChoice = std::variant<std::array<std::uint8_t, 4>, engine::Handle<eng
 // into the image on this call. Sets `ended` once the queue is empty and its thread has ended, or
 // once the due frame reaches the last picture.
 bool step(Playing& playing, engine::Assets<engine::Image>& images, double now);
-
-// The movie's sound as the engine plays it (the samples are shared).
-[[nodiscard]] engine::PcmSound pcm_sound(const kovo_audio::Clip& clip);
 
 // A screen transition's clip.
 struct TransitionClip {

@@ -64,7 +64,10 @@ void take_screenshot(engine::ResMut<ScreenshotPlan> plan, engine::Res<engine::Re
     return;
   }
   if (delivered.saved >= total) {
-    std::fputs(("saved " + plan->path.string() + "\n").c_str(), stdout);
+    std::string said;
+    for (std::uint64_t k = 0; k < total; ++k)
+      said += "saved " + (series ? series_name(plan->path, k) : plan->path).string() + "\n";
+    std::fputs(said.c_str(), stdout);
     std::fflush(stdout);
     plan->ended = true;
     exit.write(engine::AppExit::success());

@@ -12,10 +12,11 @@
 // (out/shot.png gives out/shot-000.png; out/frame gives out/frame-000). Pictures are PNG files
 // whatever the name says.
 //
-// The end. Once every shot is written, "saved <path>" goes to the standard output and the app is
-// asked to exit with 0. When a write fails, or when a clock resource never reaches the time of a
-// shot (give up once the real clock passes 2 x due / max(clock_speed, 0.01) + 120 s), the app
-// exits with 1 and ScreenshotPlan::failure holds the text to show; nothing else is printed.
+// The end. Once every shot is written, "saved <file>" goes to the standard output for each file
+// written, in the series' order, and the app is asked to exit with 0. When a write fails, or when
+// a clock resource never reaches the time of a shot (give up once the real clock passes 2 x due /
+// max(clock_speed, 0.01) + 120 s), the app exits with 1 and ScreenshotPlan::failure holds the text
+// to show; nothing else is printed.
 #pragma once
 
 #include <cstdint>

@@ -67,7 +67,7 @@ TEST(Screenshot, TakesOneShotAtItsTimeAndSaysSoBeforeExiting) {
   EXPECT_EQ(r.failure, std::nullopt);
 }
 
-TEST(Screenshot, NamesASeriesAfterThePathAndTakesEveryShotOnTime) {
+TEST(Screenshot, NamesASeriesAfterThePathTakesEveryShotOnTimeAndSaysEachFileItWrote) {
   kovo_testkit::TempDir dir;
   const fs::path out = dir.path() / "out" / "shot.png";
   fs::create_directories(out.parent_path());
@@ -80,7 +80,8 @@ TEST(Screenshot, NamesASeriesAfterThePathAndTakesEveryShotOnTime) {
   const Outcome r = run(app, 0.5, 100, files);
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.written_at, (std::vector<double>{10.0, 12.0, 14.0}));
-  EXPECT_EQ(r.out, "saved " + out.string() + "\n");
+  EXPECT_EQ(r.out, "saved " + files[0].string() + "\nsaved " + files[1].string() + "\nsaved " +
+                       files[2].string() + "\n");
   EXPECT_FALSE(fs::exists(out));
 }
 

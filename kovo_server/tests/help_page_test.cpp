@@ -1,5 +1,5 @@
 // The options table of docs/server.md against the usage text of --help: the same options, each
-// once.
+// once, with the same defaults, and the usage's entries in one column.
 #include <string>
 #include <vector>
 
@@ -13,11 +13,14 @@ namespace {
 
 namespace doc = kovo_testkit::doc_page;
 
-TEST(HelpPage, TheServersPageListsEveryOptionOfItsHelpOnce) {
+TEST(HelpPage, TheServersPageListsEveryOptionOfItsHelpOnceWithItsDefault) {
   const std::string usage(kovo_server::options::usage());
   const std::vector<std::string> options = doc::option_names(usage);
   ASSERT_GE(options.size(), 7u) << usage;
-  EXPECT_EQ(doc::disagreement(options, doc::table_options(doc::read("docs/server.md"), "## Options")), "");
+  const std::string page = doc::read("docs/server.md");
+  EXPECT_EQ(doc::disagreement(options, doc::table_options(page, "## Options")), "");
+  EXPECT_EQ(doc::default_disagreement(doc::usage_entries(usage), doc::table_entries(page, "## Options")), "");
+  EXPECT_EQ(doc::text_columns(usage).size(), 1u) << usage;
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST(ServerOptions, ValuesAccumulateOrReplace) {
   EXPECT_EQ(std::get<Options>(t).vexo2, "x.iso");
 }
 
-TEST(ServerOptions, UsageIsTwelveLines) {
+TEST(ServerOptions, UsageIsThirteenLines) {
   const std::string_view u = usage();
-  EXPECT_EQ(std::count(u.begin(), u.end(), '\n'), 12);
+  EXPECT_EQ(std::count(u.begin(), u.end(), '\n'), 13);
   EXPECT_TRUE(u.starts_with("usage: kovo-server --vexo2 ISO [options]\n"));
   EXPECT_TRUE(
       u.ends_with("  --trust-roster-mods accept rosters built on mods this server lacks\n  --help\n"));

@@ -1,5 +1,7 @@
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,7 @@ TEST_P(PlantRuleTest, ChoosesTheBonesByTheRule) {
   EXPECT_EQ(p.point, (std::array<float, 3>{(f1 + f2) * 0.5f, (2 * f1 + 2 * f2) * 0.5f, (-f1 - f2) * 0.5f}));
 }
 
-// Bone 4 lies ahead of bone 8 along the root's facing (+z is toward -k): 243 keeps A, 244 takes B.
+// The facing rules 243 and 244 have their own table below.
 INSTANTIATE_TEST_SUITE_P(
     Rules, PlantRuleTest,
     ::testing::Values(PlantCase{"Other", 100, 0, 0, 0, 2, false, 0, {4, 8}},
@@ -86,8 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"MirrorSideTeam1", 236, 1, 1, 0, 2, false, 0, {8, 8}},
                       PlantCase{"Handed", 242, 0, 0, 1, 2, false, 0, {8, 8}},
                       PlantCase{"NotHanded", 242, 0, 0, 0, 2, false, 0, {4, 4}},
-                      PlantCase{"AheadA", 243, 0, 0, 0, 2, false, 0, {4, 4}},
-                      PlantCase{"AheadB", 244, 0, 0, 0, 2, false, 0, {8, 8}},
                       PlantCase{"StateUnposed", 247, 0, 0, 0, 2, false, 10, {4, 8}},
                       PlantCase{"State40", 247, 0, 0, 0, 2, true, 10, {8, 8}},
                       PlantCase{"State240", 247, 0, 0, 0, 2, true, 11, {8, 8}},
@@ -98,17 +98,58 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"FirstHand", 248, 0, 0, 0, 1, false, 0, {4, 4}}),
     [](const auto& info) { return info.param.name; });
 
-// The forward of rules 243 and 244 is the root's y axis: rolled a quarter turn about z, it points
-// along +x (while its z axis still points along +z), and bone 8 lies ahead of bone 4.
-TEST(PlantsTest, TheFacingRulesReadTheRootsYAxis) {
+// Rules 243 and 244 compare the two bones' projections -(c(E) x + c(D) y) on their planar
+// positions (x, y) = (bone x, bone z), where D is the yaw of the root's y axis in 1024ths
+// (trunc(atan2(x, z) x 162.97466 + 0.5)) less 512, E = (D + 768) & 0x3FF and c the step cosine
+// (c(0) = 1, c(256) = 6.1e-17, c(1) = 0.9999812, c(255) = 0.0061359). Bone 4 stands at (4, -4),
+// bone 8 at (8, -8) unless the case moves it. 243 gives (B, B) when A's projection is the greater,
+// 244 when B's is at least A's; else (A, A).
+struct FacingCase {
+  std::string name;
+  body::pose::Quat root;
+  std::uint8_t rule;
+  std::array<std::uint8_t, 2> bones;
+  std::optional<float> bone8_z = std::nullopt;
+};
+
+class FacingRuleTest : public ::testing::TestWithParam<FacingCase> {};
+
+TEST_P(FacingRuleTest, ChoosesTheBoneTheRootsYawProjectsFurther) {
+  const FacingCase& c = GetParam();
   World w = world_of({{0, 0, 0}});
   auto bones = numbered_bones();
-  bones.bones[0].rotation = pose_fixture::about_z(-1.5707964f);
-  const World::Plant ahead = w.plant_point(0, plant_mark(243, 4, 8), bones, false, 0, 0);
-  EXPECT_EQ((std::array<std::uint8_t, 2>{ahead.bone1, ahead.bone2}), (std::array<std::uint8_t, 2>{8, 8}));
-  const World::Plant behind = w.plant_point(0, plant_mark(244, 4, 8), bones, false, 0, 0);
-  EXPECT_EQ((std::array<std::uint8_t, 2>{behind.bone1, behind.bone2}), (std::array<std::uint8_t, 2>{4, 4}));
+  bones.bones[0].rotation = c.root;
+  if (c.bone8_z) bones.bones[8].position[2] = *c.bone8_z;
+  const World::Plant p = w.plant_point(0, plant_mark(c.rule, 4, 8), bones, false, 0, 0);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{p.bone1, p.bone2}), c.bones);
 }
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FacingRuleTest,
+    ::testing::Values(
+        // Upright root, axis (0, 1, 0): yaw trunc(0 + 0.5) = 0, D = -512 (512), E = 256;
+        // projection 6.1e-17 x + y: bone 4 -4, bone 8 -8. 243: -4 > -8, (8, 8); 244: -8 < -4, (4, 4).
+        FacingCase{"UprightRule243", body::pose::kIdentity, 243, {8, 8}},
+        FacingCase{"UprightRule244", body::pose::kIdentity, 244, {4, 4}},
+        // A quarter turn about z, axis (1, 0, 0): yaw trunc(256.0 + 0.5) = 256, D = -256 (768),
+        // E = 512; projection -(-x + 6.1e-17 y) = x: bone 4 4, bone 8 8. 243: 4 < 8, (4, 4);
+        // 244: 8 >= 4, (8, 8).
+        FacingCase{"AlongPlusXRule243", pose_fixture::about_z(-1.5707964f), 243, {4, 4}},
+        FacingCase{"AlongPlusXRule244", pose_fixture::about_z(-1.5707964f), 244, {8, 8}},
+        // The other quarter turn, axis (-1, 0, 0): yaw trunc(-256.0 + 0.5) = -255 (toward zero),
+        // D = -767 (257), E = 1; projection -(0.9999812 x - 0.0061359 y): bone 4 -4.0245, bone 8
+        // -8.0489. 243: (8, 8); 244: (4, 4).
+        FacingCase{"AlongMinusXRule243", pose_fixture::about_z(1.5707964f), 243, {8, 8}},
+        FacingCase{"AlongMinusXRule244", pose_fixture::about_z(1.5707964f), 244, {4, 4}},
+        // A root whose yaw is NaN: trunc gives 0, so D = 512 as for the upright root: (8, 8).
+        FacingCase{"NanRootRule243", {kNan, kNan, kNan, kNan}, 243, {8, 8}},
+        // Upright, bone 8 moved to (8, -4): both project to -4 (the 6.1e-17 x term is lost in the
+        // sum). 243: -4 is not greater than -4, (4, 4); 244: -4 >= -4, (8, 8).
+        FacingCase{"LevelBonesRule243", body::pose::kIdentity, 243, {4, 4}, -4.0f},
+        FacingCase{"LevelBonesRule244", body::pose::kIdentity, 244, {8, 8}, -4.0f}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PlantsTest, Rule247WithoutPosesGivesBothBones) {
   World w = world_of({{0, 0, 0}});

@@ -2,7 +2,6 @@
 // reaches, and whom his head turns toward.
 #include <algorithm>
 
-#include "base/math.hpp"
 #include "base/num.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -16,11 +15,12 @@ const body::pose::Vec3& bone_at(const body::pose::WorldPose& pose, std::uint8_t 
   return pose.bones[std::min<std::size_t>(bone, body::pose::kBones - 1)].position;
 }
 
-// The yaw of a placed root in 1024ths of a turn (0 along +z), from the root's axis.
-std::int32_t root_yaw(const body::pose::WorldPose& pose) {
+// The angle the facing rules measure along: the yaw of the placed root's axis in 1024ths of a turn
+// (0 along +z, truncated toward zero, unmasked) less half a turn, which the step cosine reads
+// modulo 1024: a root whose yaw cannot be read (NaN) gives 512, a saturated one 511.
+std::uint32_t root_angle(const body::pose::WorldPose& pose) {
   const body::pose::Vec3 axis = body::pose::root_axis(pose);
-  const float yaw = kovo_base::math::atan2(axis[0], axis[2]);
-  return body::angle::unmasked_steps_of_facing_wrapped(yaw) - 512;
+  return static_cast<std::uint32_t>(body::angle::unmasked_steps_of_direction(axis[0], axis[2])) - 512u;
 }
 
 // The height of the highest of the two hands and the head.
@@ -52,11 +52,11 @@ World::Plant World::plant_point(std::size_t i, std::uint64_t mark, const body::p
   } else if (rule == 242) {
     one(p.gait.mark == 1);
   } else if (rule == 243 || rule == 244) {
-    const std::int32_t d = root_yaw(bones);
-    const auto e = static_cast<std::uint32_t>(d + 768) & 0x3FF;
+    const std::uint32_t d = root_angle(bones);
+    const std::uint32_t e = (d + 768) & 0x3FF;
     const auto projection = [&](std::uint8_t bone) {
       const body::pose::Vec3& at = bone_at(bones, bone);
-      return -(body::angle::cos1024(e) * at[0] + body::angle::cos1024(static_cast<std::uint32_t>(d)) * at[2]);
+      return -(body::angle::cos1024(e) * at[0] + body::angle::cos1024(d) * at[2]);
     };
     one(rule == 243 ? projection(a) > projection(b) : projection(b) >= projection(a));
   } else if (rule == 247) {

@@ -30,6 +30,7 @@
 #include "kovo_game/pages/career/join_view.hpp"
 #include "kovo_game/pages/career/region_view.hpp"
 #include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/my_team/game_data.hpp"
 #include "kovo_game/pages/options/trax_view.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/settings/volumes.hpp"
@@ -782,7 +783,7 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   if (top.page.is(K::RulesCancelAsk)) {
     rows = items(Page(K::MyRules), sources);
   } else if (base.page.is(K::GameData)) {
-    rows = items(Page(K::GameData), sources);
+    rows = game_data::rows(*look);
   } else if (look_draws_rows(top.page, career_art != nullptr)) {
     rows = labels;
   }

@@ -7,6 +7,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_game/data/rewards.hpp"
+#include "kovo_game/look/build.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/place.hpp"
@@ -74,6 +75,13 @@ void your_team(std::vector<look::Piece>& out, const Entry& top, const PageSource
   std::vector<look::Piece> bars =
       look::bars(from.look, from.labels, from.images, items, 362.0f, 100.0f, 190.0f);
   out.insert(out.end(), bars.begin(), bars.end());
+}
+
+// The PC settings page has no block of its own but the about lines: the program's version and
+// where the game's content comes from, in our own words (the disc has no text for them).
+void about_lines(std::vector<look::Piece>& out, const PageSources& from) {
+  std::vector<look::Piece> lines = look::notes(from.labels, from.look, from.images);
+  out.insert(out.end(), lines.begin(), lines.end());
 }
 
 void options_list(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
@@ -1059,6 +1067,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::ControllerLayout)) controller_layout(out, top, from);
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
+  if (top.page.is(K::PcSettings)) about_lines(out, from);
   if (base.page.is(K::ChooseCourt)) choose_court(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
   if (base.page.is(K::MyRules)) my_rules(out, base, from);

@@ -21,10 +21,4 @@ std::vector<std::pair<std::uint32_t, kovo_assets::font::Position>> nodes(
   return out;
 }
 
-std::vector<kovo_assets::font::Position> positions(std::span<const kovo_assets::font::Element> elements) {
-  std::vector<kovo_assets::font::Position> out;
-  for (const auto& [number, position] : nodes(elements)) out.push_back(position);
-  return out;
-}
-
 }  // namespace kovo_game::options_view

@@ -17,8 +17,5 @@ namespace kovo_game::options_view {
 // when absent) and its position ((0, 0) when it has none).
 [[nodiscard]] std::vector<std::pair<std::uint32_t, kovo_assets::font::Position>> nodes(
     std::span<const kovo_assets::font::Element> elements);
-// Only the positions of `nodes`.
-[[nodiscard]] std::vector<kovo_assets::font::Position> positions(
-    std::span<const kovo_assets::font::Element> elements);
 
 }  // namespace kovo_game::options_view
