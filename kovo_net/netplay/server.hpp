@@ -54,7 +54,7 @@
 //   out at most every 100 ms (the changes in between go out together in the next) and every second
 //   without changes, and to one address at most every 100 ms; only a change the Lobby shows (a
 //   seated peer's join, leave, ready flag, pick or side) counts as one, so a watcher's send
-//   nothing. A State goes to one address at most once a second.
+//   nothing. A State goes to one address and token at most once a second.
 // - An address or token whose changes of a lobby come more than 10 times within a second gets a
 //   strike for that second, and a strike wears off after 5 s without a new one; at its fifth it is
 //   dropped from its match (Expelled, no Left), and neither the address nor the token may join

@@ -358,19 +358,29 @@ const ServerCase kServerCases[] = {
     // draws onto the address is a few answers a second.
     {"ForgedJoinsAndOtherVersionsOnASeatsAddressLeaveTheSeatsShareAlone",
      [](HostileRig& h) { h.own_match(kHost, "H"); },
-     [](HostileRig& h, std::size_t n) {
-       Cookie wrong{};
-       wrong.fill(0x3D);
-       for (std::size_t k = 0; k < 150; ++k) {
-         h.forge(kHost,
-                 Message{Join{"H", {{"x", std::nullopt}}, std::nullopt, h.server_disc->fingerprint(), wrong}},
-                 guessed(n * 300 + k));
-         h.forge(kHost, Message{ListMatches{static_cast<std::uint32_t>(k), wrong}},
-                 guessed(n * 300 + 150 + k));
-       }
-       for (std::size_t k = 0; k < 100; ++k) h.forge(kHost, other_version());
-       for (std::uint32_t k = 0; k < 300; ++k)
-         h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n) * 1000 + k}});
+     [](HostileRig& h, std::size_t) {
+       // Coded once: the forged with a guessed token each and a wrong cookie, then its Pings.
+       static const std::vector<std::vector<std::uint8_t>> datagrams = [&h] {
+         Cookie wrong{};
+         wrong.fill(0x3D);
+         std::vector<std::vector<std::uint8_t>> out;
+         std::vector<std::uint8_t> d;
+         for (std::size_t k = 0; k < 150; ++k) {
+           seal(Message{Join{"H", {{"x", std::nullopt}}, std::nullopt, h.server_disc->fingerprint(), wrong}}
+                    .encode(),
+                guessed(k), d);
+           out.push_back(d);
+           seal(Message{ListMatches{static_cast<std::uint32_t>(k), wrong}}.encode(), guessed(150 + k), d);
+           out.push_back(d);
+         }
+         for (std::size_t k = 0; k < 100; ++k) out.push_back(other_version());
+         for (std::uint32_t k = 0; k < 300; ++k) {
+           seal(Message{Ping{k}}.encode(), token_of(kHost), d);
+           out.push_back(d);
+         }
+         return out;
+       }();
+       for (const auto& d : datagrams) h.forge(kHost, d);
      },
      [](HostileRig& h) {
        EXPECT_EQ(h.kinds[kHost][22], 300 * h.steps);  // a Pong for every Ping
