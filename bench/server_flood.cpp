@@ -15,19 +15,33 @@
 // first pieces of long messages and LAN beacons, each datagram from its own forged source
 // address in 127.0.0.0/8 (chosen per datagram with IP_PKTINFO), beacons to a LAN finder as well.
 //
-// Counters: the server's ticks a second (all matches) in each window and the ratios to the clean
-// window's (goals: the forged peers' within 1 %, the flood's within 10 %), the bytes the server
-// sent in the forged peers' window past what its ticks send in the clean one, per byte the forger
-// sent (`forged_bytes_out_per_in`; goal: at most 1, and about 0), the clients' confirmed ticks a
-// second likewise, the forger's and the flood's datagrams a second, the drift resyncs, the
-// datagrams the server dropped, the LAN
-// finder's most matches held (its bound is 256), and the server's live heap at its peak before
-// the flood and under it against the fixed bound printed beside them: the clean peak plus what
-// the server's bounded tables can take (the reassembly's 32 MiB of pieces and 4096 proofs, with
-// their bookkeeping), 40 MiB. The server's heap is what the serving thread allocates and has not
-// freed, counted by the test kit's thread meter: the server lives and dies on that thread and
-// frees what it allocated itself there. Every run is bounded: it stops after both
-// windows or 90 s, whichever comes first.
+// Between the clean window and the forged peers' come four more of 600 ticks. In three, a sender
+// proves 5,000 addresses a second, ListMatches with the right cookie from forged sources taken in
+// turn from 1,000, 10,000 and 100,000 addresses (the proof table holds 4,096: the first are mostly
+// proofs renewed, the others each a new proof that pushes out the oldest). In the fourth, one
+// genuine player of its own address joins a running match and sends, as fast as it can, all a
+// player may send: flips of its pick, ready flag and side, a checksum that is not the server's, a
+// Ping, a Leave and its Join again.
+//
+// Counters, each new figure beside its goal (`_goal`): the server's ticks a second (all matches)
+// in each window and the ratios to the clean window's (goals: the forged peers', the proving and
+// the abuser's windows' within 1 %, the flood's within 10 %), the bytes the server sent in the
+// forged peers' window past what its ticks send in the clean one, per byte the forger sent
+// (`forged_bytes_out_per_in`; goal: at most 1, and about 0), the serving thread's processor time
+// per proof in each proving window past the clean window's, its sockets' work included
+// (`proof_cpu_us_1k`, `_10k`, `_100k`; the proof table's own cost, and whether it is flat, is
+// BM_NewProofs's below, which a loaded machine blurs less), the bytes the server sent to anyone
+// but the genuine abuser past what its ticks send clean, per byte the abuser sent
+// (`abuser_bytes_out_per_in`; goal: at most 1) and what it sent the abuser itself per byte, the
+// clients' confirmed ticks a second likewise, the forger's, the abuser's and the flood's
+// datagrams a second, the drift resyncs, the datagrams the server dropped, the LAN finder's most
+// matches held (its bound is 256), and the server's live heap at its peak before the flood and
+// under it against the fixed bound printed beside them: the clean peak plus what the server's
+// bounded tables can take (the reassembly's 32 MiB of pieces and 4096 proofs, with their
+// bookkeeping), 40 MiB. The server's heap is what the serving thread allocates and has not freed,
+// counted by the test kit's thread meter: the server lives and dies on that thread and frees what
+// it allocated itself there. Every run is bounded: it stops after the windows or 150 s, whichever
+// comes first.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -37,6 +51,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
@@ -74,7 +89,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMatches = 64;
 constexpr std::uint64_t kWindowTicks = 600;
-constexpr auto kRunBound = std::chrono::seconds(90);
+constexpr auto kRunBound = std::chrono::seconds(150);
+constexpr std::uint32_t kProofsPerSecond = 5000;
+constexpr double kProofSpreadGoal = 1.25;
+constexpr double kTickRatioGoal = 0.99;  // and at most its inverse
 constexpr std::int64_t kTickNs = 16'666'667;
 constexpr std::size_t kTablesBound = std::size_t{40} << 20;
 
@@ -86,27 +104,62 @@ std::unique_ptr<transport::UdpTransport> loopback_socket() {
   return std::move(*bound);
 }
 
-// The server's socket, its bytes counted both ways for the other threads.
+bool on_127_0_0_1(const Address& a) {
+  return a.family() == Address::Family::V4 && a.bytes()[0] == 127 && a.bytes()[1] == 0 && a.bytes()[2] == 0 &&
+         a.bytes()[3] == 1;
+}
+
+// The server's socket, its bytes counted both ways for the other threads: the datagrams from
+// senders other than 127.0.0.1 (the proving and flooding forgers'), and the bytes to the port of
+// 127.0.0.1 being watched (the genuine abuser's).
 class Counted final : public transport::Transport {
  public:
   explicit Counted(std::unique_ptr<transport::Transport> inner) : inner_(std::move(inner)) {}
   void send(const Address& to, std::span<const std::uint8_t> bytes) override {
     out.fetch_add(bytes.size(), std::memory_order_relaxed);
+    if (to.port() == watched_port.load(std::memory_order_relaxed) && on_127_0_0_1(to))
+      to_watched.fetch_add(bytes.size(), std::memory_order_relaxed);
     inner_->send(to, bytes);
   }
   std::optional<transport::Datagram> recv() override {
     auto d = inner_->recv();
-    if (d) in.fetch_add(d->bytes.size(), std::memory_order_relaxed);
+    if (d) count_in(*d);
     return d;
+  }
+  bool recv_into(transport::Datagram& into) override {
+    if (!inner_->recv_into(into)) return false;
+    count_in(into);
+    return true;
   }
   void hold() override { inner_->hold(); }
   void flush() override { inner_->flush(); }
   std::atomic<std::uint64_t> out{0};
   std::atomic<std::uint64_t> in{0};
+  std::atomic<std::uint64_t> strangers_in{0};  // datagrams
+  std::atomic<std::uint64_t> to_watched{0};
+  std::atomic<std::uint16_t> watched_port{0};
 
  private:
+  void count_in(const transport::Datagram& d) {
+    in.fetch_add(d.bytes.size(), std::memory_order_relaxed);
+    if (!on_127_0_0_1(d.from)) strangers_in.fetch_add(1, std::memory_order_relaxed);
+  }
   std::unique_ptr<transport::Transport> inner_;
 };
+
+// A transport that carries nothing: the proving forger's server, which only works out cookies.
+class Nowhere final : public transport::Transport {
+ public:
+  void send(const Address&, std::span<const std::uint8_t>) override {}
+  std::optional<transport::Datagram> recv() override { return std::nullopt; }
+};
+
+// The processor time the calling thread has used.
+std::int64_t thread_cpu_ns() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // A player's socket on 127.0.0.1 whose port another socket of this program may bind as well
 // (SO_REUSEPORT): the forger's, which writes the player's own address on its datagrams so.
@@ -171,6 +224,7 @@ struct Watched {
   std::atomic<std::uint64_t> unproved{0};
   std::atomic<std::uint64_t> forged{0};
   std::atomic<std::size_t> drifted{0};
+  std::atomic<std::int64_t> cpu_ns{0};  // the serving thread's processor time
   std::atomic<bool> listening{false};
   Address at;
 };
@@ -182,8 +236,16 @@ struct Watched {
 class Forger {
  public:
   Forger() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)) {
-    if (socket_ < 0) throw std::runtime_error("cannot open the flood's socket");
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    socklen_t length = sizeof any;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&any), &length) != 0)
+      throw std::runtime_error("cannot open the flood's socket");
+    port_ = ntohs(any.sin_port);
   }
+  // The port every forged source shares.
+  [[nodiscard]] std::uint16_t port() const noexcept { return port_; }
   ~Forger() { ::close(socket_); }
   Forger(const Forger&) = delete;
   Forger& operator=(const Forger&) = delete;
@@ -213,6 +275,7 @@ class Forger {
 
  private:
   int socket_ = -1;
+  std::uint16_t port_ = 0;
 };
 
 // The flood's datagrams, built once; the forged source changes with every send.
@@ -265,6 +328,135 @@ std::uint64_t flood(const Address& server, const Address& finder, const std::ato
     sent += out.send(finder, next_source(), kit.beacon);
   }
   return sent;
+}
+
+// --- Proofs from many addresses ------------------------------------------------------------------
+
+// Until `stop`: kProofsPerSecond ListMatches a second, each from the next of `addresses` forged
+// sources (127.32.0.0 on), with the cookie the server gives that source now (worked out by
+// `cookies`, a server of the same secret) and a token of its own. Returns the datagrams sent.
+std::uint64_t prove(const Address& server, std::uint32_t addresses, const server::Server& cookies,
+                    Clock::time_point start, const std::atomic<bool>& stop) {
+  Forger out;
+  std::uint64_t sent = 0;
+  std::uint32_t next = 0;
+  std::vector<std::uint8_t> datagram;
+  auto due = Clock::now();
+  while (!stop.load(std::memory_order_relaxed)) {
+    due += std::chrono::milliseconds(1);
+    for (std::uint32_t k = 0; k < kProofsPerSecond / 1000; ++k, next = (next + 1) % addresses) {
+      const std::uint32_t source = 0x200000u + next;
+      const Address from =
+          Address::v4({127, static_cast<std::uint8_t>(source >> 16), static_cast<std::uint8_t>(source >> 8),
+                       static_cast<std::uint8_t>(source)},
+                      out.port());
+      const auto encoding =
+          protocol::Message{protocol::ListMatches{next, cookies.cookie_for(from, since(start))}}.encode();
+      protocol::Token token{};
+      for (std::size_t i = 0; i < token.size(); ++i)
+        token[i] = static_cast<std::uint8_t>(source >> (i % 3 * 8));
+      protocol::seal(encoding, token, datagram);
+      sent += out.send(server, source, datagram);
+    }
+    std::this_thread::sleep_until(due);
+  }
+  return sent;
+}
+
+// --- A genuine abuser -----------------------------------------------------------------------------
+
+// The first message from the server, within a second, that `take` takes (a long one put together
+// from its pieces).
+bool await(transport::Transport& socket, const protocol::Token& token, const DiscData& disc,
+           const std::function<bool(const protocol::Message&)>& take) {
+  protocol::Reassembly pieces;
+  const auto until = Clock::now() + std::chrono::seconds(1);
+  while (Clock::now() < until) {
+    while (auto d = socket.recv()) {
+      const auto o = protocol::open(d->bytes);
+      if (!o || o->token != token) continue;
+      auto m = protocol::Message::decode(o->body, disc);
+      if (const auto* p = m ? m->get_if<protocol::Part>() : nullptr) {
+        auto whole = pieces.add(d->from, since(Clock::time_point{}), p->id, p->index, p->count, p->piece);
+        if (!whole) continue;
+        m = protocol::Message::decode(*whole, disc);
+      }
+      if (m && take(*m)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A player of its own address on 127.0.0.1 (its port in `port`) joins `match` as a player and
+// then, until `stop`, sends as fast as it can, taking turns, all a player may send: its pick, its
+// ready flag and its side flipped, a checksum for a tick of the match that is not the server's, a
+// Ping, a Leave and its Join again (with the latest cookie it was given). Returns the datagrams
+// and bytes sent; none when it could not join.
+std::pair<std::uint64_t, std::uint64_t> abuse(const Address& server, const std::string& match,
+                                              const DiscData& disc, const std::atomic<std::uint64_t>& tick,
+                                              std::atomic<std::uint16_t>& port,
+                                              const std::atomic<bool>& stop) {
+  auto socket = loopback_socket();
+  port.store(socket->local().port());
+  const protocol::Token token{0xAB, 0x05, 0xE5, 0x11, 0x22, 0x33, 0x44, 0x55};
+  const auto send = [&](const protocol::Message& m) {
+    auto ds = protocol::datagrams(m, 1, token);
+    if (ds) {
+      for (const auto& d : *ds) socket->send(server, d);
+    }
+  };
+  protocol::Cookie cookie{};
+  const auto challenged = [&](const protocol::Message& m) {
+    const auto* c = m.get_if<protocol::Challenge>();
+    if (c != nullptr) cookie = c->cookie;
+    return c != nullptr;
+  };
+  send(protocol::Message{protocol::ListMatches{0, {}}});
+  if (!await(*socket, token, disc, challenged)) return {};
+  const auto join = [&] {
+    return protocol::Message{
+        protocol::Join{match, {{"abuser", std::nullopt}}, std::nullopt, disc.fingerprint(), cookie}};
+  };
+  send(join());
+  if (!await(*socket, token, disc,
+             [](const protocol::Message& m) { return m.get_if<protocol::Welcome>() != nullptr; }))
+    return {};
+  std::vector<std::vector<std::uint8_t>> turns;
+  std::vector<std::uint8_t> datagram;
+  const auto seal = [&](const protocol::Message& m) {
+    protocol::seal(m.encode(), token, datagram);
+    turns.push_back(datagram);
+  };
+  std::uint64_t datagrams = 0;
+  std::uint64_t bytes = 0;
+  for (std::uint64_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+    if (n % 4096 == 0) {
+      // Now and then the latest cookie (a refusal or a Challenge answers a Join whose cookie is
+      // old) and the match's tick.
+      while (auto d = socket->recv()) {
+        const auto o = protocol::open(d->bytes);
+        if (!o || o->token != token) continue;
+        if (auto m = protocol::Message::decode(o->body, disc)) (void)challenged(*m);
+      }
+      const std::uint64_t t = tick.load(std::memory_order_relaxed);
+      turns.clear();
+      for (const std::uint8_t flip : {0, 1}) {
+        seal(protocol::Message{protocol::Pick{{flip}}});
+        seal(protocol::Message{protocol::Ready{flip == 1}});
+        seal(protocol::Message{protocol::Side{flip}});
+      }
+      seal(protocol::Message{protocol::Checksums{{{t > 10 ? t - 10 : 0, 0xAB05EDull + n}}}});
+      seal(protocol::Message{protocol::Ping{static_cast<std::uint32_t>(n)}});
+      seal(protocol::Message{protocol::Leave{}});
+      seal(join());
+    }
+    const auto& d = turns[n % turns.size()];
+    socket->send(server, d);
+    ++datagrams;
+    bytes += d.size();
+  }
+  return {datagrams, bytes};
 }
 
 // --- The forged peers ----------------------------------------------------------------------------
@@ -362,7 +554,10 @@ struct Window {
   Time to{};
   std::uint64_t server_ticks = 0;
   std::uint64_t confirmed = 0;
-  std::uint64_t bytes_out = 0;  // what the server sent
+  std::uint64_t bytes_out = 0;   // what the server sent
+  std::uint64_t to_watched = 0;  // ... of it to the watched port
+  std::uint64_t strangers_in = 0;
+  std::int64_t cpu_ns = 0;  // the serving thread's
   [[nodiscard]] double seconds() const { return std::chrono::duration<double>(to - from).count(); }
 };
 
@@ -407,6 +602,7 @@ void BM_ServerUnderFlood(benchmark::State& state) {
             watched.dropped.store(s.dropped().undecodable + s.dropped().over_limit + s.dropped().unproved);
             watched.unproved.store(s.dropped().unproved);
             watched.forged.store(s.dropped().forged);
+            watched.cpu_ns.store(thread_cpu_ns());
             heap.resume();
           });
       heap.pause();
@@ -468,14 +664,21 @@ void BM_ServerUnderFlood(benchmark::State& state) {
       return sum;
     };
     const auto open = [&] {
-      return Window{
-          since(start), {}, watched.ticks.load(), confirmed_sum(), server_socket.load()->out.load()};
+      const Counted& c = *server_socket.load();
+      return Window{since(start),          {},
+                    watched.ticks.load(),  confirmed_sum(),
+                    c.out.load(),          c.to_watched.load(),
+                    c.strangers_in.load(), watched.cpu_ns.load()};
     };
     const auto close = [&](Window& w) {
+      const Counted& c = *server_socket.load();
       w.to = since(start);
       w.server_ticks = watched.ticks.load() - w.server_ticks;
       w.confirmed = confirmed_sum() - w.confirmed;
-      w.bytes_out = server_socket.load()->out.load() - w.bytes_out;
+      w.bytes_out = c.out.load() - w.bytes_out;
+      w.to_watched = c.to_watched.load() - w.to_watched;
+      w.strangers_in = c.strangers_in.load() - w.strangers_in;
+      w.cpu_ns = watched.cpu_ns.load() - w.cpu_ns;
     };
     const auto wait = [&](const std::function<bool()>& done) {
       while (!done() && Clock::now() < deadline) {
@@ -494,6 +697,40 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     wait([&] { return since(start) - clean.from >= window; });
     close(clean);
     const std::int64_t clean_peak = watched.peak.load();
+
+    // Proofs from 1,000, 10,000 and 100,000 addresses.
+    server::ServerConfig same_secret;
+    same_secret.secret = server::Secret{};
+    const server::Server cookies(std::make_unique<Nowhere>(), std::move(same_secret), disc);
+    const std::uint32_t proving[] = {1000, 10000, 100000};
+    std::vector<Window> proofs;
+    for (const std::uint32_t addresses : proving) {
+      std::atomic<bool> prove_stop{false};
+      std::thread prover([&] { (void)prove(at, addresses, cookies, start, prove_stop); });
+      const Time from = since(start);
+      wait([&] { return since(start) - from >= std::chrono::milliseconds(500); });
+      Window w = open();
+      wait([&] { return since(start) - w.from >= window; });
+      close(w);
+      prove_stop.store(true);
+      prover.join();
+      proofs.push_back(w);
+    }
+
+    // A genuine abuser in match 0.
+    std::atomic<bool> abuse_stop{false};
+    std::pair<std::uint64_t, std::uint64_t> abused{};
+    Counted& counted_socket = *server_socket.load();
+    const Time abuse_from = since(start);
+    std::thread abuser(
+        [&] { abused = abuse(at, "match 0", *disc, confirmed[0], counted_socket.watched_port, abuse_stop); });
+    wait([&] { return since(start) - abuse_from >= std::chrono::milliseconds(500); });
+    Window abusing = open();
+    wait([&] { return since(start) - abusing.from >= window; });
+    close(abusing);
+    abuse_stop.store(true);
+    abuser.join();
+    const Time abuse_to = since(start);
 
     // The forged peers.
     std::atomic<bool> forge_stop{false};
@@ -553,6 +790,39 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     state.counters["forged_datagrams_per_s"] =
         static_cast<double>(forged_sent.first) / std::chrono::duration<double>(forge_to - forge_from).count();
     state.counters["forged_dropped"] = static_cast<double>(forged_dropped);
+    // The serving thread's time per proof past what its clean window's time a second gives.
+    const double clean_cpu_per_s =
+        clean.seconds() > 0 ? static_cast<double>(clean.cpu_ns) / clean.seconds() : 0.0;
+    const char* const proof_names[] = {"1k", "10k", "100k"};
+    for (std::size_t k = 0; k < proofs.size(); ++k) {
+      const Window& w = proofs[k];
+      const double extra_ns = static_cast<double>(w.cpu_ns) - clean_cpu_per_s * w.seconds();
+      const std::string name = proof_names[k];
+      state.counters["proof_cpu_us_" + name] =
+          w.strangers_in > 0 ? extra_ns / static_cast<double>(w.strangers_in) / 1000.0 : 0.0;
+      state.counters["proofs_per_s_" + name] = rate(w.strangers_in, w);
+      state.counters["tick_rate_ratio_proofs_" + name] =
+          clean_rate > 0 ? rate(w.server_ticks, w) / clean_rate : 0.0;
+    }
+    state.counters["tick_rate_ratio_goal"] = kTickRatioGoal;
+    // The abuser: what the server sent everyone else past its clean bytes a tick, and what it sent
+    // the abuser, per byte the abuser sent.
+    const double abuse_expected = clean.server_ticks > 0 ? static_cast<double>(clean.bytes_out) /
+                                                               static_cast<double>(clean.server_ticks) *
+                                                               static_cast<double>(abusing.server_ticks)
+                                                         : 0.0;
+    const double abuse_in = static_cast<double>(abused.second);
+    state.counters["abuser_bytes_out_per_in"] =
+        abuse_in > 0
+            ? (static_cast<double>(abusing.bytes_out - abusing.to_watched) - abuse_expected) / abuse_in
+            : 0.0;
+    state.counters["abuser_bytes_out_per_in_goal"] = 1.0;
+    state.counters["abuser_own_bytes_out_per_in"] =
+        abuse_in > 0 ? static_cast<double>(abusing.to_watched) / abuse_in : 0.0;
+    state.counters["abuser_datagrams_per_s"] =
+        static_cast<double>(abused.first) / std::chrono::duration<double>(abuse_to - abuse_from).count();
+    state.counters["tick_rate_ratio_abuser"] =
+        clean_rate > 0 ? rate(abusing.server_ticks, abusing) / clean_rate : 0.0;
     state.counters["confirmed_per_s_forged"] = rate(forged.confirmed, forged);
     state.counters["confirmed_per_s_clean"] = rate(clean.confirmed, clean);
     state.counters["confirmed_per_s_flood"] = rate(under.confirmed, under);
@@ -569,9 +839,116 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     state.counters["heap_flood_mib"] = static_cast<double>(watched.peak.load()) / mib;
     state.counters["heap_bound_mib"] = static_cast<double>(bound) / mib;
     state.counters["heap_within_bound"] = watched.peak.load() <= bound ? 1 : 0;
-    if (Clock::now() >= deadline) state.SkipWithError("the run passed its 90 s bound");
+    if (Clock::now() >= deadline) state.SkipWithError("the run passed its 150 s bound");
   }
 }
 BENCHMARK(BM_ServerUnderFlood)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// --- The proof table alone -----------------------------------------------------------------------
+
+// What a server without sockets is handed, up to `until` of `pending`, and what it sends counted
+// only.
+class Feed final : public transport::Transport {
+ public:
+  std::vector<transport::Datagram> pending;
+  std::size_t next = 0;
+  std::size_t until = 0;
+  std::uint64_t sent = 0;
+
+  void send(const Address&, std::span<const std::uint8_t> bytes) override { sent += bytes.size(); }
+  std::optional<transport::Datagram> recv() override {
+    if (next == until) return std::nullopt;
+    return pending[next++];
+  }
+  bool recv_into(transport::Datagram& into) override {
+    if (next == until) return false;
+    into.from = pending[next].from;
+    into.bytes.assign(pending[next].bytes.begin(), pending[next].bytes.end());
+    ++next;
+    return true;
+  }
+};
+
+// One server, nothing hosted, on a transport of its own, takes ListMatches with good cookies, five
+// an update at a millisecond an update (5,000 a second), each from the next of 1,000, 10,000 and
+// 100,000 addresses: the first mostly renew their proofs, the others each make a new one that
+// pushes out the oldest of the 4,096 held. The benchmark thread's processor time in the updates
+// alone, per proof, after 10,000 proofs to fill the table: the three counts taken in turn five
+// times and the median of each kept (`proof_ns_1k`, `_10k`, `_100k`), and the largest of the three
+// over the smallest (`proof_cost_spread`, goal: at most 1.25, the same cost per proof however
+// many addresses come), and the allocations per proof (those of the answer; the tables make none).
+void BM_NewProofs(benchmark::State& state) {
+  constexpr std::size_t kPerUpdate = kProofsPerSecond / 1000;
+  constexpr std::size_t kWarm = 2000;
+  constexpr std::size_t kMeasured = 20000;
+  constexpr std::size_t kBatch = 100;
+  const std::uint32_t counts[] = {1000, 10000, 100000};
+  const char* const names[] = {"1k", "10k", "100k"};
+  auto disc = std::make_shared<kovo_testkit::TinyDisc>();
+  for (auto _ : state) {
+    std::array<std::vector<double>, 3> ns;
+    std::array<double, 3> allocs{};
+    for (int round = 0; round < 5; ++round) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        auto feed = std::make_unique<Feed>();
+        Feed& in = *feed;
+        server::ServerConfig config;
+        config.secret = server::Secret{};
+        server::Server srv(std::move(feed), std::move(config), disc);
+        Time now = std::chrono::seconds(1);
+        std::uint32_t next = 0;
+        std::int64_t spent = 0;
+        std::size_t allocations = 0;
+        for (std::size_t u = 0; u < kWarm + kMeasured; u += kBatch) {
+          // The datagrams of the next batch of updates, each with its cookie of the moment.
+          in.pending.clear();
+          in.next = in.until = 0;
+          for (std::size_t b = 0; b < kBatch; ++b) {
+            const Time at = now + std::chrono::milliseconds(b);
+            for (std::size_t k = 0; k < kPerUpdate; ++k, next = (next + 1) % counts[c]) {
+              const std::uint32_t i = 0x200000u + next;
+              const Address from =
+                  Address::v4({127, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                               static_cast<std::uint8_t>(i)},
+                              7000);
+              transport::Datagram d{from, {}};
+              protocol::seal(protocol::Message{protocol::ListMatches{i, srv.cookie_for(from, at)}}.encode(),
+                             protocol::Token{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)},
+                             d.bytes);
+              in.pending.push_back(std::move(d));
+            }
+          }
+          // Each update is handed its own five.
+          const kovo_testkit::Meter meter;
+          const std::int64_t before = thread_cpu_ns();
+          for (std::size_t b = 0; b < kBatch; ++b) {
+            in.until += kPerUpdate;
+            benchmark::DoNotOptimize(srv.update(now));
+            now += std::chrono::milliseconds(1);
+          }
+          if (u >= kWarm) {
+            spent += thread_cpu_ns() - before;
+            allocations += meter.count();
+          }
+        }
+        ns[c].push_back(static_cast<double>(spent) / static_cast<double>(kMeasured * kPerUpdate));
+        allocs[c] = static_cast<double>(allocations) / static_cast<double>(kMeasured * kPerUpdate);
+      }
+    }
+    double cheapest = 0;
+    double dearest = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      std::sort(ns[c].begin(), ns[c].end());
+      const double median = ns[c][ns[c].size() / 2];
+      state.counters[std::string("proof_ns_") + names[c]] = median;
+      state.counters[std::string("allocs_per_proof_") + names[c]] = allocs[c];
+      cheapest = c == 0 ? median : std::min(cheapest, median);
+      dearest = std::max(dearest, median);
+    }
+    state.counters["proof_cost_spread"] = cheapest > 0 ? dearest / cheapest : 0.0;
+    state.counters["proof_cost_spread_goal"] = kProofSpreadGoal;
+  }
+}
+BENCHMARK(BM_NewProofs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,41 +63,52 @@ std::string describe(const sv::ServerEvent& event) {
 
 namespace {
 
-// The address of a refusal, a time-out or an expulsion; none for any other event.
-std::optional<kovo_net::netplay::Address> rationed_address(const sv::ServerEvent& event) {
-  if (const auto* r = std::get_if<sv::Refused>(&event)) return r->addr;
-  if (const auto* e = std::get_if<sv::Expelled>(&event)) return e->addr;
-  if (const auto* l = std::get_if<sv::Left>(&event); l != nullptr && l->timed_out) return l->addr;
-  return std::nullopt;
+// The address an event names; none for one that names only its match.
+std::optional<kovo_net::netplay::Address> address_of(const sv::ServerEvent& event) {
+  return std::visit(
+      [](const auto& e) -> std::optional<kovo_net::netplay::Address> {
+        if constexpr (requires { e.addr; }) {
+          return e.addr;
+        } else {
+          return std::nullopt;
+        }
+      },
+      event);
+}
+
+const std::string& name_of(const sv::ServerEvent& event) {
+  return std::visit([](const auto& e) -> const std::string& { return e.name; }, event);
 }
 
 }  // namespace
 
 bool Rationed::admit(const sv::ServerEvent& event, std::chrono::nanoseconds now) {
-  const auto addr = rationed_address(event);
-  if (!addr) return true;
   if (!minute_from_ || now - *minute_from_ >= kMinute || now < *minute_from_) {
     minute_from_ = now;
     in_minute_ = 0;
-    std::erase_if(last_, [&](const auto& a) { return now - a.second >= kPerAddress || now < a.second; });
+    std::erase_if(last_, [&](const auto& a) { return now - a.second >= kPerKey || now < a.second; });
   }
-  const auto seen = last_.find(*addr);
-  if (in_minute_ >= kPerMinute || (seen != last_.end() && now - seen->second < kPerAddress)) {
+  Key key{event.index(), std::string()};
+  if (auto addr = address_of(event)) {
+    key.second = *addr;
+  } else {
+    key.second = name_of(event);
+  }
+  const auto seen = last_.find(key);
+  if (in_minute_ >= kPerMinute || (seen != last_.end() && now - seen->second < kPerKey)) {
     ++held_;
     return false;
   }
   ++in_minute_;
-  last_[*addr] = now;
+  last_.insert_or_assign(std::move(key), now);
   return true;
 }
 
 std::optional<std::string> Rationed::summary() {
   if (held_ == 0) return std::nullopt;
   const std::uint64_t held = std::exchange(held_, 0);
-  return fmt::format(
-      "held back {} refusal, time-out and expulsion lines (one an address a minute, {} a "
-      "minute in all)",
-      held, kPerMinute);
+  return fmt::format("held back {} lines (one of a kind an address or a match a minute, {} a minute in all)",
+                     held, kPerMinute);
 }
 
 }  // namespace kovo_server::log

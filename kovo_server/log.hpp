@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "kovo_net/netplay/server.hpp"
 
@@ -22,24 +24,28 @@ namespace kovo_server::log {
 // break a line nor reorder it.
 [[nodiscard]] std::string describe(const kovo_net::netplay::server::ServerEvent& event);
 
-// The lines a sender can draw as often as it likes, refusals, time-outs and expulsions: at most
-// one per address a minute and at most 60 a minute in all; the rest are counted, and the count
-// goes out in the minute's summary. An address is kept for the minute after its line only, so
-// the table holds no more addresses than two minutes' lines, whatever block of addresses asks.
+// Every event's line is one a peer's datagrams can draw (its joins and leaves, its matches made
+// and closed, its states, refusals, expulsions and time-outs), so each is rationed: a line of one
+// kind at most once a minute for one address (or, for a line that names no address, one match
+// name), and at most 60 lines a minute in all; the rest are counted, and the count goes out in the
+// minute's summary. A key is kept for the minute after its line only, so the table holds no more
+// keys than two minutes' lines, whatever block of addresses asks.
 class Rationed {
  public:
-  static constexpr std::chrono::nanoseconds kPerAddress = std::chrono::minutes(1);
+  static constexpr std::chrono::nanoseconds kPerKey = std::chrono::minutes(1);
   static constexpr std::chrono::nanoseconds kMinute = std::chrono::minutes(1);
   static constexpr std::size_t kPerMinute = 60;
 
-  // Whether the event's line goes out at `now`; any other event's always does.
+  // Whether the event's line goes out at `now`.
   [[nodiscard]] bool admit(const kovo_net::netplay::server::ServerEvent& event, std::chrono::nanoseconds now);
   // The text of the lines held back since the last summary, when any were; the count starts again.
   [[nodiscard]] std::optional<std::string> summary();
-  [[nodiscard]] std::size_t addresses() const noexcept { return last_.size(); }
+  [[nodiscard]] std::size_t keys() const noexcept { return last_.size(); }
 
  private:
-  std::map<kovo_net::netplay::Address, std::chrono::nanoseconds> last_;
+  // The event's kind and the address it names, or its match's name.
+  using Key = std::pair<std::size_t, std::variant<kovo_net::netplay::Address, std::string>>;
+  std::map<Key, std::chrono::nanoseconds> last_;
   std::optional<std::chrono::nanoseconds> minute_from_;
   std::size_t in_minute_ = 0;
   std::uint64_t held_ = 0;

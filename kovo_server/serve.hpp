@@ -30,14 +30,14 @@ inline constexpr auto kDroppedEvery = std::chrono::minutes(1);
 inline constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
 // Until stop_signal is set: one Server::update on the time since `start`, one log line per event
-// (log::describe; refusals, time-outs and expulsions as log::Rationed lets them out), at most once
-// a minute a line of the datagrams dropped in that minute when any were and one of the lines held
-// back when any were, then a 1 ms sleep and, when the server has nothing due (Server::next_due),
-// a wait on its transport until a datagram comes or it is due, at most kLongestWait: a datagram
-// waits at most about a millisecond and an update, and a server with nothing to do does not wake
-// every millisecond. Then Server::shutdown and "kovo-server stopping on SIGTERM" (or SIGINT).
-// Every line goes to `out` with its time prefix. `watch`, when given, sees the server after each
-// update (the lines of the update are out first).
+// (log::describe, as log::Rationed lets them out), at most once a minute a line of the datagrams
+// dropped in that minute when any were and one of the lines held back when any were, then a 1 ms
+// sleep and, when the server has nothing due (Server::next_due), a wait on its transport until a
+// datagram comes or it is due, at most kLongestWait: a datagram waits at most about a millisecond
+// and an update, and a server with nothing to do does not wake every millisecond. Then
+// Server::shutdown and "kovo-server stopping on SIGTERM" (or SIGINT). Every line goes to `out`
+// with its time prefix. `watch`, when given, sees the server after each update (the lines of the
+// update are out first).
 void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, const Sink& out,
           const Watch& watch = {});
 

@@ -29,12 +29,15 @@ inline void with_cookie(std::vector<std::uint8_t>& bytes, const np::protocol::Co
   bytes = m->encode();
 }
 
-// The matches, proofs and pieces within their bounds (each of `senders` within its share), every
-// peer in the match it is recorded in, and every match within its peers, frames and inputs held.
+// The matches, proofs, answered addresses, standings and pieces within their bounds (each of
+// `senders` within its share), every peer in the match it is recorded in, and every match within
+// its peers, frames and inputs held.
 inline bool within_bounds(const np::server::Server& srv, std::span<const np::Address> senders) {
   namespace sv = np::server;
   using np::protocol::Reassembly;
   if (srv.hosts().size() > srv.config().max_matches || srv.proofs() > sv::Server::kMaxProven) return false;
+  if (srv.answered() > sv::Server::kMaxAnswered || srv.standings() > 2 * sv::Server::kMaxStandings)
+    return false;
   const Reassembly& r = srv.reassembly();
   if (r.pending() > Reassembly::kMaxPending || r.bytes() > Reassembly::kMaxBytes) return false;
   for (const np::Address& a : senders) {

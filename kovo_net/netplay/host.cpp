@@ -196,27 +196,26 @@ std::optional<std::vector<std::uint8_t>> assign_seats(
 
 void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
   stir(host);
+  // The Lobby lists the seated peers alone: a watcher's flag or pick is kept, and shown nobody.
   if (const auto* ready = m.get_if<Ready>()) {
     if (peer.has_setup && ready->ready != peer.ready) {
       peer.ready = ready->ready;
-      (void)lobby_changed(host, peer);
+      if (!peer.seats.empty()) (void)lobby_changed(host, peer);
     }
   } else if (const auto* pick = m.get_if<Pick>()) {
     if (pick->pick != peer.pick) {
       peer.pick = pick->pick;
-      (void)lobby_changed(host, peer);
+      if (!peer.seats.empty()) (void)lobby_changed(host, peer);
     }
   } else if (const auto* side = m.get_if<Side>()) {
     if (side->side <= 1 && !host.started_at && !peer.seats.empty()) {
       const std::vector<std::uint8_t> before = peer.seats;
       host.move_side(peer.addr, side->side, per_side());
       // Answering every Side with the whole set-up would turn a loop of two-byte requests into a
-      // stream of set-ups. A move is answered; a request that moves nobody only once the peer's
-      // last Welcome is a second old (that one may have been lost, and the peer's seats with it).
-      const bool moved = peer.seats != before;
-      if (moved && !lobby_changed(host, peer)) return;
-      if (moved || !peer.welcome_sent || elapsed(now_, *peer.welcome_sent) >= kWelcomeAgain)
-        welcome(host, peer);
+      // stream of set-ups: the answer, moved or not (the last Welcome may have been lost, and the
+      // peer's seats with it), goes out once a second at most, with the seats of its turn.
+      if (peer.seats != before && !lobby_changed(host, peer)) return;
+      welcome(host, peer, true);
     }
   } else if (const auto* propose = m.get_if<Propose>()) {
     if (takes_proposal(host, peer.addr)) {
@@ -231,28 +230,65 @@ void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
     if (ack->round == host.round && !peer.has_setup) {
       peer.has_setup = true;
       peer.ready = true;
-      host.dirty = true;
+      if (!peer.seats.empty()) host.dirty = true;
     }
   }
 }
 
 bool Server::lobby_changed(Host& host, Remote& peer) {
   host.dirty = true;
-  if (!peer.changes_from || elapsed(now_, *peer.changes_from) >= std::chrono::seconds(1)) {
-    peer.changes_from = now_;
-    peer.changes = 0;
-  }
-  if (++peer.changes <= kChangesPerSecond) return true;
   // The broadcast of the lobby is rationed whatever a peer does; one that keeps changing it
-  // faster than a person could is a program, and is shown out.
-  ++peer.changes_over;
-  if (peer.changes == kChangesPerSecond + 1) ++peer.strikes;
-  if (peer.strikes < kStrikes) return true;
+  // faster than a person could is a program, and is shown out. The count is its address's and
+  // its token's, so a Leave and a Join start none afresh.
+  Standing& a = address_standing(peer);
+  Standing& t = token_standing(peer);
+  count_change(a);
+  count_change(t);
+  if (a.strikes < kStrikes && t.strikes < kStrikes) return true;
   const Address addr = peer.addr;
-  const std::uint64_t over = peer.changes_over;
+  const std::uint64_t over = std::max(a.changes_over, t.changes_over);
+  // Shown out of this match, and kept out of it for a while: the strikes are spent, and its next
+  // match counts them afresh. A new bar takes the place of the one that ends first.
+  for (Standing* s : {&a, &t}) {
+    s->strikes = 0;
+    s->struck.reset();
+    s->changes_from.reset();
+    auto bar = std::min_element(s->bars.begin(), s->bars.end(), [](const auto& x, const auto& y) {
+      return x.until.value_or(Time::min()) < y.until.value_or(Time::min());
+    });
+    *bar = Standing::Bar{host.name, now_ + kBarredFor};
+  }
   drop_remote(host.name, addr, false, false);
   events_.push_back(Expelled{host.name, addr, over});
   return false;
+}
+
+void Server::count_change(Standing& s) const {
+  wear(s);
+  if (!s.changes_from || elapsed(now_, *s.changes_from) >= std::chrono::seconds(1)) {
+    s.changes_from = now_;
+    s.changes = 0;
+  }
+  if (++s.changes <= kChangesPerSecond) return;
+  ++s.changes_over;
+  if (s.changes == kChangesPerSecond + 1) {
+    ++s.strikes;
+    s.struck = now_;
+  }
+}
+
+void Server::wear(Standing& s) const {
+  // A burst now and then is not a program that keeps at it: each quiet stretch of
+  // kStrikeWearsOff since the latest strike (or the latest worn off) takes one away.
+  if (s.strikes == 0 || !s.struck) return;
+  const auto worn = static_cast<std::uint64_t>(elapsed(now_, *s.struck) / kStrikeWearsOff);
+  if (worn >= s.strikes) {
+    s.strikes = 0;
+    s.struck.reset();
+    return;
+  }
+  s.strikes -= static_cast<std::uint32_t>(worn);
+  *s.struck += kStrikeWearsOff * static_cast<std::int64_t>(worn);
 }
 
 void Server::reconfigure(const std::string& name, const Address& from, const MatchSetup& setup) {
@@ -286,7 +322,7 @@ void Server::reconfigure(const std::string& name, const Address& from, const Mat
     r.confirm_from = r.next_needed = r.latest = tick;
     r.inputs.clear();
   }
-  for (Remote& r : host.remotes) welcome(host, r);
+  for (Remote& r : host.remotes) welcome(host, r, false);
   events_.push_back(Reconfigured{name});
 }
 
@@ -301,7 +337,6 @@ void Server::rematch(Host& host) {
   for (Remote& r : host.remotes) {
     r.ready = r.rematch = r.has_setup = false;
     r.setup_sent.reset();
-    r.state_sent.reset();
     r.confirm_from = r.next_needed = r.latest = r.compare_from = tick;
     r.inputs.clear();
     r.lead = r.lead_before = kNoLead;
@@ -330,7 +365,8 @@ void Server::run(const std::string& name, Host& host) {
 
   if (host.remotes.empty()) {
     if (!host.empty_since) host.empty_since = now_;
-    if (elapsed(now_, *host.empty_since) > config_.peer_timeout)
+    // An empty match is held for its creator to come back, and no longer once it sits elsewhere.
+    if (elapsed(now_, *host.empty_since) > config_.peer_timeout || creator_elsewhere(host))
       return close_with_reason(name, CloseReason::Over);
   }
   if (host.game_over() && host.game.world().at_rest()) {
@@ -349,12 +385,11 @@ void Server::run(const std::string& name, Host& host) {
 
   // A change goes out at the next run at least 100 ms after the last Lobby, together with every
   // other change until then; without changes, a Lobby a second.
-  std::optional<Message> lobby;
   if (!host.lobby_sent || elapsed(now_, *host.lobby_sent) >= kLobbyEvery ||
       (host.dirty && elapsed(now_, *host.lobby_sent) >= kLobbyAtMost)) {
     host.dirty = false;
     host.lobby_sent = now_;
-    lobby = Message{Lobby{host.seats(), host.version}};
+    for (Remote& r : host.remotes) r.lobby_due = true;
   }
 
   const bool due = host.started_at && step_match(host);
@@ -363,12 +398,31 @@ void Server::run(const std::string& name, Host& host) {
   for (const Address& a : restart) {
     if (const Remote* r = host.remote(a)) send(*r, Message{Restart{host.round, host.setup}});
   }
-  for (const Remote& r : host.remotes) {
-    if (lobby) send(r, *lobby);
+  // An address gets a Lobby at most every 100 ms, from whichever match it is in: one that moves
+  // from match to match gets its next when its turn comes.
+  std::optional<Message> lobby;
+  for (Remote& r : host.remotes) {
+    if (r.lobby_due) {
+      Standing& a = address_standing(r);
+      Standing& t = token_standing(r);
+      if (waited(a.lobby_sent, kLobbyAtMost, now_) && waited(t.lobby_sent, kLobbyAtMost, now_)) {
+        if (!lobby) lobby = Message{Lobby{host.seats(), host.version}};
+        r.lobby_due = false;
+        a.lobby_sent = t.lobby_sent = now_;
+        send(r, *lobby);
+      }
+    }
     if (start_now) send(r, Message{Start{host.game.tick()}});
   }
   if (due) confirm(host);
   wakes_[host.slot].at = next_run(host);
+}
+
+bool Server::creator_elsewhere(const Host& host) const {
+  if (!host.owner) return false;
+  const auto seat = peer_matches_.find(*host.owner);
+  return seat != peer_matches_.end() && seat->second.match != hosts_.end() &&
+         &seat->second.match->second != &host;
 }
 
 Time Server::next_run(const Host& host) const {
@@ -385,10 +439,23 @@ Time Server::next_run(const Host& host) const {
     if (wait < Time{0}) return Time::min();
     return wait == Time::max() ? Time::max() : reached(from, wait + Time{1});
   };
+  // The turn of a ration of both of a peer's standings (one it no longer has is no wait).
+  const auto turn_of = [&](const Remote& r, std::optional<Time> Standing::*sent, Time every) {
+    const Standing* a = address_standing(r);
+    const Standing* t = token_standing(r);
+    return std::max(a != nullptr ? turn(a->*sent, every) : Time::min(),
+                    t != nullptr ? turn(t->*sent, every) : Time::min());
+  };
   for (const Remote& r : host.remotes) {
     by(past(r.last_heard, config_.peer_timeout));
     if (!r.has_setup) by(r.setup_sent ? reached(*r.setup_sent, kRestartEvery) : Time::min());
-    if (r.welcome_due) by(r.welcome_sent ? reached(*r.welcome_sent, kWelcomeEvery) : Time::min());
+    if (r.welcome_due) {
+      Time at_least = turn_of(r, &Standing::welcome_sent, kWelcomeEvery);
+      if (r.welcome_asked)
+        at_least = std::max(at_least, turn_of(r, &Standing::asked_welcome_sent, kAskedWelcomeEvery));
+      by(at_least);
+    }
+    if (r.lobby_due) by(turn_of(r, &Standing::lobby_sent, kLobbyAtMost));
   }
   if (host.remotes.empty())
     by(host.empty_since ? past(*host.empty_since, config_.peer_timeout) : Time::min());

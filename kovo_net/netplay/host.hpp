@@ -28,6 +28,7 @@ namespace kovo_net::netplay::server {
 
 inline constexpr std::size_t kMaxRemotes = 32;
 inline constexpr std::int16_t kNoLead = protocol::Frames::kNoLead;
+inline constexpr std::uint32_t kNoStanding = 0xFFFF'FFFF;
 
 // One connected peer of one match. What every datagram and every tick of a running match reads
 // comes first, in the record's first cache lines: the server finds a peer by its address among
@@ -48,15 +49,15 @@ struct Remote {
   std::vector<std::string> names;
   protocol::Blob pick;
   std::optional<Time> setup_sent;
-  std::optional<Time> state_sent;
-  std::optional<Time> welcome_sent;
-  bool welcome_due = false;  // a Welcome waits for its turn (Server::kWelcomeEvery)
-  // Its changes of the lobby: those in the one-second window from `changes_from`, those past 10
-  // in any window, and the windows with more than 10 (Server::lobby_changed).
-  std::optional<Time> changes_from;
-  std::uint32_t changes = 0;
-  std::uint64_t changes_over = 0;
-  std::uint32_t strikes = 0;
+  // Where the server's standings of its address and of its token were last found (checked
+  // before they are used): the rations of what it is sent live there, not here (Server::Standing).
+  std::uint32_t by_address = kNoStanding;
+  std::uint32_t by_token = kNoStanding;
+  // A Welcome, and a Lobby, wait for their turn (Server::kWelcomeEvery, kLobbyAtMost); a Welcome
+  // its own message asked for waits for the longer turn of those (Server::kAskedWelcomeEvery).
+  bool welcome_due = false;
+  bool welcome_asked = false;
+  bool lobby_due = false;
   bool ready = false;
   bool rematch = false;
   bool has_setup = true;
@@ -127,6 +128,7 @@ struct Host {
   std::optional<Time> empty_since;
   std::optional<Time> proposal_taken;  // when the owner's latest proposal was looked at
   std::optional<Address> owner;
+  std::optional<protocol::Token> owner_token;  // the token of the Join that created it
   std::uint32_t round = 0;
   std::uint32_t version = 0;
   bool dirty = true;

@@ -176,9 +176,13 @@ void Server::confirm(Host& host) {
 void Server::send_state(Host& host, const Address& addr, bool drifted) {
   Remote* r = host.remote(addr);
   if (r == nullptr) return;
-  if (r->state_sent && (now_ < *r->state_sent || now_ - *r->state_sent < kStateEvery)) return;
+  // A whole state goes to an address, and to a token, once a second whatever record it has: a
+  // Leave and a Join draw no new one.
+  Standing& a = address_standing(*r);
+  Standing& t = token_standing(*r);
+  if (!waited(a.state_sent, kStateEvery, now_) || !waited(t.state_sent, kStateEvery, now_)) return;
   const std::uint64_t tick = host.game.tick();
-  r->state_sent = now_;
+  a.state_sent = t.state_sent = now_;
   r->confirm_from = r->compare_from = tick;
   send(*r, Message{State{tick, host.game.to_snapshot()}});
   events_.push_back(Resynced{host.name, addr, tick, drifted});

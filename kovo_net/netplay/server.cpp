@@ -1,6 +1,7 @@
 #include "kovo_net/netplay/server.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <type_traits>
@@ -18,12 +19,22 @@ namespace {
 using namespace protocol;
 
 constexpr Time kRateWindow = std::chrono::seconds(1);
-constexpr Time kPruneEvery = std::chrono::seconds(1);
+constexpr Time kCreateWindow = std::chrono::minutes(1);
 
-Secret system_secret() {
+Secret secret_of(const ServerConfig& config) {
+  if (config.secret) return *config.secret;
   Secret s{};
   random_bytes(s);
   return s;
+}
+
+// The seed of one of the server's tables, from its secret: a sender sees neither.
+std::uint64_t table_seed(const Secret& secret, std::uint64_t table) {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::memcpy(&a, secret.data(), sizeof a);
+  std::memcpy(&b, secret.data() + sizeof a, sizeof b);
+  return mix64(a ^ mix64(b + table));
 }
 
 void put_le(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
@@ -78,8 +89,15 @@ std::string fault_reason(std::exception_ptr failure) {
 
 Server::Server(std::unique_ptr<transport::Transport> transport, ServerConfig config,
                std::shared_ptr<const DiscData> disc)
-    : config_(std::move(config)), transport_(std::move(transport)), disc_(std::move(disc)) {
-  secret_ = config_.secret ? *config_.secret : system_secret();
+    : config_(std::move(config)),
+      transport_(std::move(transport)),
+      disc_(std::move(disc)),
+      secret_(secret_of(config_)),
+      proofs_(kMaxProven, KeyedAddressHash{table_seed(secret_, 1)}),
+      taken_(2 * kMaxDatagramsPerUpdate, KeyedAddressHash{table_seed(secret_, 2)}),
+      answered_(kMaxAnswered, KeyedAddressHash{table_seed(secret_, 3)}),
+      standings_(kMaxStandings, KeyedAddressHash{table_seed(secret_, 4)}),
+      token_standings_(kMaxStandings, KeyedTokenHash{table_seed(secret_, 5)}) {
   if (!config_.known) config_.known = std::make_shared<const roster::Known>();
 }
 
@@ -106,10 +124,10 @@ std::vector<ServerEvent> Server::update(Time now) {
   // What the update sends leaves in batches, the last of them when it returns.
   const transport::Held held(*transport_);
   now_ = now;
-  if (!proofs_pruned_ || elapsed(now_, *proofs_pruned_) >= kPruneEvery) {
-    proofs_pruned_ = now_;
-    std::erase_if(proofs_, [&](const auto& p) { return elapsed(now_, p.second.at) > kProvenFor; });
-  }
+  // The proofs are in order of their latest: those that have expired are at the front.
+  while (proofs_.oldest() != decltype(proofs_)::kNone &&
+         elapsed(now_, proofs_[proofs_.oldest()].at) > kProvenFor)
+    proofs_.erase(proofs_.oldest());
   receive();
   for (std::size_t i = 0; i < wakes_.size();) {
     if (now_ < wakes_[i].at) {
@@ -170,7 +188,6 @@ void Server::unschedule(const Host& host) {
 void Server::receive() {
   // An update adds at most kMaxDatagramsPerUpdate senders to the counts.
   ++updates_;
-  if (taken_.size() > 2 * kMaxDatagramsPerUpdate) taken_.clear();
   strangers_taken_ = 0;
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
     if (!transport_->recv_into(incoming_)) break;
@@ -184,15 +201,18 @@ void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
   const auto found = peer_matches_.find(from);
   Seat* const seat = found == peer_matches_.end() ? nullptr : &found->second;
   // Anyone can write a seated peer's address on a datagram, but only the peer knows the token
-  // its Join came with. One without it costs a look at its first three bytes and its last eight,
-  // and nothing of the peer's share of an update. A Join or ListMatches is a stranger's: its
+  // its Join came with. One of our version without it costs a look at its first three bytes and
+  // its last eight, and is dropped, unless it is a Join or ListMatches: that is a stranger's, whose
   // cookie can bind the address to another token (the same player's game, begun again).
-  if (seat != nullptr && opened && opened->token != seat->token && bytes[2] != kJoinKind &&
-      bytes[2] != kListMatchesKind) {
+  const bool the_seats = seat != nullptr && opened && opened->token == seat->token;
+  if (seat != nullptr && opened && !the_seats && bytes[2] != kJoinKind && bytes[2] != kListMatchesKind) {
     ++dropped_.forged;
     return;
   }
-  Taken& count = seat != nullptr ? seat->taken : taken_[from];
+  // Only what carries the seat's token counts against the seat's share of the update; the rest
+  // from its address (a stranger's Join or ListMatches, another version, a datagram too short for a
+  // token) counts against the address's share as a stranger, which a forger fills in its stead.
+  Taken& count = the_seats ? seat->taken : taken_[taken_.enter(from)];
   if (count.update != updates_) count = Taken{updates_, 0};
   if (++count.count > kMaxFromOneSender) {
     ++dropped_.over_limit;
@@ -207,7 +227,7 @@ void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
 const Token* Server::bound_token(const Address& from, const Seat* seat) const {
   if (seat != nullptr) return &seat->token;
   const auto p = proofs_.find(from);
-  if (p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor) return &p->second.token;
+  if (p != decltype(proofs_)::kNone && elapsed(now_, proofs_[p].at) <= kProvenFor) return &proofs_[p].token;
   return nullptr;
 }
 
@@ -220,11 +240,14 @@ void Server::seat(const Address& from, std::map<std::string, Host>::iterator mat
   const auto [at, fresh] = peer_matches_.try_emplace(from);
   at->second.match = match;
   at->second.token = token;
-  if (const auto t = taken_.find(from); fresh && t != taken_.end()) at->second.taken = t->second;
+  if (const auto t = taken_.find(from); fresh && t != decltype(taken_)::kNone) at->second.taken = taken_[t];
 }
 
 void Server::unseat(PeerIndex::iterator seat) {
-  if (seat->second.taken.update == updates_) taken_[seat->first] = seat->second.taken;
+  if (const Taken& seated = seat->second.taken; seated.update == updates_) {
+    Taken& t = taken_[taken_.enter(seat->first)];
+    if (t.update != updates_ || t.count < seated.count) t = seated;
+  }
   peer_matches_.erase(seat);
 }
 
@@ -267,6 +290,7 @@ void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes, 
       ++dropped_.undecodable;
       return;
     }
+    if (!answerable(from)) return;
     ++counter_;
     return transport_->send(from, refusal);
   }
@@ -283,17 +307,10 @@ bool Server::cookie_ok(const Address& from, const Cookie& cookie) const {
 }
 
 bool Server::admit(const Address& from, const Token& token) {
-  auto p = proofs_.find(from);
-  if (p == proofs_.end()) {
-    if (proofs_.size() >= kMaxProven) {
-      const auto oldest = std::min_element(proofs_.begin(), proofs_.end(), [](const auto& a, const auto& b) {
-        return a.second.at < b.second.at;
-      });
-      proofs_.erase(oldest);
-    }
-    p = proofs_.emplace(from, Proof{now_, now_, 0, token}).first;
-  }
-  Proof& proof = p->second;
+  // The newest proof, a full table pushing out the one proved longest ago.
+  bool made = false;
+  Proof& proof = proofs_[proofs_.enter(from, &made)];
+  if (made) proof = Proof{now_, now_, 0, token};
   proof.at = now_;
   // The proof holds for what comes with the token of the datagram that proved it.
   proof.token = token;
@@ -316,8 +333,10 @@ bool Server::cookie_checked(const Address& from, std::span<const std::uint8_t> b
     return false;
   }
   if (!cookie_ok(from, *cookie)) {
-    // The answer is never longer than the datagram it answers (both end in a token).
-    if (bytes.size() >= kChallengeBytes) send_raw(from, token, Message{Challenge{cookie_for(from, now_)}});
+    // The answer is never longer than the datagram it answers (both end in a token), and goes to
+    // one address a few times a second however often someone writes the address.
+    if (bytes.size() >= kChallengeBytes && answerable(from))
+      send_raw(from, token, Message{Challenge{cookie_for(from, now_)}});
     return false;
   }
   return admit(from, token);
@@ -429,7 +448,11 @@ void Server::peer_message(const Address& from, const std::string& name, Host& ho
                           const Message& m) {
   peer.last_heard = now_;
   if (const auto* ping = m.get_if<Ping>()) return send(peer, Message{Pong{ping->clock, host.game.tick()}});
-  if (m.get_if<Leave>()) return drop_remote(name, from, false);
+  if (m.get_if<Leave>()) {
+    // A seated peer's leave changes the lobby: a loop of leaves and joins earns strikes.
+    if (!peer.seats.empty() && !lobby_changed(host, peer)) return;
+    return drop_remote(name, from, false);
+  }
   if (const auto* in = m.get_if<Inputs>()) return inputs(host, peer, *in);
   if (const auto* sums = m.get_if<Checksums>()) return checksums(host, peer, *sums);
   lobby_message(host, peer, m);
@@ -446,7 +469,7 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
           // begun again on the same address draws a new one).
           r->token = token;
           seat(from, h, token);
-          return welcome(h->second, *r);
+          return welcome(h->second, *r, true);
         }
       }
     }
@@ -459,6 +482,7 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
   // A set-up whose Welcome or Restart could not be sent would leave every joiner waiting.
   if (m.create && (!valid_setup(*m.create) || setup_too_large(*m.create)))
     return refuse(from, token, Refusal::Invalid);
+  if (barred(from, token, m.name)) return refuse(from, token, Refusal::Invalid);
   if (m.disc != disc_->fingerprint()) {
     events_.push_back(
         Refused{m.name,
@@ -473,7 +497,8 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
   if (h == hosts_.end()) {
     if (m.joiners.empty()) return refuse(from, token, Refusal::Invalid);
     if (!m.create) return refuse(from, token, Refusal::NoMatch);
-    if (hosts_.size() >= config_.max_matches) return refuse(from, token, Refusal::Busy);
+    if (hosts_.size() >= config_.max_matches || !may_create(from, token))
+      return refuse(from, token, Refusal::Busy);
     if (auto bad = disc_->check_roster(*m.create, *config_.known)) {
       events_.push_back(Refused{m.name, from, bad->reasons});
       return refuse(from, token, bad->missing_mod ? Refusal::RosterMod : Refusal::Roster);
@@ -489,6 +514,7 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
       return refuse(from, token, Refusal::Invalid);
     }
     made->owner = from;
+    made->owner_token = token;
     h = hosts_.emplace(m.name, std::move(*made)).first;
     schedule(h);
     events_.push_back(Created{m.name});
@@ -505,16 +531,48 @@ void Server::join(const Address& from, const Token& token, const Join& m) {
   r.addr = from;
   r.token = token;
   r.next_needed = r.latest = host.game.tick();
+  // Its first Lobby at the next run, whether or not its seat changes the others'.
+  r.lobby_due = true;
   host.remotes.push_back(std::move(r));
-  host.dirty = true;
   host.empty_since.reset();
   // Recorded before the Welcome goes out, so that in a later round it travels in the round's
   // wrapping, which is all the joiner will take.
   peers_[from] = m.name;
   seat(from, h, token);
-  welcome(host, host.remotes.back());
+  welcome(host, host.remotes.back(), true);
   if (host.started_at) send(from, token, Message{Start{host.game.tick()}});
   events_.push_back(Joined{m.name, from, *seats});
+  // A watcher is not in the Lobby; a player's seat is a change of it.
+  if (!seats->empty()) (void)lobby_changed(host, host.remotes.back());
+}
+
+bool Server::barred(const Address& from, const Token& token, const std::string& name) const {
+  const auto bars = [&](const Standing* s) {
+    return s != nullptr && std::any_of(s->bars.begin(), s->bars.end(), [&](const Standing::Bar& b) {
+             return b.until && now_ < *b.until && b.match == name;
+           });
+  };
+  const auto a = standings_.find(from);
+  const auto t = token_standings_.find(token);
+  return bars(a == decltype(standings_)::kNone ? nullptr : &standings_[a]) ||
+         bars(t == decltype(token_standings_)::kNone ? nullptr : &token_standings_[t]);
+}
+
+bool Server::may_create(const Address& from, const Token& token) {
+  std::size_t owned = 0;
+  for (const auto& [name, host] : hosts_) owned += host.owner == from || host.owner_token == token;
+  if (owned >= kMatchesPerCreator) return false;
+  Standing& a = standings_[standings_.enter(from)];
+  Standing& t = token_standings_[token_standings_.enter(token)];
+  for (Standing* s : {&a, &t}) {
+    if (!waited(s->creates_from, kCreateWindow, now_)) continue;
+    s->creates_from = now_;
+    s->creates = 0;
+  }
+  if (a.creates >= kCreatesPerMinute || t.creates >= kCreatesPerMinute) return false;
+  ++a.creates;
+  ++t.creates;
+  return true;
 }
 
 std::optional<std::string> Server::setup_too_large(const MatchSetup& setup) const {
@@ -564,22 +622,84 @@ void Server::send_sealed(const Address& to, const Token& token, std::vector<std:
 }
 
 void Server::refuse(const Address& to, const Token& token, Refusal refusal) {
-  send_raw(to, token, Message{Refuse{refusal}});
+  if (answerable(to)) send_raw(to, token, Message{Refuse{refusal}});
 }
 
-void Server::welcome(Host& host, Remote& peer) {
+bool Server::answerable(const Address& to) {
+  Answered& a = answered_[answered_.enter(to)];
+  if (elapsed(now_, a.window) >= kRateWindow || a.count == 0) {
+    a.window = now_;
+    a.count = 0;
+  }
+  if (a.count >= kAnswersPerSecond) {
+    ++dropped_.over_limit;
+    return false;
+  }
+  ++a.count;
+  return true;
+}
+
+void Server::welcome(Host& host, Remote& peer, bool asked) {
+  // One due already for the server's own reason keeps its shorter turn.
+  peer.welcome_asked = peer.welcome_due ? peer.welcome_asked && asked : asked;
   peer.welcome_due = true;
   stir(host);
   send_welcome_when_due(host, peer);
 }
 
 void Server::send_welcome_when_due(Host& host, Remote& peer) {
-  // A Welcome carries the whole set-up: however often a peer asks, it goes out at most every
-  // 250 ms, the latest state when its turn comes.
-  if (!peer.welcome_due || (peer.welcome_sent && elapsed(now_, *peer.welcome_sent) < kWelcomeEvery)) return;
+  // A Welcome carries the whole set-up: however often a peer asks, and whatever record it has,
+  // one goes to its address and its token at most every 250 ms, and one its own messages asked
+  // for at most once a second, the latest state when its turn comes.
+  if (!peer.welcome_due) return;
+  Standing& a = address_standing(peer);
+  Standing& t = token_standing(peer);
+  if (!waited(a.welcome_sent, kWelcomeEvery, now_) || !waited(t.welcome_sent, kWelcomeEvery, now_)) return;
+  if (peer.welcome_asked && (!waited(a.asked_welcome_sent, kAskedWelcomeEvery, now_) ||
+                             !waited(t.asked_welcome_sent, kAskedWelcomeEvery, now_)))
+    return;
   peer.welcome_due = false;
-  peer.welcome_sent = now_;
+  a.welcome_sent = t.welcome_sent = now_;
+  if (peer.welcome_asked) a.asked_welcome_sent = t.asked_welcome_sent = now_;
   send(peer, Message{Welcome{peer.seats, host.setup, host.version}});
+}
+
+Standing& Server::address_standing(Remote& peer) {
+  if (standings_.holds(peer.by_address, peer.addr)) {
+    standings_.renew(peer.by_address);
+  } else {
+    peer.by_address = standings_.enter(peer.addr);
+  }
+  return standings_[peer.by_address];
+}
+
+Standing& Server::token_standing(Remote& peer) {
+  if (token_standings_.holds(peer.by_token, peer.token)) {
+    token_standings_.renew(peer.by_token);
+  } else {
+    peer.by_token = token_standings_.enter(peer.token);
+  }
+  return token_standings_[peer.by_token];
+}
+
+const Standing* Server::address_standing(const Remote& peer) const {
+  if (standings_.holds(peer.by_address, peer.addr)) return &standings_[peer.by_address];
+  return standing(peer.addr);
+}
+
+const Standing* Server::token_standing(const Remote& peer) const {
+  if (token_standings_.holds(peer.by_token, peer.token)) return &token_standings_[peer.by_token];
+  return standing(peer.token);
+}
+
+const Standing* Server::standing(const Address& addr) const {
+  const auto s = standings_.find(addr);
+  return s == decltype(standings_)::kNone ? nullptr : &standings_[s];
+}
+
+const Standing* Server::standing(const Token& token) const {
+  const auto s = token_standings_.find(token);
+  return s == decltype(token_standings_)::kNone ? nullptr : &token_standings_[s];
 }
 
 void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report) {
@@ -592,8 +712,12 @@ void Server::drop_remote(const std::string& name, const Address& addr, bool time
   std::uint32_t round = 0;
   if (const auto h = hosts_.find(name); h != hosts_.end()) {
     if (const Remote* r = h->second.remote(addr)) token = r->token;
-    std::erase_if(h->second.remotes, [&](const Remote& r) { return r.addr == addr; });
-    h->second.dirty = true;
+    // A watcher is not in the Lobby: its leaving changes nothing the peers are shown.
+    std::erase_if(h->second.remotes, [&](const Remote& r) {
+      if (r.addr != addr) return false;
+      if (!r.seats.empty()) h->second.dirty = true;
+      return true;
+    });
     stir(h->second);
     round = h->second.round;
   }

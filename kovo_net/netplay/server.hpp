@@ -31,18 +31,34 @@
 //   would take one. The rest is dropped by its kind byte and counted (unwanted); the same holds
 //   for an InRound's inner message and for a message put together from pieces.
 // - Bounded work per update: at most 4096 datagrams taken, 320 from any one sender (a whole split
-//   message of 255 pieces and then some); cookie-bearing requests at most 10 a second per sender;
-//   proofs held for at most 4096 senders (a new one pushes out the oldest). What is over a limit
-//   is dropped and counted.
-// - Answers that cost more than their question are rationed per match and per peer, whoever asks.
-//   A peer is sent a Welcome at most every 250 ms (a later one waits for its turn); a Side that
-//   moves nobody is answered only when the peer's last Welcome is a second old; the owner's
-//   proposals are taken at most every 250 ms, and one equal to the lobby's set-up changes nothing.
-//   A match's Lobby goes out at most every 100 ms (the changes in between go out together in the
-//   next) and every second without changes; a peer is sent a State at most once a second.
-// - A peer whose messages change the lobby (its ready flag, its pick, its side) more than 10
-//   times within a second gets a strike for that second; at its fifth strike it is dropped from
-//   its match (Expelled, no Left).
+//   message of 255 pieces and then some). Only datagrams with a seat's token count against the
+//   seat's share: whatever else comes from its address (another token, none, another version)
+//   counts against the address's share as a stranger's, so that no one who writes the address can
+//   crowd out the seat's own. Cookie-bearing requests at most 10 a second per sender; proofs held
+//   for at most 4096 senders (a new one pushes out the one proved longest ago, in the same time
+//   however many there are). What is over a limit is dropped and counted.
+// - Answers to whoever writes an address, a Challenge, a refusal of a foreign version and every
+//   Refuse, go out at most 4 a second to one address (4096 addresses kept, the least recent out);
+//   the rest are dropped and counted (over a limit).
+// - Matches: a Join creates at most 3 a minute from one address and from one token, and no address
+//   or token owns more than 3 hosted matches at once; past either it is refused Busy. An empty
+//   match is held 5 s for its creator to come back, and closed at once while its creator is
+//   seated in another match.
+// - Answers that cost more than their question are rationed per match and per address and token,
+//   whoever asks and whatever record it has in a match: the rations belong to the server's
+//   standing of the address and of the token (4096 of each kept, the least recent out), so a
+//   Leave and a Join make a new peer, not a new allowance. A Welcome goes out at most every 250 ms
+//   (a later one waits for its turn, with the latest seats), and one a peer's own message asks for
+//   (its Join, a Join again, a Side) at most once a second; the owner's proposals are taken at
+//   most every 250 ms, and one equal to the lobby's set-up changes nothing. A match's Lobby goes
+//   out at most every 100 ms (the changes in between go out together in the next) and every second
+//   without changes, and to one address at most every 100 ms; only a change the Lobby shows (a
+//   seated peer's join, leave, ready flag, pick or side) counts as one, so a watcher's send
+//   nothing. A State goes to one address and token at most once a second.
+// - An address or token whose changes of a lobby come more than 10 times within a second gets a
+//   strike for that second, and a strike wears off after 5 s without a new one; at its fifth it is
+//   dropped from its match (Expelled, no Left), and neither the address nor the token may join
+//   that match again for a minute (refused Invalid).
 // - A failure while one match is run or one of its messages handled closes that match alone
 //   (Faulted, Close Fault to its peers, Closed).
 #pragma once
@@ -60,6 +76,7 @@
 
 #include "kovo_net/netplay/address.hpp"
 #include "kovo_net/netplay/host.hpp"
+#include "kovo_net/netplay/ledger.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/time.hpp"
@@ -128,8 +145,8 @@ struct Refused {
   std::vector<std::string> reasons;
   friend bool operator==(const Refused&, const Refused&) = default;
 };
-// A peer dropped from its match for changing the lobby too often; `changes` counts its changes
-// past 10 within a second.
+// A peer dropped from its match for changing the lobby too often; `changes` counts its address's
+// (or its token's) changes past 10 within a second.
 struct Expelled {
   std::string name;
   Address addr;
@@ -153,6 +170,32 @@ struct Dropped {
   friend bool operator==(const Dropped&, const Dropped&) = default;
 };
 
+// What the server keeps of one address, and apart of one token, for as long as it is used
+// (Server::kMaxStandings of each): a Leave and a Join make a new peer, not a new allowance.
+struct Standing {
+  // The latest Welcome, Welcome its own message asked for, State and Lobby sent to it.
+  std::optional<Time> welcome_sent;
+  std::optional<Time> asked_welcome_sent;
+  std::optional<Time> state_sent;
+  std::optional<Time> lobby_sent;
+  // Its changes of a lobby: those in the one-second window from `changes_from`, and those past 10
+  // in any window; its strikes, and when the latest was given or wore off.
+  std::optional<Time> changes_from;
+  std::uint32_t changes = 0;
+  std::uint64_t changes_over = 0;
+  std::uint32_t strikes = 0;
+  std::optional<Time> struck;
+  // The matches it created in the one-minute window from `creates_from`.
+  std::optional<Time> creates_from;
+  std::uint32_t creates = 0;
+  // The matches it was last expelled from, each of which it may not join before its `until`.
+  struct Bar {
+    std::string match;
+    std::optional<Time> until;
+  };
+  std::array<Bar, 3> bars;
+};
+
 class Server {
  public:
   static constexpr std::size_t kMaxDatagramsPerUpdate = 4096;
@@ -160,6 +203,11 @@ class Server {
   static constexpr std::size_t kMaxFromStrangers = 1024;
   static constexpr std::uint32_t kRequestsPerSecond = 10;
   static constexpr std::size_t kMaxProven = 4096;
+  static constexpr std::size_t kMaxAnswered = 4096;
+  static constexpr std::uint32_t kAnswersPerSecond = 4;
+  static constexpr std::size_t kMaxStandings = 4096;
+  static constexpr std::uint32_t kCreatesPerMinute = 3;
+  static constexpr std::size_t kMatchesPerCreator = 3;
   static constexpr Time kProvenFor = std::chrono::seconds(30);
   static constexpr std::size_t kMaxListed = 64;
   static constexpr std::uint64_t kCookieSlotSeconds = 30;
@@ -172,8 +220,10 @@ class Server {
   static constexpr Time kLobbyAtMost = std::chrono::milliseconds(100);
   static constexpr std::uint32_t kChangesPerSecond = 10;
   static constexpr std::uint32_t kStrikes = 5;
+  static constexpr Time kStrikeWearsOff = std::chrono::seconds(5);
+  static constexpr Time kBarredFor = std::chrono::minutes(1);
   static constexpr Time kWelcomeEvery = std::chrono::milliseconds(250);
-  static constexpr Time kWelcomeAgain = std::chrono::seconds(1);
+  static constexpr Time kAskedWelcomeEvery = std::chrono::seconds(1);
   static constexpr Time kProposeEvery = std::chrono::milliseconds(250);
 
   // Owns the transport (already bound); keeps the config and a share of the disc data.
@@ -198,6 +248,11 @@ class Server {
   // echoed in the last 30 s (with the token then bound to it).
   [[nodiscard]] bool proven(const Address& addr) const;
   [[nodiscard]] std::size_t proofs() const noexcept { return proofs_.size(); }
+  // The standing kept of an address or of a token; none when the server keeps none.
+  [[nodiscard]] const Standing* standing(const Address& addr) const;
+  [[nodiscard]] const Standing* standing(const protocol::Token& token) const;
+  [[nodiscard]] std::size_t standings() const noexcept { return standings_.size() + token_standings_.size(); }
+  [[nodiscard]] std::size_t answered() const noexcept { return answered_.size(); }
   [[nodiscard]] const protocol::Reassembly& reassembly() const noexcept { return reassembly_; }
   [[nodiscard]] std::uint16_t counter() const noexcept { return counter_; }
   // The earliest time from which an update has something to do that no datagram brings: a
@@ -207,8 +262,6 @@ class Server {
   [[nodiscard]] transport::Transport& transport() noexcept { return *transport_; }
 
  private:
-  // A sender's latest proof of its address and its cookie-bearing requests in the current
-  // one-second window.
   // A sender's latest proof of its address, the token it came with, and its cookie-bearing
   // requests in the current one-second window.
   struct Proof {
@@ -232,6 +285,11 @@ class Server {
     mutable std::size_t remote = 0;
   };
   using PeerIndex = std::unordered_map<Address, Seat>;
+  // The answers sent to an address in the current one-second window (answerable).
+  struct Answered {
+    Time window{};
+    std::uint32_t count = 0;
+  };
 
   void receive();
   // One datagram as it arrived.
@@ -281,9 +339,27 @@ class Server {
   // A datagram whose last 8 bytes are room for the token, under the next counter.
   void send_sealed(const Address& to, const protocol::Token& token, std::vector<std::uint8_t>& datagram);
   void refuse(const Address& to, const protocol::Token& token, protocol::Refusal refusal);
-  // Marks a Welcome due to the peer and sends it when its turn has come.
-  void welcome(Host& host, Remote& peer);
+  // Whether an answer may go to `to` now, which anyone can write on a datagram (a Challenge, a
+  // refusal): at most kAnswersPerSecond a second; false (and counted) past that.
+  [[nodiscard]] bool answerable(const Address& to);
+  // Marks a Welcome due to the peer and sends it when its turn has come; `asked` when the peer's
+  // own message asked for it (its turns are a second apart).
+  void welcome(Host& host, Remote& peer, bool asked);
   void send_welcome_when_due(Host& host, Remote& peer);
+  // The standings of a peer's address and token, made when there are none (the places the peer
+  // keeps are checked first); the standings found for them, none for one the server does not keep.
+  [[nodiscard]] Standing& address_standing(Remote& peer);
+  [[nodiscard]] Standing& token_standing(Remote& peer);
+  [[nodiscard]] const Standing* address_standing(const Remote& peer) const;
+  [[nodiscard]] const Standing* token_standing(const Remote& peer) const;
+  // Whether a join of the match `name` by `from` with `token` is barred by an expulsion.
+  [[nodiscard]] bool barred(const Address& from, const protocol::Token& token, const std::string& name) const;
+  // Whether `from` with `token` may create a match now; counts the attempt when it may.
+  [[nodiscard]] bool may_create(const Address& from, const protocol::Token& token);
+  // The strikes of `s` that have worn off are taken away.
+  void wear(Standing& s) const;
+  // One change of a lobby counted in `s`, with the strike it earns.
+  void count_change(Standing& s) const;
   // `report`: a Left event (an expelled peer has its own).
   void drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report = true);
   void close_with_reason(const std::string& name, protocol::CloseReason reason);
@@ -305,6 +381,8 @@ class Server {
   void schedule(std::map<std::string, Host>::iterator host);
   void unschedule(const Host& host);
   void rematch(Host& host);
+  // Whether the creator of `host` is seated in another match.
+  [[nodiscard]] bool creator_elsewhere(const Host& host) const;
 
   // Refereeing (referee.cpp).
   // Steps the ticks due; true when any were due (confirmations go out). Throws on a fault.
@@ -336,12 +414,15 @@ class Server {
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
   Secret secret_{};
-  std::map<Address, Proof> proofs_;
-  std::optional<Time> proofs_pruned_;
-  // The datagrams taken from senders that are not seated. The senders stay between updates (no
-  // node is made again for one each update) until more have gathered than one update can take
-  // from.
-  std::unordered_map<Address, Taken> taken_;
+  // Kept in order of their latest proof: the oldest is pushed out or expires first.
+  Ledger<Address, Proof, KeyedAddressHash> proofs_;
+  // The datagrams taken from senders as strangers (all but those with a seat's token). Twice as
+  // many senders as one update can take from: an entry pushed out is one no datagram of this
+  // update has used.
+  Ledger<Address, Taken, KeyedAddressHash> taken_;
+  Ledger<Address, Answered, KeyedAddressHash> answered_;
+  Ledger<Address, Standing, KeyedAddressHash> standings_;
+  Ledger<protocol::Token, Standing, KeyedTokenHash> token_standings_;
   // The datagram being taken and its message (and the message inside its round's wrapping),
   // their room kept between datagrams.
   transport::Datagram incoming_;

@@ -69,9 +69,10 @@ TEST(ValidSetup, RefusesWhatIsNotAMatch) {
 
 using Lobby_ = ServerRig;
 
-// A move is answered with a Welcome (at most every 250 ms); a Side that moves nobody only once the
-// peer's last Welcome is a second old, in case that one was lost.
-TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
+// A Side is answered with a Welcome, moved or not (the last may have been lost, and the seats
+// with it), at most once a second to one address, counting the Welcome its Join drew: one asked
+// for before its turn waits for it and carries the seats of that moment.
+TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndAreWelcomedOnceASecond) {
   join(peer_at(0), "M", 1, tiny_match());  // seat 0
   join(peer_at(1), "M", 1);                // seat 3
   (void)opened(peer_at(0));
@@ -79,8 +80,6 @@ TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
   step();
   EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
   step(1s);
-  send(peer_at(0), Message{Side{0}});
-  step();
   auto w = of<Welcome>(opened(peer_at(0)));
   ASSERT_EQ(w.size(), 1u);
   EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
@@ -89,29 +88,31 @@ TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
   step();
   EXPECT_EQ(host().remotes[0].seats, (std::vector<std::uint8_t>{4}));
   EXPECT_FALSE(host().remotes[0].ready);
-  // The move's Welcome waits for its turn, 250 ms after the one before.
+  for (int k = 0; k < 5; ++k) {
+    send(peer_at(0), Message{Side{static_cast<std::uint8_t>(k % 2)}});
+    step(100ms);
+  }
   EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
-  step(250ms);
+  step(500ms);
   w = of<Welcome>(opened(peer_at(0)));
   ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{4}));
-  join(peer_at(2), "M", 1);  // seat 0 again, the team with fewer
+  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
+  join(peer_at(2), "M", 1);  // seat 1, the team with fewer
   Join to_one = join_msg(peer_at(3), "M", 1);
   to_one.joiners[0].side = 1;
   join(peer_at(3), to_one);
-  (void)opened(peer_at(2));
-  // Team 1 is full now (3, 4, 5): the move fails, and the Welcome comes once the last is a
-  // second old.
-  ASSERT_EQ(host().remotes[3].seats, (std::vector<std::uint8_t>{5}));
-  send(peer_at(2), Message{Side{1}});
-  step();
-  EXPECT_TRUE(of<Welcome>(opened(peer_at(2))).empty());
+  Join to_one_more = join_msg(peer_at(4), "M", 1);
+  to_one_more.joiners[0].side = 1;
+  join(peer_at(4), to_one_more);
   step(1s);
+  (void)opened(peer_at(2));
+  // Team 1 is full now (3, 4, 5): the move fails, and the Welcome still comes.
+  ASSERT_EQ(host().remotes[4].seats, (std::vector<std::uint8_t>{5}));
   send(peer_at(2), Message{Side{1}});
   step();
   w = of<Welcome>(opened(peer_at(2)));
   ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
+  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{1}));
 }
 
 // The server finds a sender's peer record where it was found last while the peers stay as they
@@ -338,7 +339,8 @@ class RunWaits : public ServerRig, public ::testing::WithParamInterface<std::tup
         join(peer_at(0), "M", 1, tiny_match());
         send(peer_at(0), Message{Side{1}});
         step(10ms);
-        return *host().remotes[0].welcome_sent + 250ms;
+        // The answer to a Side waits a second from the Welcome its Join drew.
+        return *server->standing(peer_at(0))->asked_welcome_sent + 1s;
       case Wait::RestartAgain: {
         MatchSetup s = tiny_match();
         tiny(s).over_at = 30;

@@ -1,6 +1,7 @@
 // Hostile and spoofed peers. Each case sends its pattern (to a server, a client or a LAN finder) on
 // the in-process loopback network and asserts the bound it must meet: the bytes answered, the
-// worlds decoded, the tables' sizes, the match steps a client spends in one fixed step. On the
+// worlds decoded, the tables' sizes, the answers one address draws a second, the slots one sender
+// holds, the match steps a client spends in one fixed step. On the
 // server, two library clients meanwhile play a match to its end on the same server, and every
 // checksum they send is the server's. A forger that writes a seated player's address on its
 // datagrams, knowing the address but receiving nothing, makes the server send no more bytes, to
@@ -24,6 +25,7 @@
 #include "testkit/net/net_world.hpp"
 #include "testkit/net/netsim.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace hostile_test {
@@ -104,7 +106,8 @@ class HostileRig : public ::testing::Test {
   std::size_t answered_total = 0;
   // Every Lobby the server sent: when, and to whom.
   std::vector<std::pair<Time, Address>> lobbies;
-  std::map<Address, std::map<std::uint8_t, std::size_t>> kinds;  // ... by kind byte
+  std::map<Address, std::map<std::uint8_t, std::size_t>> kinds;           // ... by kind byte
+  std::map<Address, std::vector<std::pair<Time, std::uint8_t>>> sent_at;  // ... when, and its kind
   std::map<Address, std::size_t> this_update;  // datagrams to each address in the latest update
   std::map<Address, std::size_t> most_in_an_update;
   std::size_t steps = 0;
@@ -121,6 +124,7 @@ class HostileRig : public ::testing::Test {
         answered[to] += bytes.size();
         answered_total += bytes.size();
         if (bytes.size() >= 3) ++kinds[to][bytes[2]];
+        if (bytes.size() >= 3) sent_at[to].emplace_back(net.now(), bytes[2]);
         if (bytes.size() >= 3 && bytes[2] == 18) lobbies.emplace_back(net.now(), to);
         ++this_update[to];
         return;
@@ -159,6 +163,33 @@ class HostileRig : public ::testing::Test {
     ASSERT_TRUE(srv->peers().contains(a));
   }
   std::size_t welcomes_to(const Address& a) { return kinds[a][16]; }
+  // A raw peer `a` joins the match `name` as a watcher (`players` 0) or a player.
+  void join_as(const Address& a, const std::string& name, std::size_t players = 0,
+               std::optional<Token> token = std::nullopt) {
+    std::vector<Joiner> joiners;
+    for (std::size_t k = 0; k < players; ++k) joiners.push_back({"j" + std::to_string(k), std::nullopt});
+    forge(a, Message{Join{name, joiners, std::nullopt, server_disc->fingerprint(), cookie(a)}}, token);
+  }
+  // The most datagrams of the kinds `of` sent to `a` within any one second.
+  std::size_t most_in_a_second(const Address& a, std::initializer_list<std::uint8_t> of) {
+    std::vector<Time> times;
+    for (const auto& [when, kind] : sent_at[a]) {
+      if (std::find(of.begin(), of.end(), kind) != of.end()) times.push_back(when);
+    }
+    std::size_t most = 0;
+    for (std::size_t i = 0, j = 0; j < times.size(); ++j) {
+      while (times[j] - times[i] >= 1s) ++i;
+      most = std::max(most, j - i + 1);
+    }
+    return most;
+  }
+  template <class E>
+  std::size_t count_events(const std::function<bool(const E&)>& which = {}) const {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
+      const auto* x = std::get_if<E>(&e);
+      return x != nullptr && (!which || which(*x));
+    }));
+  }
 
   // --- The run ---
 
@@ -263,7 +294,35 @@ struct ServerCase {
 
 class HostileServer : public HostileRig, public ::testing::WithParamInterface<ServerCase> {};
 
-const Address kHost = loopback(46000);  // a hostile peer with a match of its own
+const Address kHost = loopback(46000);     // a hostile peer with a match of its own
+const Address kWatcher = loopback(46001);  // another peer, of the same match or of the players'
+const Address kHost2 = loopback(46002);
+const Address kHost3 = loopback(46003);
+const Address kTarget = loopback(46200);  // an address a forger writes on what it sends
+const Address kProved = loopback(46201);  // a sender of its own address, refused again and again
+
+const Address kVictim = loopback(45001);   // the second player
+const Address kBrowser = loopback(46100);  // a sender that proved its address, in no match
+
+// The victim's match tick a little back, inside the server's window of checksums.
+std::uint64_t window_tick(const HostileRig& h) {
+  const auto r = h.srv->hosts().find("R");
+  const std::uint64_t tick = r == h.srv->hosts().end() ? 0 : r->second.game.tick();
+  return tick > 5 ? tick - 5 : 0;
+}
+
+// A datagram of another protocol version: answered with a refusal, whoever sent it.
+std::vector<std::uint8_t> other_version() { return {kMarker, kVersion - 1, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}; }
+
+// The matches created with `token`, or from `a`.
+std::size_t owned(const HostileRig& h, const Address& a) {
+  return static_cast<std::size_t>(std::count_if(h.srv->hosts().begin(), h.srv->hosts().end(),
+                                                [&](const auto& m) { return m.second.owner == a; }));
+}
+std::size_t owned(const HostileRig& h, const Token& t) {
+  return static_cast<std::size_t>(std::count_if(h.srv->hosts().begin(), h.srv->hosts().end(),
+                                                [&](const auto& m) { return m.second.owner_token == t; }));
+}
 
 std::vector<std::uint8_t> encoded(const Message& m) { return m.encode(); }
 
@@ -275,13 +334,16 @@ Message big_join(const Address&, const Cookie& cookie) {
 }
 
 const ServerCase kServerCases[] = {
-    {"SideRequestsThatMoveDrawFourWelcomesASecond", [](HostileRig& h) { h.own_match(kHost, "H"); },
+    // Nine flips a second, below the strike rate: the whole set-up at most once a second.
+    {"SideFlipsBelowTheStrikeRateDrawOneWelcomeASecond", [](HostileRig& h) { h.own_match(kHost, "H"); },
      [](HostileRig& h, std::size_t n) {
-       for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{static_cast<std::uint8_t>((n + k) % 2)}});
+       if (n % 27 == 0) h.forge(kHost, Message{Side{static_cast<std::uint8_t>(n / 27 % 2)}});
+       if (n % 200 == 0) h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n)}});
      },
      [](HostileRig& h) {
-       EXPECT_GE(h.welcomes_to(kHost), 4u);
-       EXPECT_LE(h.welcomes_to(kHost), h.at_most(250ms));
+       EXPECT_GE(h.welcomes_to(kHost), 3u);
+       EXPECT_LE(h.most_in_a_second(kHost, {kWelcomeKind}), 1u);
+       EXPECT_TRUE(h.srv->peers().contains(kHost));
      }},
     {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond", [](HostileRig& h) { h.own_match(kHost, "H"); },
      [](HostileRig& h, std::size_t) {
@@ -289,7 +351,176 @@ const ServerCase kServerCases[] = {
      },
      [](HostileRig& h) {
        EXPECT_GE(h.welcomes_to(kHost), 2u);
-       EXPECT_LE(h.welcomes_to(kHost), h.at_most(1s));
+       EXPECT_LE(h.most_in_a_second(kHost, {kWelcomeKind}), 1u);
+     }},
+    // Forged Joins, ListMatches and other versions on a seated player's address, more than its
+    // share of an update and ahead of its own Pings: every Ping is answered, and what the forger
+    // draws onto the address is a few answers a second.
+    {"ForgedJoinsAndOtherVersionsOnASeatsAddressLeaveTheSeatsShareAlone",
+     [](HostileRig& h) { h.own_match(kHost, "H"); },
+     [](HostileRig& h, std::size_t) {
+       // Coded once: the forged with a guessed token each and a wrong cookie, then its Pings.
+       static const std::vector<std::vector<std::uint8_t>> datagrams = [&h] {
+         Cookie wrong{};
+         wrong.fill(0x3D);
+         std::vector<std::vector<std::uint8_t>> out;
+         std::vector<std::uint8_t> d;
+         for (std::size_t k = 0; k < 150; ++k) {
+           seal(Message{Join{"H", {{"x", std::nullopt}}, std::nullopt, h.server_disc->fingerprint(), wrong}}
+                    .encode(),
+                guessed(k), d);
+           out.push_back(d);
+           seal(Message{ListMatches{static_cast<std::uint32_t>(k), wrong}}.encode(), guessed(150 + k), d);
+           out.push_back(d);
+         }
+         for (std::size_t k = 0; k < 100; ++k) out.push_back(other_version());
+         for (std::uint32_t k = 0; k < 300; ++k) {
+           seal(Message{Ping{k}}.encode(), token_of(kHost), d);
+           out.push_back(d);
+         }
+         return out;
+       }();
+       for (const auto& d : datagrams) h.forge(kHost, d);
+     },
+     [](HostileRig& h) {
+       EXPECT_EQ(h.kinds[kHost][22], 300 * h.steps);  // a Pong for every Ping
+       EXPECT_TRUE(h.srv->peers().contains(kHost));
+       EXPECT_GE(h.srv->dropped().over_limit, h.steps * (400 - server::Server::kMaxFromOneSender));
+       EXPECT_GE(h.kinds[kHost][kChallengeKind], 2u);
+       EXPECT_LE(h.most_in_a_second(kHost, {kChallengeKind, 17}), server::Server::kAnswersPerSecond);
+     }},
+    // ListMatches with good cookies from 9,600 new addresses a second, more than the table holds:
+    // it stays full, the newest in and the oldest out, and one renewed more often than the table
+    // turns over stays.
+    {"ProofsOfManyAddressesPushOutTheOldestAndKeepTheRenewed",
+     {},
+     [](HostileRig& h, std::size_t n) {
+       const auto address = [](std::size_t i) {
+         return Address::v4({10, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                             static_cast<std::uint8_t>(i)},
+                            9);
+       };
+       for (std::size_t k = 0; k < 40; ++k) {
+         const Address a = address(n * 40 + k);
+         h.forge(a, Message{ListMatches{1, h.cookie(a)}});
+       }
+       if (n % 50 == 0) h.forge(kBrowser, Message{ListMatches{2, h.cookie(kBrowser)}});
+       ASSERT_LE(h.srv->proofs(), server::Server::kMaxProven);
+       if (n < 200) return;
+       const std::size_t last = (n - 1) * 40 + 39;  // the newest address of the update before
+       EXPECT_TRUE(h.srv->proven(address(last)));
+       EXPECT_TRUE(h.srv->proven(address(last + 1 - 4000)));
+       EXPECT_FALSE(h.srv->proven(address(last - 4200)));
+       EXPECT_TRUE(h.srv->proven(kBrowser));
+     },
+     [](HostileRig& h) { EXPECT_EQ(h.srv->proofs(), server::Server::kMaxProven); }},
+    // Ten creating Joins a second from two addresses, and from a third with the first one's token:
+    // a few matches a minute each, never more than three slots, and the players' match is made.
+    {"CreatingJoinsHoldAFewSlotsAnAddressOrAToken",
+     {},
+     [](HostileRig& h, std::size_t n) {
+       if (n % 24 == 0) {
+         const auto create = [&](const Address& a, const Token& token) {
+           h.forge(a,
+                   Message{Join{fmt::format("X{}-{}", a.port(), n),
+                                {{"x", std::nullopt}},
+                                kovo_testkit::tiny_setup(n + a.port()),
+                                h.server_disc->fingerprint(),
+                                h.cookie(a)}},
+                   token);
+         };
+         create(kHost, token_of(kHost));
+         create(kHost2, token_of(kHost2));
+         create(kHost3, token_of(kHost));
+       }
+       ASSERT_LE(owned(h, token_of(kHost)), server::Server::kMatchesPerCreator);
+       ASSERT_LE(owned(h, kHost2), server::Server::kMatchesPerCreator);
+     },
+     [](HostileRig& h) {
+       std::map<std::uint16_t, std::size_t> made;  // by the creator's port, from the names
+       for (const auto& e : h.events) {
+         if (const auto* c = std::get_if<server::Created>(&e); c != nullptr && c->name.starts_with("X"))
+           ++made[static_cast<std::uint16_t>(std::stoul(c->name.substr(1)))];
+       }
+       EXPECT_LE(made[kHost.port()] + made[kHost3.port()], server::Server::kCreatesPerMinute);
+       EXPECT_LE(made[kHost2.port()], server::Server::kCreatesPerMinute);
+       EXPECT_GE(made[kHost2.port()], 1u);
+       EXPECT_GE(h.srv->dropped().over_limit + h.kinds[kHost2][17],
+                 10u);  // refused Busy (or their answers held)
+     }},
+    // A watcher joins the players' match, reports a checksum that is not the server's, leaves and
+    // joins again every 300 ms: a State at most once a second all the same.
+    {"StatesToAnAddressComeOnceASecondWithLeavesAndJoinsBetween",
+     {},
+     [](HostileRig& h, std::size_t n) {
+       if (!h.srv->hosts().contains("R")) return;
+       if (n % 72 == 0) h.join_as(kWatcher, "R");
+       if (n % 72 == 2) h.forge(kWatcher, Message{Checksums{{{window_tick(h), 0xBADBADBADull}}}});
+       if (n % 72 == 40) h.forge(kWatcher, Message{Leave{}});
+     },
+     [](HostileRig& h) {
+       const std::size_t states = h.count_events<server::Resynced>(
+           [](const server::Resynced& r) { return r.addr == kWatcher && r.drifted; });
+       EXPECT_GE(states, 2u);
+       EXPECT_LE(states, h.at_most(1s));
+       EXPECT_GE(h.count_events<server::Joined>([](const auto& j) { return j.addr == kWatcher; }), 10u);
+     }},
+    // A watcher's ready flag and pick are in no Lobby: flipping them every update sends nothing,
+    // and the match's peers hear its Lobby once a second.
+    {"AWatchersReadyAndPickSendNothing",
+     [](HostileRig& h) {
+       h.own_match(kHost, "H");
+       h.join_as(kWatcher, "H");
+       h.update();
+       ASSERT_TRUE(h.srv->peers().contains(kWatcher));
+       h.lobbies.clear();
+     },
+     [](HostileRig& h, std::size_t n) {
+       h.forge(kWatcher, Message{Pick{{static_cast<std::uint8_t>(n % 2)}}});
+       h.forge(kWatcher, Message{Ready{n % 2 == 0}});
+       if (n % 200 == 0) h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n)}});
+     },
+     [](HostileRig& h) {
+       std::map<Address, std::vector<Time>> to;
+       for (const auto& [when, addr] : h.lobbies) to[addr].push_back(when);
+       for (const Address& a : {kHost, kWatcher}) {
+         ASSERT_GE(to[a].size(), 3u) << a.to_string();
+         for (std::size_t i = 1; i < to[a].size(); ++i)
+           EXPECT_GE(to[a][i] - to[a][i - 1], 1s) << a.to_string();
+       }
+       EXPECT_TRUE(h.srv->peers().contains(kWatcher));
+       const server::Standing* w = h.srv->standing(kWatcher);
+       EXPECT_TRUE(w == nullptr || w->changes_over == 0);
+     }},
+    // A forger writes one address on Joins and ListMatches without cookies and on other versions
+    // at 7,200 a second, and a sender of its own address is refused ten times a second: each
+    // address hears a few answers a second.
+    {"ChallengesAndRefusalsGoToAnAddressAFewTimesASecond",
+     {},
+     [](HostileRig& h, std::size_t n) {
+       for (std::size_t k = 0; k < 10; ++k) {
+         h.forge(kTarget,
+                 Message{Join{"R", {{"x", std::nullopt}}, std::nullopt, h.server_disc->fingerprint(), {}}},
+                 guessed(n + k));
+         h.forge(kTarget, Message{ListMatches{1, {}}}, guessed(n + k + 1));
+         h.forge(kTarget, other_version());
+       }
+       if (n % 24 == 0) {
+         Fingerprint foreign{};
+         foreign.fill(0xF0);
+         h.forge(kProved,
+                 Message{Join{"Z", {{"x", std::nullopt}}, std::nullopt, foreign, h.cookie(kProved)}});
+       }
+     },
+     [](HostileRig& h) {
+       EXPECT_GE(h.kinds[kTarget][kChallengeKind], 2u);
+       EXPECT_GE(h.kinds[kTarget][17], 2u);
+       EXPECT_LE(h.most_in_a_second(kTarget, {kChallengeKind, 17}), server::Server::kAnswersPerSecond);
+       EXPECT_LE(h.answered[kTarget],
+                 h.at_most(1s) * server::Server::kAnswersPerSecond * kChallengeBytes * 2);
+       EXPECT_GE(h.kinds[kProved][17], 2u);
+       EXPECT_LE(h.most_in_a_second(kProved, {17}), server::Server::kAnswersPerSecond);
+       EXPECT_GE(h.srv->dropped().over_limit, h.steps * 20);
      }},
     {"ProposalsAreTakenFourTimesASecondAndTheSameSetUpChangesNothing",
      [](HostileRig& h) { h.own_match(kHost, "H"); },
@@ -487,16 +718,6 @@ const PlainRun& plain_run() {
   return run;
 }
 
-const Address kVictim = loopback(45001);   // the second player
-const Address kBrowser = loopback(46100);  // a sender that proved its address, in no match
-
-// The victim's match tick a little back, inside the server's window of checksums.
-std::uint64_t window_tick(const HostileRig& h) {
-  const auto r = h.srv->hosts().find("R");
-  const std::uint64_t tick = r == h.srv->hosts().end() ? 0 : r->second.game.tick();
-  return tick > 5 ? tick - 5 : 0;
-}
-
 std::size_t seated_victims(const HostileRig& h) {
   const auto r = h.srv->hosts().find("R");
   return r != h.srv->hosts().end() && r->second.remote(kVictim) != nullptr ? 1 : 0;
@@ -542,7 +763,9 @@ const ForgedCase kForgedCases[] = {
        const server::Remote* v = h.srv->hosts().at("R").remote(kVictim);
        ASSERT_NE(v, nullptr);
        EXPECT_TRUE(v->pick.empty());
-       EXPECT_EQ(v->changes_over, 0u);
+       const server::Standing* standing = h.srv->standing(kVictim);
+       ASSERT_NE(standing, nullptr);
+       EXPECT_EQ(standing->changes_over, 0u);
      }},
     {"FlippingAPlayersSideInTheLobbyDrawsNoWelcome",
      true,
@@ -670,6 +893,134 @@ TEST_F(GenuineFlipper, DrawsAtMostTenLobbiesASecondToEachPeerAndIsExpelled) {
   EXPECT_FALSE(srv->peers().contains(kHost));
   EXPECT_TRUE(srv->peers().contains(watcher));
   EXPECT_GT(flips, 4000u);
+}
+
+// A genuine peer that changes its pick in bursts: five bursts over the strike rate 8 s apart
+// are five strikes that each wear off before the next; kept up every second, the fifth expels it.
+// The expelled address, and its token from another address, are refused for that match for a
+// minute, and a game joining from either hears the refusal; another match, another token from
+// another address, and the address after the minute are taken.
+using ExpelledPeer = HostileRig;
+
+TEST_F(ExpelledPeer, StrikesWearOffAndTheExpelledMayNotJoinThatMatchForAMinute) {
+  own_match(kHost, "H");
+  own_match(kHost2, "G");
+  join_as(kWatcher, "H", 1);
+  update();
+  ASSERT_TRUE(srv->peers().contains(kWatcher));
+  std::uint8_t flip = 0;
+  const auto burst = [&] {
+    for (int k = 0; k < 20; ++k) forge(kHost, Message{Pick{{flip++}}});
+  };
+  // Time passes with every raw peer heard from.
+  const auto pass = [&](Time span) {
+    for (Time t{0}; t < span; t += 200ms) {
+      for (const Address& a : {kHost, kHost2, kWatcher}) forge(a, Message{Ping{1}});
+      net.advance(200ms);
+      update();
+    }
+  };
+  const auto expelled = [&] { return count_events<server::Expelled>(); };
+  for (int b = 0; b < 5; ++b) {
+    burst();
+    pass(8s);
+  }
+  EXPECT_EQ(expelled(), 0u);
+  ASSERT_TRUE(srv->peers().contains(kHost));
+  EXPECT_LE(srv->standing(kHost)->strikes, 1u);
+  Time kept_up{0};
+  while (expelled() == 0 && kept_up < 10s) {
+    burst();
+    pass(1s);
+    kept_up += 1s;
+  }
+  ASSERT_EQ(expelled(), 1u);
+  EXPECT_EQ(kept_up, 5s);
+  EXPECT_FALSE(srv->peers().contains(kHost));
+  const Time out = net.now();  // at most a second after the expulsion
+
+  // Games joining as a player would, from its endpoint; what each hears.
+  const auto game_joins = [&](const Address& from, const Token& token, const std::string& name) {
+    ce::ClientSettings settings;
+    settings.token = token;
+    auto made =
+        ce::Client::make(net.endpoint(from), at,
+                         Join{name, {{"again", std::nullopt}}, std::nullopt, player_disc->fingerprint(), {}},
+                         settings, player_disc);
+    EXPECT_TRUE(made);
+    std::vector<ce::ClientEvent> heard;
+    for (int k = 0; k < 100 && made->state() == ce::ClientState::Joining; ++k) {
+      for (auto& e : made->update(net.now())) heard.push_back(std::move(e));
+      net.advance(5ms);
+      update();
+    }
+    for (auto& e : made->update(net.now())) heard.push_back(std::move(e));
+    if (made->state() == ce::ClientState::InLobby) made->leave();
+    for (int k = 0; k < 4; ++k) {
+      net.advance(5ms);
+      update();
+    }
+    return heard;
+  };
+  const auto refused = [](const std::vector<ce::ClientEvent>& heard) {
+    return std::count(heard.begin(), heard.end(), ce::ClientEvent{ce::Refused{Refusal::Invalid}}) == 1;
+  };
+  const auto welcomed = [](const std::vector<ce::ClientEvent>& heard) {
+    return std::any_of(heard.begin(), heard.end(),
+                       [](const ce::ClientEvent& e) { return std::holds_alternative<ce::Welcome>(e); });
+  };
+  const Address elsewhere = loopback(46004);
+  EXPECT_TRUE(refused(game_joins(kHost, token_of(kHost), "H")));
+  EXPECT_TRUE(refused(game_joins(elsewhere, token_of(kHost), "H")));
+  EXPECT_LT(net.now() - out, 1s);
+  EXPECT_TRUE(welcomed(game_joins(elsewhere, token_of(elsewhere), "H")));
+  EXPECT_TRUE(welcomed(game_joins(kHost, token_of(kHost), "G")));
+  pass(out + 58s - net.now());
+  EXPECT_TRUE(refused(game_joins(kHost, token_of(kHost), "H")));
+  pass(out + 61s - net.now());
+  EXPECT_TRUE(welcomed(game_joins(kHost, token_of(kHost), "H")));
+}
+
+// The loops that grew the log, for a minute: a player who joins and leaves a match ten times a
+// second, and one who creates a match and leaves it ten times a second. The first is shown out
+// after its fifth second and kept out for the rest of the minute, the second makes three matches:
+// the events for the log's lines are a few dozen, where each loop drew 1,200 (the log rations
+// the lines themselves, kovo_server's log tests).
+using LoopingPeer = HostileRig;
+
+TEST_F(LoopingPeer, JoinAndLeaveAndCreatingLoopsDrawAFewDozenEventsAMinute) {
+  own_match(kHost2, "H");
+  for (std::size_t n = 0; n < 600; ++n) {
+    join_as(kHost, "H", 1);
+    forge(kHost3, Message{Join{fmt::format("X{}", n),
+                               {{"x", std::nullopt}},
+                               kovo_testkit::tiny_setup(n),
+                               server_disc->fingerprint(),
+                               cookie(kHost3)}});
+    if (n % 2 == 0) forge(kHost2, Message{Ping{1}});
+    net.advance(50ms);
+    update();
+    forge(kHost, Message{Leave{}});
+    forge(kHost3, Message{Leave{}});
+    net.advance(50ms);
+    update();
+  }
+  const auto by = [&](const Address& a) {
+    std::size_t n = 0;
+    for (const auto& e : events)
+      std::visit(
+          [&](const auto& x) {
+            if constexpr (requires { x.addr; }) n += x.addr == a;
+          },
+          e);
+    return n;
+  };
+  EXPECT_EQ(count_events<server::Expelled>(), 1u);
+  EXPECT_LE(by(kHost), 2 * 60u);  // joined and left for five seconds, then expelled
+  EXPECT_LE(count_events<server::Created>(), 1 + server::Server::kCreatesPerMinute);
+  EXPECT_LE(count_events<server::Closed>(), server::Server::kCreatesPerMinute);
+  EXPECT_LE(events.size(), 200u);
+  EXPECT_TRUE(srv->hosts().contains("H"));
 }
 
 // --- The client ----------------------------------------------------------------------------------

@@ -166,13 +166,21 @@ TEST_F(ServerJoin, RepeatedJoinIsWelcomedAgainAndAnotherMatchLeavesTheFirst) {
   step(2100ms);
   EXPECT_EQ(events_of<sv::Left>(), (std::vector<sv::Left>{{"M", peer_at(0), true}}));
 
+  // The creator of "A" takes a seat in "B": "A", empty, waits for it no longer. "C" keeps a peer
+  // when its creator leaves, and closes when that one leaves too.
   join(peer_at(1), "A", 1, tiny_match());
   events.clear();
   join(peer_at(1), "B", 1, tiny_match());
   EXPECT_EQ(events, (std::vector<sv::ServerEvent>{sv::Left{"A", peer_at(1), false}, sv::Created{"B"},
-                                                  sv::Joined{"B", peer_at(1), {0}}}));
+                                                  sv::Joined{"B", peer_at(1), {0}}, sv::Closed{"A"}}));
   EXPECT_EQ(server->peers().at(peer_at(1)), "B");
-  EXPECT_TRUE(server->hosts().at("A").remotes.empty());
+  EXPECT_FALSE(server->hosts().contains("A"));
+  join(peer_at(2), "C", 1, tiny_match());
+  join(peer_at(3), "C", 1);
+  join(peer_at(2), "B", 1);
+  EXPECT_EQ(server->hosts().at("C").remotes.size(), 1u);
+  join(peer_at(3), "B", 0);
+  EXPECT_FALSE(server->hosts().contains("C"));
 }
 
 TEST_F(ServerJoin, APeerReachesOnlyTheMatchItIsInNowNotOneClosedOrLeft) {
@@ -198,7 +206,7 @@ TEST_F(ServerJoin, APeerReachesOnlyTheMatchItIsInNowNotOneClosedOrLeft) {
   send(peer_at(1), Message{Pick{{4}}});
   step();
   EXPECT_EQ(host("B").remotes.at(0).pick, (Blob{4}));
-  EXPECT_TRUE(host("A").remotes.empty());
+  EXPECT_FALSE(server->hosts().contains("A"));
   // Joined again, the former peer of the closed match is a peer of the new one.
   join(peer_at(0), "M", 1);
   EXPECT_EQ(pongs(0), 1u);
@@ -434,9 +442,12 @@ TEST_F(ServerJoin, AJoinWhoseCookieChecksOutBindsTheSeatToItsToken) {
   EXPECT_EQ(of<Challenge>(inbox(a, fresh)).size(), 1u);
   EXPECT_EQ(host().remotes[0].token, token_for(a));
 
+  // The Welcome its Join asked for goes out a second after the one before, to the new token.
   step(300ms);
   send_with(a, fresh, Message{join_msg(a, "M", 1)});
   step();
+  EXPECT_EQ(host().remotes[0].token, fresh);
+  step(700ms);
   EXPECT_EQ(of<Welcome>(inbox(a, fresh)).size(), 1u);
   EXPECT_EQ(host().remotes[0].token, fresh);
   EXPECT_EQ(host().remotes.size(), 1u);
