@@ -15,6 +15,10 @@ namespace {
 // What an InRound adds around its inner message: the header, the round and the block's length.
 constexpr std::size_t kRoundWrapping = 3 + 4 + 3;
 
+// How long a join waits, after a datagram of another version, for an answer in this one: four of
+// the Join's resends, well past a server's answer on any working route.
+constexpr Time kOtherVersionWait = std::chrono::seconds(1);
+
 bool sendable(const Message& message) { return message.encode().size() + kRoundWrapping <= kMaxMessage; }
 
 std::uint32_t clock_ms(Time now) {
@@ -150,15 +154,21 @@ std::vector<ClientEvent> Client::update(Time now) {
     if (state_ == ClientState::Playing && elapsed(now_, inputs_sent_) >= std::chrono::milliseconds(20))
       send_inputs();
   }
+  if (state_ == ClientState::Joining && other_version_since_ &&
+      elapsed(now_, *other_version_since_) >= kOtherVersionWait)
+    end(Refused{Refusal::Version});
   if (state_ != ClientState::Ended && elapsed(now_, last_heard_) > settings_.timeout) end(TimedOut{});
   return std::exchange(events_, {});
 }
 
 void Client::take(std::span<const std::uint8_t> datagram) {
   if (datagram.size() >= 2 && datagram[0] == kMarker && datagram[1] != kVersion) {
-    // A server of another version answers the Join with a refusal of ours. Once it has answered in
-    // this version, one of another was written by someone else on the server's address.
-    if (state_ == ClientState::Joining) end(Refused{Refusal::Version});
+    // A server of another version answers the Join with a refusal of ours. Such a datagram proves
+    // nothing (anyone who knows the two addresses can write one), so it ends the join only when no
+    // answer of this version has come within a while of it; once the server has answered in this
+    // version, one of another was written by someone else.
+    if (state_ == ClientState::Joining && !heard_this_version_ && !other_version_since_)
+      other_version_since_ = now_;
     return;
   }
   // The server ends everything it sends this client with the token of the client's Join, which
@@ -221,6 +231,8 @@ bool Client::take_world(MatchSetup& setup) {
 
 void Client::handle_current(const Message& message) {
   last_heard_ = now_;
+  heard_this_version_ = true;
+  other_version_since_.reset();
   std::visit(
       [this](const auto& m) {
         using M = std::decay_t<decltype(m)>;

@@ -206,6 +206,10 @@ class Client {
   std::optional<Time> rematch_sent_;
   std::optional<Time> join_sent_;
   std::optional<Time> ping_sent_;
+  // When a datagram of another protocol version first came while joining, and whether the server
+  // has answered in this version since the Join.
+  std::optional<Time> other_version_since_;
+  bool heard_this_version_ = false;
   std::optional<Time> rtt_;
   Address server_;
   std::unique_ptr<transport::Transport> transport_;

@@ -355,7 +355,7 @@ TEST_F(ClientRig, SilenceLongerThanTheTimeOutEndsTheClient) {
   EXPECT_EQ(client->state(), ClientState::Ended);
 }
 
-TEST_F(ClientRig, AForeignVersionIsRefusedWhileJoiningAndStrangersAreNotHeard) {
+TEST_F(ClientRig, AForeignVersionUnansweredInThisOneEndsTheJoinAndStrangersAreNotHeard) {
   make();
   step();
   auto stranger = net.endpoint(Address::loopback_v4(9999));
@@ -367,9 +367,33 @@ TEST_F(ClientRig, AForeignVersionIsRefusedWhileJoiningAndStrangersAreNotHeard) {
   const std::vector<std::uint8_t> old{0x53, 0x18, 0x11, 0x00};  // an older server's refusal
   server->send(client_at, old);
   step();
+  // Anyone can write such a datagram: the join waits a second for an answer in this version.
+  step(990ms);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(client->state(), ClientState::Joining);
+  server->send(client_at, old);
+  step();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<ce::Refused>(events[0]).refusal, Refusal::Version);
   EXPECT_EQ(client->state(), ClientState::Ended);
+
+  // A forged one written while the server answers in this version ends nothing.
+  client.reset();
+  events.clear();
+  make();
+  step();
+  server->send(client_at, old);
+  step();
+  to_client(Message{protocol::Welcome{{0}, a_setup(), 1}});
+  step();
+  for (int k = 0; k < 20; ++k) {
+    server->send(client_at, old);
+    step(100ms);
+  }
+  EXPECT_EQ(client->state(), ClientState::InLobby);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(std::holds_alternative<ce::Welcome>(events[0]));
+  for (const auto& e : events) EXPECT_FALSE(std::holds_alternative<ce::Refused>(e));
 
   // Once the server has answered in this version, a datagram of another is someone else's.
   client.reset();
