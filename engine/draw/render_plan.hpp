@@ -129,6 +129,7 @@ struct RenderStats {
   std::uint64_t bytes_uploaded = 0;
   std::uint32_t textures_made = 0;  // image textures made (or made again at a new size or sampler)
   bool reused = false;              // nothing was drawn: the frame was the last one again
+  std::uint64_t pixels_drawn = 0;   // of the window's target: all for a whole frame, fewer in part
 };
 
 // Builds this frame's plan into the world's RenderPlan resource (which keeps its storage from

@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/log.hpp"
 #include "engine/draw/transform.hpp"
+#include "engine/sdl/back_buffer.hpp"
 #include "engine/sdl/keys.hpp"
 #include "engine/sdl/renderer.hpp"
 
@@ -59,6 +60,7 @@ struct BackendState {
   int refresh_hz = 0;
   FramePacer pacer;
   bool repaint = true;  // the window's own picture is lost
+  BackBuffer back;      // what a present leaves in the window's back buffer
 };
 
 }  // namespace detail
@@ -79,10 +81,11 @@ std::uint32_t Backend::height() const {
   if (window_open()) SDL_GL_GetDrawableSize(state->window, &w, &h);
   return static_cast<std::uint32_t>(std::max(h, 0));
 }
-void Backend::present() {
-  if (window_open()) SDL_GL_SwapWindow(state->window);
+void Backend::present(std::span<const std::array<int, 4>> changed) {
+  if (window_open()) state->back.present(state->window, changed);
 }
 bool Backend::take_repaint() { return state && std::exchange(state->repaint, false); }
+std::uint32_t Backend::back_buffer_age() const { return window_open() ? state->back.age() : 0; }
 void Backend::pace() {
   if (window_open()) state->pacer.pace(FramePacer::period_of(state->refresh_hz));
 }
@@ -143,6 +146,7 @@ bool open_window(World& world, detail::BackendState& s, Entity e, const Window& 
     return false;
   }
   SDL_GL_SetSwapInterval(1);
+  s.back = BackBuffer::of_current_context();
   s.window_entity = e;
   s.title = settings.title;
   s.logical_width = settings.resolution.logical_width;

@@ -17,9 +17,11 @@
 // else works as on a desktop, so the tests run with no display.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/ecs/system.hpp"
@@ -52,11 +54,15 @@ struct Backend {
   // The physical size of the drawable area.
   std::uint32_t width() const;
   std::uint32_t height() const;
-  // Makes the context current and shows the frame drawn since the last call.
-  void present();
+  // Shows the frame drawn since the last call; `changed` (GL's x, y, width, height) are the
+  // rectangles that differ from the frame shown before, which is all that some platforms show.
+  void present(std::span<const std::array<int, 4>> changed);
   // Whether the window lost its own picture since the last call (it opened, was shown, uncovered,
   // restored or resized), so that the last frame must be shown again even if nothing changed.
   bool take_repaint();
+  // What the window's back buffer holds now: the frame shown that many presents ago (1: the
+  // last one), or 0 when the platform does not say.
+  std::uint32_t back_buffer_age() const;
   // After present: waits out the rest of the display's period when the frame came back sooner
   // (the display's own rate, 60 Hz when not known), as where the driver does not wait for it.
   void pace();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <type_traits>
 
 #include "engine/app/app.hpp"
@@ -125,6 +126,135 @@ void set_viewport(const Viewport& v, glm::uvec2 target) {
             static_cast<GLsizei>(v.physical_size.x), static_cast<GLsizei>(v.physical_size.y));
 }
 
+// A rectangle of a target in pixels, top-left origin, ends excluded.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  std::int64_t area() const { return empty() ? 0 : std::int64_t(x1 - x0) * (y1 - y0); }
+  friend bool operator==(const Box&, const Box&) = default;
+  friend auto operator<=>(const Box&, const Box&) = default;
+};
+Box meet(const Box& a, const Box& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+Box hull(const Box& a, const Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+Box box_of(const Viewport& v) {
+  const glm::ivec2 p(v.physical_position), s(v.physical_size);
+  return {p.x, p.y, p.x + s.x, p.y + s.y};
+}
+// A pixel edge from a place; places far off the target (or not numbers) are held at a distance
+// that keeps the sums in range.
+int pixel_edge(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e8f, 1.0e8f)); }
+// The pixels a quad at `position` of `size` may touch: whole pixels around it.
+Box box_of(glm::vec2 position, glm::vec2 size) {
+  const glm::vec2 end = position + size;
+  return {pixel_edge(std::floor(position.x)), pixel_edge(std::floor(position.y)),
+          pixel_edge(std::ceil(end.x)), pixel_edge(std::ceil(end.y))};
+}
+// The pixels such a quad surely covers: those wholly inside it.
+Box inner_box_of(glm::vec2 position, glm::vec2 size) {
+  const glm::vec2 end = position + size;
+  return {pixel_edge(std::ceil(position.x)), pixel_edge(std::ceil(position.y)), pixel_edge(std::floor(end.x)),
+          pixel_edge(std::floor(end.y))};
+}
+// Where a text node's glyphs go: inside its padding, on whole pixels.
+glm::vec2 text_origin(const UiItem& item, const TextNode& node, float scale) {
+  return glm::round(item.position + glm::vec2(node.padding * scale));
+}
+void scissor(const Box& b, glm::uvec2 target) {
+  glScissor(b.x0, static_cast<GLint>(target.y) - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+}
+
+// Makes `boxes` cover what they covered (and perhaps a little more) with no two of them
+// overlapping, at most `most` of them: a pixel drawn twice in one frame would blend twice.
+void make_disjoint(std::vector<Box>& boxes, std::size_t most) {
+  std::erase_if(boxes, [](const Box& b) { return b.empty(); });
+  std::sort(boxes.begin(), boxes.end());
+  boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+  if (boxes.size() > 4 * most) {  // many small changes: their hull
+    Box all = boxes.front();
+    for (const Box& b : boxes) all = hull(all, b);
+    boxes.assign(1, all);
+    return;
+  }
+  for (;;) {
+    bool merged = false;
+    for (std::size_t i = 0; i < boxes.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        if (meet(boxes[i], boxes[j]).empty()) continue;
+        boxes[i] = hull(boxes[i], boxes[j]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+    if (merged) continue;
+    if (boxes.size() <= most) return;
+    // Too many: the two whose hull adds the least.
+    std::size_t a = 0, b = 1;
+    std::int64_t least = -1;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const std::int64_t more = hull(boxes[i], boxes[j]).area() - boxes[i].area() - boxes[j].area();
+        if (least < 0 || more < least) least = more, a = i, b = j;
+      }
+    }
+    boxes[a] = hull(boxes[a], boxes[b]);
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+}
+
+// What a frame is made of (see the header): the head (size, scale, clears, views, steps and the
+// passes' C), then each UI piece's bytes and the pixels it covers.
+struct FrameDescription {
+  struct Piece {
+    std::size_t begin = 0, end = 0;  // into bytes
+    Box covers;
+    Box hides;  // the pixels an opaque picture surely covers whole, hiding what is under them
+  };
+  std::vector<std::uint8_t> bytes;
+  std::size_t head = 0;
+  std::vector<Piece> pieces;
+
+  void clear() {
+    bytes.clear();
+    head = 0;
+    pieces.clear();
+  }
+  bool same_head(const FrameDescription& o) const {
+    return head == o.head &&
+           std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head), o.bytes.begin());
+  }
+  bool same_piece(std::size_t i, const FrameDescription& o) const {
+    const Piece& a = pieces[i];
+    const Piece& b = o.pieces[i];
+    return a.covers == b.covers && a.end - a.begin == b.end - b.begin &&
+           std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(a.end),
+                      o.bytes.begin() + static_cast<std::ptrdiff_t>(b.begin));
+  }
+};
+
+// The pixels one frame changed: all of them, or the boxes.
+struct Damage {
+  bool whole = false;
+  std::vector<Box> boxes;
+};
+
+// What a frame drawn in part draws: the boxes of the picture before the view passes (the clears
+// and the UI), and the boxes the passes run over, which hold those and what is still settling.
+// With `into_twin` the picture is drawn into the twin, which keeps the picture before the frame's
+// one pass from frame to frame, and the pass draws from it into the current texture.
+struct FramePart {
+  std::vector<Box> picture;
+  std::vector<Box> passes;
+  bool into_twin = false;
+  // Per picture box, the last piece that hides all of it: drawn first, with nothing under it.
+  std::vector<std::optional<std::size_t>> hidden_under;
+};
+
 // A colour target, its depth buffer and its twin for view passes.
 struct Target {
   unsigned fbo = 0, depth = 0;
@@ -188,6 +318,7 @@ struct Texture {
   std::uint32_t version = 0;
   ImageSampler sampler;
   bool used = false;
+  bool opaque = false;  // every pixel's alpha is 255 (pictures for the UI)
 };
 
 struct TextTexture {
@@ -272,8 +403,10 @@ void PassKit::copy_texture(unsigned from, unsigned to, glm::uvec2 size) {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to, 0);
-  auto w = static_cast<GLint>(size.x), h = static_cast<GLint>(size.y);
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  std::array<int, 4> area{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+  if (area_) area = *area_;
+  const int x1 = area[0] + area[2], y1 = area[1] + area[3];
+  glBlitFramebuffer(area[0], area[1], x1, y1, area[0], area[1], x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   if (scissor) glEnable(GL_SCISSOR_TEST);
@@ -302,11 +435,19 @@ struct Renderer::Impl {
 
   bool draw(World& world, glm::uvec2 size, float scale);
   bool describe(const World& world, const RenderPlan& plan, const std::vector<UiItem>& items, glm::uvec2 size,
-                float scale, std::uint32_t& settle);
-  void clear_view(const PlannedView& v);
+                float scale, std::uint32_t& settle, bool& own_pixels);
+  // What to draw of this frame, nothing for the whole of it; `reused` set when nothing at all.
+  std::optional<FramePart> part_to_draw(const RenderPlan& plan, bool described, bool blank,
+                                        std::uint32_t settle, bool own_pixels, glm::uvec2 size, bool& reused);
+  // `part`: what a frame drawn in part draws, or nothing for the whole.
+  void bind_picture(const FramePart* part);
+  void clear_window(glm::uvec2 size, Color color, const FramePart* part);
+  void clear_view(const PlannedView& v, const FramePart* part);
   void scene(World& world, const RenderPlan& plan, const PlannedView& v, bool transparent);
-  void view_pass(World& world, const RenderPlan& plan, const RenderStep& step);
-  void ui_pass(World& world, const RenderPlan& plan, const std::vector<UiItem>& items, float scale);
+  void view_pass(World& world, const RenderPlan& plan, const RenderStep& step, const FramePart* part);
+  void ui_pass(World& world, const RenderPlan& plan, const std::vector<UiItem>& items, float scale,
+               const FramePart* part);
+  void ui_item(World& world, const Assets<Image>* images, const UiItem& item, float scale);
   void collect_garbage(World& world);
 
   Target& target_of(const PlannedView& v);
@@ -348,9 +489,19 @@ struct Renderer::Impl {
   bool anisotropy = false;
   PassKit kit;
   RenderStats stats;
-  // The last frame's description, and how many frames in a row it has described.
-  std::vector<std::uint8_t> description, last_description;
-  std::uint32_t same_frames = 0;
+  // This frame's description and the last one's; what the frames the slowest pass takes to
+  // settle changed, the newest last.
+  FrameDescription description, last_description;
+  std::deque<Damage> recent;
+  // The window's twin holds the last frame's picture before its one view pass, all of it; the
+  // passes a frame drawn whole ran over the window's target.
+  bool twin_before_pass = false;
+  int window_passes = 0;
+  // What the frames drawn since the last show changed, and what the last shown ones did, the
+  // newest last: a back buffer some presents old is brought up to date from them.
+  static constexpr std::size_t kShownKept = 4;
+  Damage unshown;
+  std::deque<Damage> shown;
 };
 
 Renderer::Impl::Impl() {
@@ -451,6 +602,11 @@ void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   stats.bytes_uploaded += image.rgba.size();
+  t.opaque = false;
+  if (!srgb) {
+    t.opaque = true;
+    for (std::size_t i = 3; i < image.rgba.size() && t.opaque; i += 4) t.opaque = image.rgba[i] == 255;
+  }
   if (same_shape) {
     // New pixels of the same size (a movie's next frame): written into the texture there is.
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width),
@@ -626,16 +782,56 @@ Target& Renderer::Impl::target_of(const PlannedView& v) {
   return t;
 }
 
-void Renderer::Impl::clear_view(const PlannedView& v) {
+void Renderer::Impl::bind_picture(const FramePart* part) {
+  if (part != nullptr && part->into_twin) {
+    window.attach(window.twin());
+  } else {
+    window.bind();
+  }
+}
+
+void Renderer::Impl::clear_window(glm::uvec2 size, Color color, const FramePart* part) {
+  bind_picture(part);
+  glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  if (part == nullptr) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (std::size_t i = 0; i < part->picture.size(); ++i) {
+    if (part->hidden_under[i]) continue;
+    scissor(part->picture[i], size);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void Renderer::Impl::clear_view(const PlannedView& v, const FramePart* part) {
   Target& t = target_of(v);
-  t.bind();
+  if (&t == &window) {
+    bind_picture(part);
+  } else {
+    t.bind();
+  }
   glEnable(GL_SCISSOR_TEST);
   set_viewport(v.viewport, t.size);
   Color c = *v.clear;
   glClearColor(c.r, c.g, c.b, c.a);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (part == nullptr) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  for (std::size_t i = 0; i < part->picture.size(); ++i) {
+    const Box in = meet(part->picture[i], box_of(v.viewport));
+    if (in.empty() || part->hidden_under[i]) continue;
+    scissor(in, t.size);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 }
 
 void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedView& v, bool transparent) {
@@ -760,22 +956,59 @@ void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedVi
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::view_pass(World& world, const RenderPlan& plan, const RenderStep& step) {
+void Renderer::Impl::view_pass(World& world, const RenderPlan& plan, const RenderStep& step,
+                               const FramePart* part) {
   auto* runs = world.find_resource<ViewPasses>();
   if (runs == nullptr || step.pass >= runs->run.size()) return;
   const PlannedView& v = plan.views[step.view];
   if (v.viewport.physical_size.x == 0 || v.viewport.physical_size.y == 0) return;
   Target& t = target_of(v);
-  kit.copy_texture(t.current_texture(), t.twin(), t.size);
-  t.attach(t.twin());
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_SCISSOR_TEST);
-  set_viewport(v.viewport, t.size);
-  ViewPassContext context{world, v.camera, t.current_texture(), t.twin(), t.size, v.viewport, kit};
-  runs->run[step.pass](context);
-  t.current = 1 - t.current;
+  auto run = [&](unsigned source, unsigned destination) {
+    t.attach(destination);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    set_viewport(v.viewport, t.size);
+    if (kit.area_) glScissor((*kit.area_)[0], (*kit.area_)[1], (*kit.area_)[2], (*kit.area_)[3]);
+    ViewPassContext context{world, v.camera, source, destination, t.size, v.viewport, kit};
+    runs->run[step.pass](context);
+  };
+  auto area = [&](const Box& b) {
+    return std::array<int, 4>{b.x0, static_cast<int>(t.size.y) - b.y1, b.x1 - b.x0, b.y1 - b.y0};
+  };
+  if (part == nullptr) {
+    kit.copy_texture(t.current_texture(), t.twin(), t.size);
+    run(t.current_texture(), t.twin());
+    t.current = 1 - t.current;
+    if (&t == &window) ++window_passes;
+  } else if (part->into_twin) {
+    // From the picture the twin keeps into the current texture; outside the view the frame is
+    // that picture, as the whole frame's destination starts as a copy of it.
+    const Box view = box_of(v.viewport);
+    for (const Box& b : part->passes) {
+      const Box in = meet(b, view);
+      if (!(in == b)) {
+        kit.area_ = area(b);
+        kit.copy_texture(t.twin(), t.current_texture(), t.size);
+      }
+      if (in.empty()) continue;
+      kit.area_ = area(in);
+      run(t.twin(), t.current_texture());
+    }
+    kit.area_.reset();
+  } else {
+    // Each box through the twin and back: the current texture keeps the frame.
+    for (const Box& b : part->passes) {
+      const Box in = meet(b, box_of(v.viewport));
+      if (in.empty()) continue;
+      kit.area_ = area(in);
+      kit.copy_texture(t.current_texture(), t.twin(), t.size);
+      run(t.current_texture(), t.twin());
+      kit.copy_texture(t.twin(), t.current_texture(), t.size);
+    }
+    kit.area_.reset();
+  }
   t.bind();
   glUseProgram(0);
   glBindVertexArray(0);
@@ -796,10 +1029,37 @@ void Renderer::Impl::quad(glm::vec2 p, glm::vec2 s, glm::vec2 uv0, glm::vec2 uv1
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void Renderer::Impl::ui_item(World& world, const Assets<Image>* images, const UiItem& item, float scale) {
+  if (const ImageNode* node = world.get<ImageNode>(item.entity); node && !item.text) {
+    Texture* t = images ? ui_texture(*images, node->image.id()) : nullptr;
+    if (t == nullptr) return;
+    glm::vec2 uv0(0.0f), uv1(1.0f);
+    if (node->rect) {
+      uv0 = node->rect->min / glm::vec2(float(t->width), float(t->height));
+      uv1 = node->rect->max / glm::vec2(float(t->width), float(t->height));
+    }
+    if (images->get(node->image)->is_render_target && image_targets.contains(node->image.id())) {
+      // A drawn target has its rows bottom to top.
+      uv0.y = 1.0f - uv0.y;
+      uv1.y = 1.0f - uv1.y;
+    }
+    if (node->flip_x) std::swap(uv0.x, uv1.x);
+    if (node->flip_y) std::swap(uv0.y, uv1.y);
+    quad(item.position, item.size, uv0, uv1, node->color, t->id);
+  } else if (const TextNode* text_node = world.get<TextNode>(item.entity)) {
+    if (text_node->background.a > 0.0f)
+      quad(item.position, item.size, {0, 0}, {1, 1}, text_node->background, white);
+    TextTexture* t = text_texture(item.entity, *text_node, scale);
+    if (t == nullptr) return;
+    quad(text_origin(item, *text_node, scale), glm::vec2(float(t->texture.width), float(t->texture.height)),
+         {0, 0}, {1, 1}, text_node->color, t->texture.id);
+  }
+}
+
 void Renderer::Impl::ui_pass(World& world, const RenderPlan& plan, const std::vector<UiItem>& items,
-                             float scale) {
+                             float scale, const FramePart* part) {
   glm::uvec2 size = window.size;
-  window.bind();
+  bind_picture(part);
   const Viewport& ui = plan.ui_viewport;
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
   glUseProgram(ui_program);
@@ -812,35 +1072,18 @@ void Renderer::Impl::ui_pass(World& world, const RenderPlan& plan, const std::ve
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(ui.physical_position.x), gl_y(ui, size),
-            static_cast<GLsizei>(ui.physical_size.x), static_cast<GLsizei>(ui.physical_size.y));
   const auto* images = world.find_resource<Assets<Image>>();
-  for (const UiItem& item : items) {
-    if (const ImageNode* node = world.get<ImageNode>(item.entity); node && !item.text) {
-      Texture* t = images ? ui_texture(*images, node->image.id()) : nullptr;
-      if (t == nullptr) continue;
-      glm::vec2 uv0(0.0f), uv1(1.0f);
-      if (node->rect) {
-        uv0 = node->rect->min / glm::vec2(float(t->width), float(t->height));
-        uv1 = node->rect->max / glm::vec2(float(t->width), float(t->height));
-      }
-      if (images->get(node->image)->is_render_target && image_targets.contains(node->image.id())) {
-        // A drawn target has its rows bottom to top.
-        uv0.y = 1.0f - uv0.y;
-        uv1.y = 1.0f - uv1.y;
-      }
-      if (node->flip_x) std::swap(uv0.x, uv1.x);
-      if (node->flip_y) std::swap(uv0.y, uv1.y);
-      quad(item.position, item.size, uv0, uv1, node->color, t->id);
-    } else if (const TextNode* text_node = world.get<TextNode>(item.entity)) {
-      if (text_node->background.a > 0.0f)
-        quad(item.position, item.size, {0, 0}, {1, 1}, text_node->background, white);
-      TextTexture* t = text_texture(item.entity, *text_node, scale);
-      if (t == nullptr) continue;
-      float pad = text_node->padding * scale;
-      glm::vec2 glyphs(float(t->texture.width), float(t->texture.height));
-      quad(glm::round(item.position + glm::vec2(pad)), glyphs, {0, 0}, {1, 1}, text_node->color,
-           t->texture.id);
+  if (part == nullptr) {
+    scissor(box_of(ui), size);
+    for (const UiItem& item : items) ui_item(world, images, item, scale);
+  } else {
+    // The pieces that reach each box, in their order; this frame's description has their boxes.
+    for (std::size_t k = 0; k < part->picture.size(); ++k) {
+      const Box in = meet(part->picture[k], box_of(ui));
+      if (in.empty()) continue;
+      scissor(in, size);
+      for (std::size_t i = part->hidden_under[k].value_or(0); i < items.size(); ++i)
+        if (!meet(description.pieces[i].covers, in).empty()) ui_item(world, images, items[i], scale);
     }
   }
   glDisable(GL_SCISSOR_TEST);
@@ -920,14 +1163,16 @@ void put(std::vector<std::uint8_t>& out, const std::string& text) {
 
 }  // namespace
 
-// The frame's description into `description`, and the frames its slowest pass takes to settle;
-// false for a frame that holds what a description cannot name (a 3-D view, a view into an image,
-// a UI picture a camera draws), which is always drawn.
+// The frame's description into `description`, the frames its slowest pass takes to settle and
+// whether every pass reads only its own pixels; false for a frame that holds what a description
+// cannot name (a 3-D view, a view into an image, a UI picture a camera draws), which is always
+// drawn whole.
 bool Renderer::Impl::describe(const World& world, const RenderPlan& plan, const std::vector<UiItem>& items,
-                              glm::uvec2 size, float scale, std::uint32_t& settle) {
-  std::vector<std::uint8_t>& out = description;
-  out.clear();
+                              glm::uvec2 size, float scale, std::uint32_t& settle, bool& own_pixels) {
+  description.clear();
+  std::vector<std::uint8_t>& out = description.bytes;
   settle = 1;
+  own_pixels = true;
   put(out, size);
   put(out, scale);
   put(out, plan.clear);
@@ -949,10 +1194,16 @@ bool Renderer::Impl::describe(const World& world, const RenderPlan& plan, const 
     const std::uint32_t frames = passes->describe[step.pass](world, plan.views[step.view].camera, out);
     if (frames == 0) return false;
     settle = std::max(settle, frames);
+    if (step.pass >= passes->reads.size() || passes->reads[step.pass] != PassReads::OwnPixel)
+      own_pixels = false;
   }
   put(out, plan.ui_viewport);
+  description.head = out.size();
   const auto* images = world.find_resource<Assets<Image>>();
   for (const UiItem& item : items) {
+    FrameDescription::Piece piece;
+    piece.begin = out.size();
+    piece.covers = box_of(item.position, item.size);
     put(out, item.entity.index);
     put(out, item.entity.generation);
     put(out, item.position);
@@ -973,15 +1224,115 @@ bool Renderer::Impl::describe(const World& world, const RenderPlan& plan, const 
       }
       put(out, node->flip_x);
       put(out, node->flip_y);
+      // A picture whose every pixel is opaque, untinted by alpha, hides what is under its inside.
+      const Texture* t = images != nullptr ? ui_texture(*images, id) : nullptr;
+      if (t != nullptr && t->opaque && node->color.a == 1.0f)
+        piece.hides = inner_box_of(item.position, item.size);
     } else if (const TextNode* text_node = world.get<TextNode>(item.entity)) {
       put(out, text_node->text);
       put(out, text_node->size);
       put(out, text_node->color);
       put(out, text_node->padding);
       put(out, text_node->background);
+      // The glyphs may reach past the node's own box.
+      if (const TextTexture* t = text_texture(item.entity, *text_node, scale))
+        piece.covers =
+            hull(piece.covers, box_of(text_origin(item, *text_node, scale),
+                                      glm::vec2(float(t->texture.width), float(t->texture.height))));
     }
+    piece.end = out.size();
+    description.pieces.push_back(piece);
   }
   return true;
+}
+
+std::optional<FramePart> Renderer::Impl::part_to_draw(const RenderPlan& plan, bool described, bool blank,
+                                                      std::uint32_t settle, bool own_pixels, glm::uvec2 size,
+                                                      bool& reused) {
+  reused = false;
+  if (!described) {
+    recent.clear();
+    return std::nullopt;
+  }
+  Damage changed;
+  const FrameDescription& last = last_description;
+  if (blank || !description.same_head(last)) {
+    changed.whole = true;
+  } else {
+    // Piece by piece in drawing order: a piece that differs, comes or goes changes its old
+    // place and its new one.
+    const Box target{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    const std::size_t n = std::max(description.pieces.size(), last.pieces.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool now = i < description.pieces.size(), before = i < last.pieces.size();
+      if (now && before && description.same_piece(i, last)) continue;
+      if (now) changed.boxes.push_back(meet(description.pieces[i].covers, target));
+      if (before) changed.boxes.push_back(meet(last.pieces[i].covers, target));
+    }
+    std::erase_if(changed.boxes, [](const Box& b) { return b.empty(); });
+  }
+  if (changed.whole) recent.clear();
+  recent.push_back(changed);
+  while (recent.size() > settle) recent.pop_front();
+  // Every pixel changed in the frames the passes take to settle goes through them again.
+  FramePart part;
+  for (const Damage& d : recent) {
+    if (d.whole) return std::nullopt;
+    part.passes.insert(part.passes.end(), d.boxes.begin(), d.boxes.end());
+  }
+  if (part.passes.empty()) {
+    reused = true;
+    return std::nullopt;
+  }
+  if (!own_pixels) return std::nullopt;
+  constexpr std::size_t kMostBoxes = 8;
+  make_disjoint(part.passes, kMostBoxes);
+  std::int64_t area = 0;
+  for (const Box& b : part.passes) area += b.area();
+  if (2 * area > std::int64_t(size.x) * size.y) return std::nullopt;
+  // With one pass, whose picture before it the twin keeps, only this frame's changes are drawn
+  // again before the pass; otherwise everything the passes run over is.
+  const auto passes = std::count_if(plan.steps.begin(), plan.steps.end(),
+                                    [](const RenderStep& s) { return s.kind == RenderStep::Kind::ViewPass; });
+  part.into_twin = passes == 1 && twin_before_pass;
+  if (part.into_twin) {
+    part.picture = std::move(changed.boxes);
+    make_disjoint(part.picture, kMostBoxes);
+  } else {
+    part.picture = part.passes;
+  }
+  // Where an opaque picture hides most of a box (the UI draws inside its viewport only), the
+  // part it hides is drawn from that picture up, as the clears and the pieces under it would not
+  // show, and the rest of the box, up to four strips around it, from the picture that hides all
+  // of a strip, if one does.
+  const Box ui = box_of(plan.ui_viewport);
+  auto hider = [&](const Box& b, bool whole) -> std::pair<std::optional<std::size_t>, Box> {
+    for (std::size_t i = description.pieces.size(); i-- > 0;) {
+      const Box in = meet(meet(description.pieces[i].hides, b), ui);
+      if (whole ? in == b : 2 * in.area() >= b.area()) return {i, in};
+    }
+    return {std::nullopt, Box{}};
+  };
+  std::vector<Box> boxes = std::move(part.picture);
+  part.picture.clear();
+  for (const Box& b : boxes) {
+    const auto [top, hidden] = hider(b, false);
+    if (!top || hidden == b) {
+      part.picture.push_back(b);
+      part.hidden_under.push_back(top);
+      continue;
+    }
+    part.picture.push_back(hidden);
+    part.hidden_under.push_back(top);
+    for (const Box& strip :
+         {Box{b.x0, b.y0, b.x1, hidden.y0}, Box{b.x0, hidden.y1, b.x1, b.y1},
+          Box{b.x0, hidden.y0, hidden.x0, hidden.y1}, Box{hidden.x1, hidden.y0, b.x1, hidden.y1}}) {
+      if (strip.empty()) continue;
+      part.picture.push_back(strip);
+      part.hidden_under.push_back(hider(strip, true).first);
+    }
+  }
+  return part;
 }
 
 bool Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
@@ -997,22 +1348,38 @@ bool Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
   const std::vector<UiItem> items =
       layout_ui(world, glm::vec2(ui.physical_position), glm::vec2(ui.physical_size), scale, measure);
 
-  // A frame that is the last one again, with every pass settled, is the picture in the target.
+  // A frame that is the last one again, with every pass settled, is the picture in the target; one
+  // that changed in a few pieces is drawn there in part.
   std::uint32_t settle = 1;
-  const bool described = describe(world, plan, items, size, scale, settle);
-  if (described) {
-    same_frames = description == last_description ? same_frames + 1 : 1;
-    std::swap(description, last_description);
-  } else {
-    same_frames = 0;
-    last_description.clear();
-  }
-  if (!blank && described && same_frames > settle) {
+  bool own_pixels = false;
+  const bool described = describe(world, plan, items, size, scale, settle, own_pixels);
+  bool reused = false;
+  const std::optional<FramePart> part =
+      part_to_draw(plan, described, blank, settle, own_pixels, size, reused);
+  // The next frame is told from this one.
+  auto keep_description = [&] {
+    if (described) {
+      std::swap(description, last_description);
+    } else {
+      last_description.clear();
+    }
+  };
+  if (reused) {
+    keep_description();
     stats.reused = true;
     if (auto* out = world.find_resource<RenderStats>()) *out = stats;
     return false;
   }
-
+  const FramePart* drawn = part ? &*part : nullptr;
+  stats.pixels_drawn = std::uint64_t(size.x) * size.y;
+  if (drawn != nullptr) {
+    stats.pixels_drawn = 0;
+    for (const Box& b : drawn->passes) stats.pixels_drawn += static_cast<std::uint64_t>(b.area());
+    unshown.boxes.insert(unshown.boxes.end(), drawn->passes.begin(), drawn->passes.end());
+  } else {
+    unshown.whole = true;
+  }
+  window_passes = 0;
   // The frame's instances and joint palettes, once for every camera.
   instance_data.resize(plan.instances.size());
   for (std::size_t i = 0; i < plan.instances.size(); ++i) {
@@ -1042,16 +1409,10 @@ bool Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
   for (const RenderStep& step : plan.steps) {
     switch (step.kind) {
       case RenderStep::Kind::ClearWindow:
-        window.bind();
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-        glClearColor(plan.clear.r, plan.clear.g, plan.clear.b, plan.clear.a);
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_window(size, plan.clear, drawn);
         break;
       case RenderStep::Kind::ClearView:
-        clear_view(plan.views[step.view]);
+        clear_view(plan.views[step.view], drawn);
         break;
       case RenderStep::Kind::Opaque:
         scene(world, plan, plan.views[step.view], false);
@@ -1060,17 +1421,21 @@ bool Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
         scene(world, plan, plan.views[step.view], true);
         break;
       case RenderStep::Kind::ViewPass:
-        view_pass(world, plan, step);
+        view_pass(world, plan, step, drawn);
         break;
       case RenderStep::Kind::Ui:
-        ui_pass(world, plan, items, scale);
+        ui_pass(world, plan, items, scale, drawn);
         break;
       case RenderStep::Kind::Present:
         break;  // render_frame captures and shows
     }
   }
   glDisable(GL_SCISSOR_TEST);
+  // Drawn whole, the twin keeps the picture before the pass when exactly one pass ran; drawn in
+  // part from it, it still does.
+  twin_before_pass = described && (drawn == nullptr ? window_passes == 1 : drawn->into_twin);
   collect_garbage(world);
+  keep_description();
   if (auto* out = world.find_resource<RenderStats>()) *out = stats;
   return true;
 }
@@ -1105,15 +1470,40 @@ Image Renderer::capture(std::uint32_t width, std::uint32_t height) const {
   return img;
 }
 
-void Renderer::show(std::uint32_t width, std::uint32_t height) {
-  if (impl_->window.fbo == 0) return;
+std::vector<std::array<int, 4>> Renderer::show(std::uint32_t width, std::uint32_t height,
+                                               std::uint32_t back_age, bool lost) {
+  Impl& r = *impl_;
+  std::vector<std::array<int, 4>> copied;
+  if (r.window.fbo == 0) return copied;
+  Damage now = std::exchange(r.unshown, Damage{});
+  now.whole = now.whole || lost;
+  r.shown.push_back(std::move(now));
+  while (r.shown.size() > Impl::kShownKept) r.shown.pop_front();
+  // A back buffer that holds the frame shown `back_age` presents ago needs what changed since.
+  const Box all{0, 0, static_cast<int>(std::min(width, r.window.size.x)),
+                static_cast<int>(std::min(height, r.window.size.y))};
+  const bool known = back_age > 0 && back_age <= r.shown.size();
+  const std::size_t since = known ? r.shown.size() - back_age : 0;
+  bool whole = !known;
+  for (std::size_t i = since; i < r.shown.size() && !whole; ++i) whole = r.shown[i].whole;
+  std::vector<Box> boxes;
+  if (whole) boxes.push_back(all);
+  for (std::size_t i = since; i < r.shown.size() && !whole; ++i)
+    boxes.insert(boxes.end(), r.shown[i].boxes.begin(), r.shown[i].boxes.end());
   glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->window.fbo);
+  r.window.bind();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.window.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  auto w = static_cast<GLint>(std::min(width, impl_->window.size.x));
-  auto h = static_cast<GLint>(std::min(height, impl_->window.size.y));
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const int h = all.y1;
+  for (const Box& box : boxes) {
+    const Box b = meet(box, all);
+    if (b.empty()) continue;
+    glBlitFramebuffer(b.x0, h - b.y1, b.x1, h - b.y0, b.x0, h - b.y1, b.x1, h - b.y0, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    copied.push_back({b.x0, h - b.y1, b.x1 - b.x0, b.y1 - b.y0});
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return copied;
 }
 
 void render_frame(World& world) {
@@ -1139,9 +1529,10 @@ void render_frame(World& world) {
   }
   // A frame that is the last one again leaves the window's own picture as it is, unless the
   // window lost it.
-  if (backend->take_repaint() || drawn) {
-    renderer->show(w, h);
-    backend->present();
+  const bool lost = backend->take_repaint();
+  if (lost || drawn) {
+    const std::vector<std::array<int, 4>> copied = renderer->show(w, h, backend->back_buffer_age(), lost);
+    backend->present(copied);
   }
   // On the real clock a frame never comes sooner than the display can show it; a manual clock
   // (tests and benchmarks stepping the app) runs as fast as it is stepped.

@@ -9,7 +9,9 @@
 //
 // Targets. The window draws into an offscreen colour target (an 8-bit RGBA texture holding
 // sRGB-encoded values), a 24-bit depth buffer and a same-sized twin for view passes, all rebuilt
-// when the window's size changes; showing the frame copies the target to the window. Every
+// when the window's size changes; the target keeps the frame from one frame to the next, and
+// showing it copies it to the window's back buffer: whole, or, where the platform says what the
+// back buffer still holds (Backend::back_buffer_age), only what changed since. Every
 // render-target image has its own three. A UI node showing a render-target image sees this
 // frame's picture.
 //
@@ -35,7 +37,9 @@
 // (a plain value, compared byte by byte) and what the pass itself keeps from frame to frame;
 // `settle`, when given, says after how many frames of the same C over the same picture the
 // pass's output stops changing (1, the default: at once, for a pass that keeps nothing; 0: it
-// may never stop).
+// may never stop). `reads`, when `PassReads::OwnPixel`, says that the pass writes every pixel of
+// its viewport from the same pixel of the source and of what it keeps, and from nothing else
+// that changes: such a pass can be drawn in part (below).
 //
 // A frame that is the last one again. A frame made only of flat views into the window (no 3-D
 // view, no view into an image, no UI picture that a camera draws) is described by what it is made
@@ -44,8 +48,28 @@
 // been for as many frames as the slowest pass needs to settle, the frame would come out as the
 // picture already in the window's target: nothing is drawn, `RenderStats::reused` says so, and
 // the window is not shown again unless it lost its own picture (Backend::take_repaint).
+//
+// A frame drawn in part. When a described frame differs from the last one only in some of its UI
+// pieces (the same steps, views, clears, sizes and passes' C) and every pass reads only its own
+// pixels, only the rectangles those pieces cover, at their old places and their new ones, are
+// drawn again; a pass that keeps a picture runs again over a rectangle for as many frames as it
+// takes to settle after the rectangle's pieces last changed. The clears and the UI draw with the
+// scissor on each rectangle, the UI only the pieces that reach it; over the pixels that the last
+// opaque picture (every pixel's alpha 255, a tint of alpha 1) hiding most of a rectangle covers
+// whole, the UI draws from that picture up and nothing is cleared, as nothing under it would
+// show. With one pass, the twin keeps the
+// picture before it from frame to frame: only the rectangles changed this frame are drawn into
+// it, and the pass runs from it into the current texture, which keeps the frame. With none or
+// several, the picture is drawn into the current texture and each pass runs through the twin and
+// back. A pass drawn in part runs once for each rectangle, with the scissor on it, and
+// `PassKit::copy_texture` copies only that rectangle; its destination holds what is wanted there
+// only. Whatever changes more (a step, view, clear, size, scale or C, a 3-D view or a view into an
+// image, a pass that reads other pixels, rectangles covering half the target) draws the frame
+// whole, as are the frames its passes take to settle after it. Either way the target holds the
+// same bytes; `RenderStats::pixels_drawn` counts the pixels drawn again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,7 +109,8 @@ class PassKit {
   // An RGBA8 texture of `size`, nearest sampling, clamped.
   unsigned create_texture(glm::uvec2 size);
   void delete_texture(unsigned texture);
-  // Copies the whole of `from` into `to` (both `size`); keeps the bound framebuffer.
+  // Copies the whole of `from` into `to` (both `size`), or, while a frame is drawn in part, the
+  // rectangle being drawn; keeps the bound framebuffer.
   void copy_texture(unsigned from, unsigned to, glm::uvec2 size);
   // Fills the uniform block `block` of `program` with `bytes` (std140 layout, the caller's to
   // get right), through a buffer kept per program and block, bound at `binding`.
@@ -98,7 +123,13 @@ class PassKit {
   unsigned read_fbo_ = 0, draw_fbo_ = 0;
   std::map<std::string, unsigned, std::less<>> programs_;
   std::map<std::pair<unsigned, std::string>, unsigned> blocks_;
+  // The rectangle a pass drawn in part draws (GL's x, y, width, height), or none: the whole.
+  std::optional<std::array<int, 4>> area_;
 };
+
+// What a view pass reads of the view's picture: any of its pixels, or only the pixel it writes
+// (and the same pixel of what it keeps from frame to frame), which lets a frame be drawn in part.
+enum class PassReads : std::uint8_t { AnyPixel, OwnPixel };
 
 struct ViewPassContext {
   World& world;
@@ -116,6 +147,7 @@ struct ViewPasses {
   // Appends the camera's component to a frame's description and gives the frames it takes to
   // settle (see the header comment).
   std::vector<std::function<std::uint32_t(const World&, Entity, std::vector<std::uint8_t>&)>> describe;
+  std::vector<PassReads> reads;
 };
 
 // Registers a view pass gated on the camera component C. False (and nothing registered) when
@@ -123,7 +155,8 @@ struct ViewPasses {
 template <class C>
 bool add_view_pass(App& app, std::string name, ViewSlot slot,
                    std::function<void(ViewPassContext&, const C&)> run,
-                   std::function<std::uint32_t(const C&)> settle = nullptr) {
+                   std::function<std::uint32_t(const C&)> settle = nullptr,
+                   PassReads reads = PassReads::AnyPixel) {
   static_assert(std::is_trivially_copyable_v<C>, "a pass's component is compared byte by byte");
   auto* runs = app.world().find_resource<ViewPasses>();
   auto* list = app.world().find_resource<ViewPassList>();
@@ -141,6 +174,7 @@ bool add_view_pass(App& app, std::string name, ViewSlot slot,
     out.insert(out.end(), bytes, bytes + sizeof(C));
     return settle ? settle(*component) : 1;
   });
+  runs->reads.push_back(reads);
   return true;
 }
 
@@ -157,8 +191,12 @@ class Renderer {
   bool draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor);
   // The window target's pixels, rows top to bottom, alpha 255.
   Image capture(std::uint32_t width, std::uint32_t height) const;
-  // Copies the window target to the window's own framebuffer.
-  void show(std::uint32_t width, std::uint32_t height);
+  // Copies the window target to the window's own framebuffer: whole, or, when its back buffer
+  // holds the frame shown `back_age` presents ago (0: not known), the parts that changed since;
+  // whole when the window `lost` its picture. Gives the rectangles copied (GL's x, y, width,
+  // height).
+  std::vector<std::array<int, 4>> show(std::uint32_t width, std::uint32_t height, std::uint32_t back_age = 0,
+                                       bool lost = false);
   // The text rasteriser, or nothing when no font was found (logged once).
   TextRasterizer* text();
 

@@ -167,11 +167,12 @@ bool ScreenLayers::any() const {
 void ScreenFxPlugin::build(engine::App& app) {
   if (auto* server = app.world().find_resource<engine::AssetServer>())
     server->embed_all(kPackage, kovo_render_shaders::files);
+  // Both work pixel by pixel: a frame that changed in a few places is copied there alone.
   if (!engine::sdl::add_view_pass<ScreenLayers>(app, "screen_layers", engine::ViewSlot::AfterScene,
-                                                layer_pass))
+                                                layer_pass, nullptr, engine::sdl::PassReads::OwnPixel))
     return;
   engine::sdl::add_view_pass<ScreenCopy>(app, "screen_copy", engine::ViewSlot::AfterUi, copy_pass,
-                                         settle_frames);
+                                         settle_frames, engine::sdl::PassReads::OwnPixel);
   app.world().init_resource<ShownFrames>();
   app.add_systems(engine::PostUpdate, prune_shown);
 }

@@ -49,6 +49,8 @@ class Running {
   // The same of standard error (what finish gives then holds only the rest).
   [[nodiscard]] std::optional<std::string> err_line(std::chrono::milliseconds wait);
   void signal(int number) const;
+  // The program's process id (for a look at its /proc entry while it runs).
+  [[nodiscard]] pid_t pid() const { return pid_; }
   // Waits for the end; the rest of both streams and the exit code.
   Ran finish();
 

@@ -1,11 +1,14 @@
 // Drawing into the offscreen window: overlapping UI images with tints, flips and stacking, a
-// text node with padding and background, screenshots written to PNG, and flat frames that are
-// the last one again left as they stand.
+// text node with padding and background, screenshots written to PNG, flat frames that are the
+// last one again left as they stand, and flat frames that changed in a few pieces drawn in part
+// to the same picture as drawn whole.
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/draw/screenshot.hpp"
 #include "engine/draw/transform.hpp"
@@ -14,6 +17,7 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "testkit/host/temp.hpp"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace render_test {
@@ -441,6 +445,168 @@ TEST_F(Reuse, APassThatRemembersIsDrawnUntilItSettlesAndOneThatNeverSettlesAlway
   EXPECT_EQ(runs, 12);
   EXPECT_FALSE(reused());
 }
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// Passes that read only their own pixel, so that a frame can be drawn in part: one inverts, the
+// other darkens by a quarter; and one that reads its neighbour.
+struct Invert {};
+struct Darken {};
+struct Smear {};
+
+unsigned pixel_pass(engine::sdl::ViewPassContext& c, const char* name, const char* body) {
+  const std::string fragment = std::string(R"(#version 330 core
+uniform sampler2D source;
+out vec4 color;
+void main() {
+  vec4 c = texelFetch(source, ivec2(gl_FragCoord.xy), 0);
+  vec4 left = texelFetch(source, ivec2(gl_FragCoord.xy) - ivec2(1, 0), 0);
+  )") + body + "\n}\n";
+  const unsigned p = c.kit.program(name, fragment);
+  glUseProgram(p);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, c.source);
+  glUniform1i(glGetUniformLocation(p, "source"), 0);
+  c.kit.draw_fullscreen_triangle();
+  return p;
+}
+
+struct PartCase {
+  const char* name;
+  bool invert, darken, smear;
+};
+void PrintTo(const PartCase& c, std::ostream* out) { *out << c.name; }
+
+// A page whose highlight moves and pulses over an opaque picture set off the pixel grid, with a
+// piece under that picture's edge (whose pixels it covers only in part) and a veil over all of
+// it that change, drawn in part and then whole from the same start.
+class DrawnInPart : public ::testing::TestWithParam<PartCase> {
+ protected:
+  static constexpr int kFrames = 24;
+  static constexpr std::uint32_t kW = 200, kH = 100;
+
+  void SetUp() override {
+    engine_sdl_test::add_devices(app, kW, kH);
+    app.insert_resource(engine::ClearColor{Color::srgb_u8(10, 20, 30)});
+    using engine::sdl::PassReads;
+    engine::sdl::add_view_pass<Invert>(
+        app, "invert", engine::ViewSlot::AfterUi,
+        [](engine::sdl::ViewPassContext& c, const Invert&) {
+          pixel_pass(c, "invert", "color = vec4(1.0 - c.rgb, c.a);");
+        },
+        nullptr, PassReads::OwnPixel);
+    engine::sdl::add_view_pass<Darken>(
+        app, "darken", engine::ViewSlot::AfterUi,
+        [](engine::sdl::ViewPassContext& c, const Darken&) {
+          pixel_pass(c, "darken", "color = vec4(c.rgb * 0.75, c.a);");
+        },
+        nullptr, PassReads::OwnPixel);
+    engine::sdl::add_view_pass<Smear>(app, "smear", engine::ViewSlot::AfterUi,
+                                      [](engine::sdl::ViewPassContext& c, const Smear&) {
+                                        pixel_pass(c, "smear", "color = (c + left) * 0.5;");
+                                      });
+    app.update();
+  }
+
+  // Drawn whole, the frames have a 3-D view beside the page's, which draws nothing.
+  std::vector<Image> run(bool in_part, std::vector<std::uint64_t>& drawn) {
+    auto& world = app.world();
+    engine::Camera nothing{-10};
+    nothing.clear = engine::ClearConfig::none();
+    const engine::Entity witness = in_part ? engine::Entity{} : world.spawn(nothing, engine::Camera3d{});
+    auto& images = world.resource<engine::Assets<Image>>();
+    engine::Camera page;
+    page.viewport = engine::Viewport{{20, 0}, {160, 100}};
+    page.clear = engine::ClearConfig::custom(Color::srgb_u8(200, 100, 0));
+    const engine::Entity camera = world.spawn(page, engine::Camera2d{});
+    const PartCase& c = GetParam();
+    if (c.invert) world.insert(camera, Invert{});
+    if (c.darken) world.insert(camera, Darken{});
+    if (c.smear) world.insert(camera, Smear{});
+    Image stripes = Image::filled(4, 4, 0, 0, 0);
+    for (std::uint32_t y = 0; y < 4; ++y)
+      for (std::uint32_t x = 0; x < 4; ++x)
+        stripes.pixel(x, y)[0] = static_cast<std::uint8_t>(60 * x + 10 * y);
+    const engine::Entity under = world.spawn(
+        engine::Node{engine::Val::px(60), engine::Val::px(30), engine::Val::px(12), engine::Val::px(12)},
+        engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255))});
+    const engine::Entity picture =
+        world.spawn(engine::Node{engine::Val::px(60.6f), engine::Val::px(30.7f), engine::Val::px(50),
+                                 engine::Val::px(40)},
+                    engine::ImageNode{images.add(std::move(stripes))}, engine::GlobalZIndex{1});
+    const engine::Entity veil = world.spawn(
+        engine::Node{engine::Val::px(58), engine::Val::px(28.5f), engine::Val::px(55), engine::Val::px(45)},
+        engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255))}, engine::GlobalZIndex{1});
+    const engine::Entity highlight = world.spawn(
+        engine::Node{engine::Val::px(-4.5f), engine::Val::px(0), engine::Val::px(90), engine::Val::px(14)},
+        engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255))}, engine::GlobalZIndex{2});
+    std::vector<Image> frames;
+    drawn.clear();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      // The highlight moves every fourth frame and pulses every second; the veil over the
+      // picture changes in the frames between, the piece under its edge every third.
+      world.get_mut<engine::Node>(highlight)->top =
+          engine::Val::px(10.0f + 17.0f * static_cast<float>((frame / 4) % 4));
+      if (frame % 2 == 0)
+        world.get_mut<engine::ImageNode>(highlight)->color =
+            Color::srgba(0.2f, 0.9f, 0.4f, 0.3f + 0.05f * static_cast<float>(frame % 7));
+      if (frame % 2 == 1)
+        world.get_mut<engine::ImageNode>(veil)->color =
+            Color::srgba(0.9f, 0.1f, 0.4f, 0.1f + 0.1f * static_cast<float>(frame % 5));
+      if (frame % 3 == 0)
+        world.get_mut<engine::ImageNode>(under)->color =
+            Color::srgb(0.1f * static_cast<float>(frame % 5), 0.5f, 1.0f);
+      frames.push_back(shoot());
+      drawn.push_back(world.resource<engine::RenderStats>().pixels_drawn);
+    }
+    for (engine::Entity e : {camera, under, picture, veil, highlight}) world.despawn(e);
+    if (!in_part) world.despawn(witness);
+    return frames;
+  }
+  Image shoot() {
+    auto shot = std::make_shared<Image>();
+    app.world().spawn(
+        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
+    app.update();
+    return *shot;
+  }
+
+  engine::App app;
+};
+
+TEST_P(DrawnInPart, APageIsTheSameAsDrawnWholeAndOnlyPassesOfTheirOwnPixelsAllowIt) {
+  std::vector<std::uint64_t> part_drawn, whole_drawn;
+  const std::vector<Image> part = run(true, part_drawn);
+  const std::vector<Image> whole = run(false, whole_drawn);
+  const std::uint64_t all = std::uint64_t(kW) * kH;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(part[frame].rgba, whole[frame].rgba);
+    EXPECT_EQ(whole_drawn[frame], all);
+    if (frame == 0 || GetParam().smear) {
+      EXPECT_EQ(part_drawn[frame], all);
+    } else {
+      EXPECT_GT(part_drawn[frame], 0u);
+      EXPECT_LT(part_drawn[frame], all / 2);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, DrawnInPart,
+                         ::testing::Values(PartCase{"none", false, false, false},
+                                           PartCase{"one", true, false, false},
+                                           PartCase{"two", true, true, false},
+                                           PartCase{"one reading its neighbour", true, false, true}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace render_test
