@@ -1,4 +1,6 @@
 // kovo-game itself, run as a player would run it, headless.
+#include "testkit/host/program.hpp"
+
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -775,6 +777,44 @@ TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   ::close(master);
 }
+
+// At the menus on the offscreen driver, a stop signal ends the game with exit code 0, as the
+// window's close button does.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheGameAtTheMenus) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Documents");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
+  kovo_testkit::Environment env{{"HOME", dir.path().string()}, {"USERPROFILE", std::nullopt},
+                                {"KOVO_ISO", std::nullopt},    {"KOVO_WINDOW", "320x240"},
+                                {"KOVO_ROSTER", std::nullopt}, {"KOVO_ROSTER_DB", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above, for a run that opens the window
+#endif
+  kovo_testkit::Running game(built_program(), {"--iso", disc.string(), "--no-intro"}, env);
+  bool started = false;
+  while (!started) {
+    const auto line = game.err_line(std::chrono::seconds(60));
+    if (!line) break;
+    started = line->find("starting at the Menu screen") != std::string::npos;
+  }
+  ASSERT_TRUE(started) << game.finish().err;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.signal(GetParam());
+  const bool ended = game.ends_within(std::chrono::seconds(10));
+  EXPECT_TRUE(ended) << "still running after the signal";
+  if (!ended) game.signal(SIGKILL);
+  const kovo_testkit::Ran ran = game.finish();
+  if (ended) {
+    EXPECT_EQ(ran.exit, 0) << ran.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StopSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
 }  // namespace program_test

@@ -1,11 +1,17 @@
 // ZenthoMarlo itself, run as a player would run it, on the offscreen video driver.
+#include "testkit/host/program.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -171,6 +177,63 @@ TEST(Program, WithoutItsFontItSaysWhatToInstall) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, "ZenthoMarlo: no DejaVu Sans font found (install fonts-dejavu-core)\n");
 }
+
+// The processor time the process has used so far, in clock ticks (user and system).
+std::optional<long long> cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which is in parentheses and may hold spaces.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long ticks = 0;
+  // state is field 3, utime 14 and stime 15.
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n >= 14) ticks += std::stoll(field);
+  }
+  return ticks;
+}
+
+// Whether the process draws nothing: no processor time used over most of a second.
+bool at_rest(pid_t pid) {
+  const auto before = cpu_ticks(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto after = cpu_ticks(pid);
+  return before && after && *before == *after;
+}
+
+// At rest on the offscreen driver (its backdrop settled, nothing to draw until an event), the
+// launcher still ends at once on a stop signal, and ends well.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheLauncherAtRestWithinASecond) {
+  TempDir home;
+  kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"},
+                                {"HOME", home.path().string()},
+                                {"USERPROFILE", std::nullopt},
+                                {"KOVO_LAUNCHER_DIALOG", std::nullopt},
+                                {"KOVO_LAUNCHER_SHOT", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above
+#endif
+  kovo_testkit::Running launcher(program(), {}, env);
+  ASSERT_TRUE(eventually([&] { return at_rest(launcher.pid()); }, std::chrono::seconds(40)))
+      << "the launcher never came to rest";
+  launcher.signal(GetParam());
+  const bool ended = launcher.ends_within(std::chrono::seconds(1));
+  EXPECT_TRUE(ended) << "still running a second after the signal";
+  if (!ended) launcher.signal(SIGKILL);
+  const kovo_testkit::Ran ran = launcher.finish();
+  if (ended) {
+    EXPECT_EQ(ran.exit, 0) << ran.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StopSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
 }  // namespace program_test

@@ -1,6 +1,7 @@
 // Runs a program the way a user's shell would, for the tests of the programs: standard input
 // from /dev/null, standard output and standard error apart (each a pipe, or standard error a
-// pseudo-terminal), environment variables set or removed for the run.
+// pseudo-terminal), environment variables set or removed for the run, SIGINT and SIGTERM at their
+// default actions.
 //
 // run() waits for the program and gives all it printed and its exit code. Running starts it and
 // reads its output (or its error stream) line by line while it runs (for a server), sends it
@@ -49,11 +50,15 @@ class Running {
   // The same of standard error (what finish gives then holds only the rest).
   [[nodiscard]] std::optional<std::string> err_line(std::chrono::milliseconds wait);
   void signal(int number) const;
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  // Whether the program has ended, waiting for it at most `wait` (finish then gives its exit).
+  [[nodiscard]] bool ends_within(std::chrono::milliseconds wait);
   // Waits for the end; the rest of both streams and the exit code.
   Ran finish();
 
  private:
   pid_t pid_ = -1;
+  std::optional<int> status_;  // the wait status, once ends_within saw the end
   int out_ = -1;
   int err_ = -1;
   std::string pending_;
