@@ -203,8 +203,8 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   };
   using Verdict = kovo_assets::game_disc::Verdict;
   for (const Case& c : std::vector<Case>{
-           {{"--iso", "missing.iso"}, disc_line("missing.iso", Verdict::NotAnImage) + "missing.iso: ", 2},
-           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage) + "notes.iso: ", 2},
+           {{"--iso", "missing.iso"}, "error: missing.iso: That file doesn't exist.\n"},
+           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage), 2},
            // The game's disc (its executable) without its tables: the reader's words alone.
            {{"--iso", "bare.iso"}, "error: not found: /DATABASE/XDBTEAM.ADF"},
            {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
@@ -226,21 +226,18 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
 }
 
 // Each file a user may give in place of the game's disc: first the line every program says of it,
-// then the reader's own words, and exit code 1.
+// then the reader's own words of it (when the check has them), and exit code 1.
 TEST(Program, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
   TempDir dir;
   for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
     const Outcome r = run({.args = {"--iso", wrong.path.string()}, .folder = dir.path()});
     EXPECT_EQ(r.exit_code, 1) << wrong.what;
     EXPECT_EQ(r.out, "") << wrong.what;
-    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
-    EXPECT_EQ(first, fmt::format("error: {}: {}\n", wrong.path.string(),
-                                 kovo_assets::game_disc::message(wrong.verdict)))
-        << wrong.what << "\n"
-        << r.err;
-    const std::string rest = r.err.substr(first.size());
-    EXPECT_TRUE(rest.starts_with("error: ")) << wrong.what << "\n" << r.err;
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << r.err;
+    const std::string detail = kovo_assets::game_disc::examine(wrong.path).detail;
+    EXPECT_EQ(r.err, fmt::format("error: {}: {}\n", wrong.path.string(),
+                                 kovo_assets::game_disc::message(wrong.verdict)) +
+                         (detail.empty() ? "" : "error: " + detail + "\n"))
+        << wrong.what;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/draw/screenshot.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/meter/sanitized.hpp"
@@ -176,6 +177,53 @@ TEST(Program, WithoutItsFontItSaysWhatToInstall) {
                          {"FONTCONFIG_FILE", (dir.path() / "fonts.conf").string()}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, "ZenthoMarlo: no DejaVu Sans font found (install fonts-dejavu-core)\n");
+}
+
+kovo_testkit::Environment headless(const fs::path& home) {
+  kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"},
+                                {"HOME", home.string()},
+                                {"USERPROFILE", std::nullopt},
+                                {"KOVO_LAUNCHER_DIALOG", std::nullopt},
+                                {"KOVO_LAUNCHER_SHOT", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above
+#endif
+  return env;
+}
+
+TEST(Program, AnswersHelpAndRefusesWhatIsNoOption) {
+  TempDir home;
+  const kovo_testkit::Ran help = kovo_testkit::run(program(), {"--help"}, headless(home.path()));
+  EXPECT_EQ(help.exit, 0);
+  EXPECT_EQ(help.out, kovo_launcher::usage());
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(kovo_testkit::run(program(), {"-h"}, headless(home.path())).out, help.out);
+  for (const auto& [args, first] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--nope"}, "ZenthoMarlo: unknown option --nope\n"},
+           {{"disc.iso"}, "ZenthoMarlo: unknown option disc.iso\n"},
+           {{"--iso"}, "ZenthoMarlo: --iso needs a value\n"},
+       }) {
+    const kovo_testkit::Ran r = kovo_testkit::run(program(), args, headless(home.path()));
+    EXPECT_EQ(r.exit, 2) << args.front();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, first + std::string(kovo_launcher::usage()));
+  }
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+// A disc given on the command line is taken as a dropped one is: remembered whole, the ready
+// screen shown.
+TEST(Program, TakesAGoodDiscFromTheCommandLineAndRemembersItWhole) {
+  TempDir home;
+  fs::create_directories(home.path() / "Documents");
+  const auto disc = write_game_disc(home.path() / "discs" / "my game.iso");
+  auto env = headless(home.path());
+  env["KOVO_LAUNCHER_SHOT"] = (home.path() / "shot.png").string();
+  const kovo_testkit::Ran r = kovo_testkit::run(program(), {"--iso", disc.string()}, env);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read_text(home.path() / "Documents" / "Zentho Marlo" / "launcher.json"),
+            "{\n  \"disc\": \"" + disc.string() + "\"\n}");
+  EXPECT_TRUE(fs::exists(home.path() / "shot.png"));
 }
 
 // The processor time the process has used so far, in clock ticks (user and system).
