@@ -17,6 +17,7 @@
 #include "kovo_assets/gamecube/gc_discs.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/original_save.hpp"
 #include "kovo_game/data/roster.hpp"
@@ -385,6 +386,7 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
+  app.insert_resource(misses::Misses{});
   if (going_online) app.insert_resource(std::move(*going_online));
   // Closed until an owner opens a save dialog; the labels' cache starts empty. The menus insert
   // them too, so whoever comes first keeps them.
