@@ -95,7 +95,10 @@ struct Spawn {
 Outcome run(const Spawn& s) {
   std::vector<std::string> env = environment([&] {
     auto e = s.env;
-    e.insert(e.begin(), {{"KOVO_ISO", ""},
+    // Without a documents folder the save goes to the data folder: the run's own, never the
+    // home of whoever runs the tests.
+    e.insert(e.begin(), {{"XDG_DATA_HOME", (fs::absolute(s.folder) / "data").string()},
+                         {"KOVO_ISO", ""},
                          {"KOVO_WINDOW", "320x240"},
                          {"KOVO_ROSTER", ""},
                          {"KOVO_ROSTER_DB", ""},
@@ -773,6 +776,38 @@ TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   ::close(master);
+}
+
+// `make run` starts the game in its own folder of the build, never in the checkout: a picture
+// given as a bare name lands beside the built game, and without a documents folder the save's
+// folder is made in the data folder. Make is told the build is made (-o build), so that the test
+// builds nothing.
+TEST(Program, MakeRunStartsTheGameInAFolderOfTheBuild) {
+  const char* source = std::getenv("KOVO_SOURCE_DIR");
+  if (source == nullptr || *source == '\0') GTEST_SKIP() << "KOVO_SOURCE_DIR names no source tree";
+  if (!fs::exists("/usr/bin/make")) GTEST_SKIP() << "no make";
+  const fs::path checkout = fs::canonical(source);
+  const fs::path game_folder = fs::canonical(built_program().parent_path());
+  TempDir dir;
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
+  const std::string name = "make-run-" + std::to_string(::getpid()) + ".png";
+  const bool save_there = fs::exists(checkout / "kovo_save.dat");  // an older run's, ignored by git
+  const Outcome r =
+      run({.program = "/usr/bin/make",
+           .args = {"-s", "-o", "build", "-C", checkout.string(),
+                    "BUILD_DIR=" + game_folder.parent_path().string(), "run",
+                    "ARGS=--iso " + disc.string() + " --menu --screenshot " + name + " --at-real --at 0.3"},
+           .folder = dir.path(),
+           .env = {{"HOME", dir.path().string()}, {"USERPROFILE", ""}},
+           .opens_window = true});
+  const bool shot = fs::exists(game_folder / name);
+  fs::remove(game_folder / name);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(shot) << "no " << name << " in " << game_folder;
+  EXPECT_NE(game_folder, checkout);
+  EXPECT_FALSE(fs::exists(checkout / name));
+  EXPECT_EQ(fs::exists(checkout / "kovo_save.dat"), save_there);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "data" / "Zentho Marlo"));
 }
 
 // At the menus on the offscreen driver, a stop signal ends the game with exit code 0, as the
