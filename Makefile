@@ -63,8 +63,11 @@ fuzz-targets: configure
 fuzz-run:
 	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" FUZZ_KEEP_CORPUS="$(FUZZ_KEEP_CORPUS)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
+# The game runs in its own folder of the build, as the launcher starts it: what it writes beside
+# itself (a screenshot, an events log given as a bare name) lands there, never in the checkout.
+# Paths in ARGS are read from that folder, so give them whole.
 run: build
-	@exec $(BUILD_DIR)/kovo_game/kovo-game $(ARGS)
+	@cd $(BUILD_DIR)/kovo_game && exec ./kovo-game $(ARGS)
 
 # Lays out every tracked C++ source with clang-format (.clang-format); format-check only reports.
 SOURCES = git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cc'

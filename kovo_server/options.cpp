@@ -8,6 +8,8 @@ namespace kovo_server::options {
 
 namespace {
 
+constexpr std::array<std::string_view, 5> kValued{"--port", "--max-matches", "--bind", "--vexo2",
+                                                  "--roster-db"};
 constexpr std::array<std::string_view, 5> kRetired{"--mode", "--seed", "--play-to", "--shot-clock",
                                                    "--difficulty"};
 
@@ -34,6 +36,14 @@ Parsed parse(std::span<const std::string_view> args) {
       continue;
     }
     if (arg == "-h" || arg == "--help") return Help{};
+    // Named before its value is looked for: a word that is no option is said to be none, not
+    // to lack a value.
+    const bool retired = std::find(kRetired.begin(), kRetired.end(), arg) != kRetired.end();
+    if (!retired && std::find(kValued.begin(), kValued.end(), arg) == kValued.end()) {
+      if (!arg.starts_with("-"))
+        return Problem{std::string(arg) + " is not an option: the disc image goes after --vexo2"};
+      return Problem{"unknown option " + std::string(arg)};
+    }
     if (i + 1 == args.size()) return Problem{std::string(arg) + " needs a value"};
     const std::string_view value = args[++i];
     if (arg == "--port") {
@@ -51,10 +61,8 @@ Parsed parse(std::span<const std::string_view> args) {
       out.vexo2 = std::string(value);
     } else if (arg == "--roster-db") {
       out.roster_dbs.emplace_back(value);
-    } else if (std::find(kRetired.begin(), kRetired.end(), arg) != kRetired.end()) {
-      return Problem{std::string(arg) + " is gone: a match takes the rules of the game that makes it"};
     } else {
-      return Problem{"unknown option " + std::string(arg)};
+      return Problem{std::string(arg) + " is gone: a match takes the rules of the game that makes it"};
     }
   }
   return out;

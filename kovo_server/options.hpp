@@ -2,12 +2,13 @@
 //
 // Arguments are read left to right; the first problem ends the parse:
 // - `--trust-roster-mods` takes no value; `-h` and `--help` end the parse with the usage.
-// - Every other argument takes the next one as its value, whatever it looks like ("X needs a
-//   value" when it is the last), then is matched exactly: `--port` (unsigned decimal, an optional
-//   leading '+', at most 65535: "--port: not a number", "bad port"), `--max-matches` (any
-//   unsigned value), `--bind`, `--vexo2`, `--roster-db` (repeatable, in order); the retired
-//   `--mode`, `--seed`, `--play-to`, `--shot-clock`, `--difficulty` are refused; anything else
-//   is "unknown option X". A later value replaces an earlier one.
+// - An argument that is none of the options below is refused first: "unknown option X" when it
+//   begins with '-', else "X is not an option: the disc image goes after --vexo2".
+// - Every option below takes the next argument as its value, whatever it looks like ("X needs a
+//   value" when it is the last): `--port` (unsigned decimal, an optional leading '+', at most
+//   65535: "--port: not a number", "bad port"), `--max-matches` (any unsigned value), `--bind`,
+//   `--vexo2`, `--roster-db` (repeatable, in order); the retired `--mode`, `--seed`, `--play-to`,
+//   `--shot-clock`, `--difficulty` are refused. A later value replaces an earlier one.
 // A missing `--vexo2` is no parse error: the start-up reports it.
 #pragma once
 

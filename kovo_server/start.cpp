@@ -105,14 +105,15 @@ int main(std::span<const std::string_view> args) {
     return 1;
   }
 
-  auto loaded = load(*o.vexo2);
-  if (!loaded) {
-    // First what the disc is, as every program says it (nothing of the game's disc in good
-    // order), then the reader's own words.
-    if (const std::string_view problem = kovo_assets::game_disc::problem(*o.vexo2); !problem.empty())
-      to_error(fmt::format("kovo-server: --vexo2 {}: {}\n", *o.vexo2, problem));
-    return failed(fmt::format("--vexo2 {}: {}", *o.vexo2, loaded.error().to_string()));
+  // The disc is checked before anything else is read of it: one that is not the game's in good
+  // order is said first, as every program says it, then the reader's own words of it.
+  if (const auto finding = kovo_assets::game_disc::examine(*o.vexo2);
+      finding.verdict != kovo_assets::game_disc::Verdict::TheGame) {
+    to_error(fmt::format("kovo-server: {}\n", kovo_assets::game_disc::first_line(*o.vexo2, finding.verdict)));
+    return finding.detail.empty() ? 1 : failed(finding.detail);
   }
+  auto loaded = load(*o.vexo2);
+  if (!loaded) return failed(fmt::format("--vexo2 {}: {}", *o.vexo2, loaded.error().to_string()));
 
   auto bound = netplay::transport::UdpTransport::bind(o.bind, o.port);
   if (!bound)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "kovo_assets/disc/iso.hpp"
@@ -21,6 +22,7 @@ inline constexpr std::string_view kSerial = "SKPX-40873";
 
 enum class Verdict {
   TheGame,     // an ISO 9660 image holding the executable, readable whole, every file inside it
+  Missing,     // nothing at that path
   NotAnImage,  // neither an ISO 9660 image nor a GameCube disc image (a folder, a short file...)
   NotTheGame,  // an ISO 9660 image without the executable (another disc)
   GameCube,    // a GameCube disc image (plain, CISO, WIA or RVZ), which the programs take beside
@@ -29,16 +31,28 @@ enum class Verdict {
                // a file the directory lists reaches past the end of the image
 };
 
+// What the check found: the verdict and, for any but TheGame and Missing, the reader's own words
+// of what it met (the system's, the image reader's, the executable's read, or the first file that
+// reaches past the image's end), for a program's second line.
+struct Finding {
+  Verdict verdict = Verdict::TheGame;
+  std::string detail;
+};
+
 // Opens the image, reads the executable and closes the image again. Only a regular file or a
 // block device is opened (a pipe would block): anything else is NotAnImage.
-[[nodiscard]] Verdict check(const std::filesystem::path& image);
+[[nodiscard]] Finding examine(const std::filesystem::path& image);
 // The same on an image already open (reads the executable through it). An image that is open is
 // never a GameCube image.
+[[nodiscard]] Finding examine(iso::Iso& image);
+// The verdicts of the two above.
+[[nodiscard]] Verdict check(const std::filesystem::path& image);
 [[nodiscard]] Verdict check(iso::Iso& image);
 
 // What the launcher shows of a disc that is not the game's in good order, and what every program
 // says first when its start fails on such a disc: one sentence per verdict, empty for TheGame
 // (the program's own message then stands alone).
+//   Missing     "That file doesn't exist."
 //   NotAnImage  "That file isn't a disc image the game can read (.iso)."
 //   NotTheGame  "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873)."
 //   GameCube    "That's a GameCube disc image: it goes beside the game's disc (--v3, --v1), and the
@@ -50,5 +64,11 @@ enum class Verdict {
 // The sentence of the check of the image at `image`: what a program whose start failed on it
 // prints first (empty for the game's disc in good order).
 [[nodiscard]] std::string_view problem(const std::filesystem::path& image);
+
+// What every program prints first of a disc image that is not the game's disc in good order,
+// before anything else and before any window opens, each after its own prefix ("error: ",
+// "kovo-server: ", ...): the path as given, ": " and the verdict's sentence. Then, when there is
+// one, the finding's detail on a line of its own after the same prefix. Empty for TheGame.
+[[nodiscard]] std::string first_line(const std::filesystem::path& image, Verdict verdict);
 
 }  // namespace kovo_assets::game_disc

@@ -96,11 +96,19 @@ Result<void> write_all(int fd, Pieces pieces) {
 
 std::optional<std::filesystem::path> user_folder() {
   const auto home = home_folder();
-  if (!home) return std::nullopt;
-  for (const auto& documents : {*home / "Documents", *home / "OneDrive" / "Documents"}) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(documents, ec)) return documents / std::string(kFolderName);
+  if (home) {
+    for (const auto& documents : {*home / "Documents", *home / "OneDrive" / "Documents"}) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(documents, ec)) return documents / std::string(kFolderName);
+    }
   }
+  // No documents folder (a desktop without one, a server, a build machine): the platform's folder
+  // for a program's own data, never the working folder, which may be a source checkout.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+    const std::filesystem::path folder(data);
+    if (folder.is_absolute()) return folder / std::string(kFolderName);
+  }
+  if (home) return *home / ".local" / "share" / std::string(kFolderName);
   return std::nullopt;
 }
 

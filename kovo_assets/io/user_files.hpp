@@ -24,9 +24,11 @@ inline constexpr std::string_view kFolderName = "Zentho Marlo";
 
 // The user folder: the home folder is USERPROFILE, else HOME (a variable set to an empty text
 // counts as unset); of "Documents" and "OneDrive/Documents" under it, the first that exists as a
-// folder; then "Zentho Marlo" inside that. Nothing when neither variable is set or neither
-// documents folder exists; callers then use the working folder. The folder itself may not exist
-// yet: the caller creates it before writing.
+// folder; then "Zentho Marlo" inside that. Without a documents folder, "Zentho Marlo" in the
+// platform's data folder: $XDG_DATA_HOME when it is set to an absolute path, else
+// ".local/share" under the home folder. Nothing when no home variable is set and XDG_DATA_HOME
+// gives no folder; callers then use the working folder. The folder itself may not exist yet: the
+// caller creates it before writing.
 [[nodiscard]] std::optional<std::filesystem::path> user_folder();
 
 // Replaces the file at `path` with `bytes`, whole or not at all:

@@ -34,12 +34,14 @@ void append(std::vector<Problem>& out, std::vector<Problem> more) {
   out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
-// What an entry is measured against: its base record, the kind check_values judges it as, and the
-// record a shared roster names as its source.
+// What an entry is measured against: its base record, the kind check_values judges it as, the
+// record a shared roster names as its source, and for a created player whether the save holds
+// him (else the base is the create-a-player record).
 struct Base {
   const db::Player* record = nullptr;
   std::uint8_t kind = 0;
   std::optional<std::size_t> source;
+  bool saved = false;
 };
 
 Base base_of(const CharId& id, std::span<const db::Player> players,
@@ -57,6 +59,7 @@ Base base_of(const CharId& id, std::span<const db::Player> players,
       const auto saved =
           id.number <= SIZE_MAX ? created.find(static_cast<std::size_t>(id.number)) : created.end();
       b.record = saved != created.end() ? &saved->second.player : &template_record;
+      b.saved = saved != created.end();
       b.kind = id.number <= 9 ? 1 : 0;
       // 234 + n stays a source only up to 239; n is compared first, so no sum can wrap.
       if (id.number <= kLastSource - kTemplate) b.source = kTemplate + static_cast<std::size_t>(id.number);
@@ -202,8 +205,19 @@ Result<Report> check_file(const RosterFile& file, const CheckTables& tables,
     report.players.push_back({character, i, r, total(edited), total(*base.record)});
     if (base.source) sources[r] = *base.source;
 
-    std::vector<Problem> own = check_values(edited, base.kind, limits, base.record);
-    append(own, check_source(edited, *base.record));
+    std::vector<Problem> own;
+    if (id.game == CharId::Game::Created && !base.saved) {
+      // The entry stands on the create-a-player record, whose sizes and ratings are a template's
+      // (a height of 0): the fault is the missing player, not his values.
+      Problem missing;
+      missing.field = "character";
+      missing.value = character;
+      missing.message = fmt::format("{} is not in the save", character);
+      own.push_back(std::move(missing));
+    } else {
+      own = check_values(edited, base.kind, limits, base.record);
+      append(own, check_source(edited, *base.record));
+    }
     append(own, entry_moves(file, i));
     for (Problem& p : own) {
       p.player = i;

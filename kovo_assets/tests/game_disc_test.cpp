@@ -82,7 +82,10 @@ TEST(GameDisc, TellsTheGameFromOtherFiles) {
          write_bytes(p, image.bytes);
        },
        Verdict::Damaged},
-      {"missing path", [](const auto&) {}, Verdict::NotAnImage},
+      {"missing path", [](const auto&) {}, Verdict::Missing},
+      {"link to nothing",
+       [](const auto& p) { std::filesystem::create_symlink(p.parent_path() / "gone.iso", p); },
+       Verdict::Missing},
       {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, Verdict::NotAnImage},
       // Opening a pipe for reading would wait for a writer forever.
       {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, Verdict::NotAnImage},
@@ -102,12 +105,41 @@ TEST(GameDisc, TellsEachWrongDiscApart) {
     // A program whose start failed on one says first what the check says of it.
     EXPECT_EQ(kovo_assets::game_disc::problem(wrong.path), kovo_assets::game_disc::message(wrong.verdict))
         << wrong.what;
+    EXPECT_EQ(kovo_assets::game_disc::first_line(wrong.path, wrong.verdict),
+              wrong.path.string() + ": " + std::string(kovo_assets::game_disc::message(wrong.verdict)));
   }
+}
+
+// The second line names what the reader met: for a copy cut short, the first file that reaches
+// past the image's end and both ends; nothing of a path that names nothing.
+TEST(GameDisc, SaysWhatTheReaderMet) {
+  using kovo_assets::game_disc::examine;
+  TempDir dir;
+  auto image =
+      IsoBuilder().add_file("/SKPX_408.73", executable()).add_file("/DATA/LAST.BIN", executable()).build();
+  const auto extent = image.files.at("/DATA/LAST.BIN");
+  const std::size_t cut = std::size_t{extent.sector} * 2048 + 10;
+  image.bytes.resize(cut);
+  write_bytes(dir.path() / "cut.iso", image.bytes);
+  const auto damaged = examine(dir.path() / "cut.iso");
+  EXPECT_EQ(damaged.verdict, Verdict::Damaged);
+  EXPECT_EQ(damaged.detail, "/DATA/LAST.BIN ends at byte " + std::to_string(extent.sector * 2048 + 5000) +
+                                ", past the image's end at byte " + std::to_string(cut));
+
+  IsoBuilder().add_file("/SLUS_123.45", executable()).build().write(dir.path() / "other.iso");
+  EXPECT_EQ(examine(dir.path() / "other.iso").detail, "no /SKPX_408.73 on it");
+  std::filesystem::create_directory(dir.path() / "folder.iso");
+  EXPECT_EQ(examine(dir.path() / "folder.iso").detail, "it is a folder");
+  EXPECT_EQ(examine(dir.path() / "nothing.iso").detail, "");
+  IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(dir.path() / "game.iso");
+  EXPECT_EQ(examine(dir.path() / "game.iso").verdict, Verdict::TheGame);
+  EXPECT_EQ(examine(dir.path() / "game.iso").detail, "");
 }
 
 TEST(GameDisc, SaysInOneSentenceWhatTheDiscIs) {
   using kovo_assets::game_disc::message;
   EXPECT_EQ(message(Verdict::TheGame), "");
+  EXPECT_EQ(message(Verdict::Missing), "That file doesn't exist.");
   EXPECT_EQ(message(Verdict::NotAnImage), "That file isn't a disc image the game can read (.iso).");
   EXPECT_EQ(message(Verdict::NotTheGame),
             "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873).");

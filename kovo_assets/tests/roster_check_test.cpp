@@ -144,9 +144,9 @@ TEST_F(Check, ChoosesTheBaseRecordAndKindByCharacterId) {
   const Row rows[] = {
       {"vexo2:12", roster_rules::total(players[12]), false},
       {"vexo2:236", roster_rules::total(players[236]), true},
-      {"created:3", template_total, true},  // no save holds slot 3
+      {"created:3", template_total, false},  // no save holds slot 3: said so, his values not judged
       {"created:2", roster_rules::total(created[2].player), true},
-      {"created:12", template_total, false},  // past the ten slots: judged as a disc character
+      {"created:12", template_total, false},  // past the ten slots: in no save either
       {"v3gc:pellix", template_total, true},
   };
   for (const Row& row : rows) {
@@ -160,6 +160,11 @@ TEST_F(Check, ChoosesTheBaseRecordAndKindByCharacterId) {
       return p.field == "ratings[1]" && p.player == 0u && p.record == 30u;
     });
     EXPECT_EQ(capped, row.created_caps) << row.id;
+    const bool missing = std::any_of(r.problems.begin(), r.problems.end(), [&](const Problem& p) {
+      return p.field == "character" && p.message == std::string(row.id) + " is not in the save";
+    });
+    EXPECT_EQ(missing, std::string_view(row.id) == "created:3" || std::string_view(row.id) == "created:12")
+        << row.id;
   }
 }
 

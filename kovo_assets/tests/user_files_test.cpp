@@ -42,10 +42,11 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
   struct Case {
     const char* name;
-    bool userprofile, home;                 // which variables point into the temporary folder
-    std::vector<const char*> profile_docs;  // folders made under the USERPROFILE home
-    std::vector<const char*> home_docs;     // folders made under the HOME home
-    std::optional<std::string> found;       // expected, relative to the temporary folder
+    bool userprofile, home;                               // which variables point into the temporary folder
+    std::vector<const char*> profile_docs;                // folders made under the USERPROFILE home
+    std::vector<const char*> home_docs;                   // folders made under the HOME home
+    std::optional<std::string> found;                     // expected, relative to the temporary folder
+    std::optional<std::string> data_home = std::nullopt;  // XDG_DATA_HOME, relative to it ("" as set)
   };
   const Case cases[] = {
       {"USERPROFILE wins over HOME",
@@ -67,9 +68,19 @@ TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
        {},
        {"OneDrive/Documents"},
        "home/OneDrive/Documents/Zentho Marlo"},
-      // The other home is not searched when the first has no documents folder.
-      {"USERPROFILE without documents", true, true, {}, {"Documents"}, std::nullopt},
-      {"neither folder", false, true, {}, {}, std::nullopt},
+      // The other home is not searched when the first has no documents folder: the first home's
+      // data folder is the place.
+      {"USERPROFILE without documents", true, true, {}, {"Documents"}, "profile/.local/share/Zentho Marlo"},
+      {"neither folder", false, true, {}, {}, "home/.local/share/Zentho Marlo"},
+      {"neither folder, XDG_DATA_HOME set", false, true, {}, {}, "data/Zentho Marlo", "data"},
+      {"a documents folder before XDG_DATA_HOME",
+       false,
+       true,
+       {},
+       {"Documents"},
+       "home/Documents/Zentho Marlo",
+       "data"},
+      {"neither home variable, XDG_DATA_HOME set", false, false, {}, {}, "data/Zentho Marlo", "data"},
       {"neither variable", false, false, {}, {"Documents"}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -81,6 +92,8 @@ TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
     ScopedEnv profile("USERPROFILE",
                       c.userprofile ? std::optional((dir.path() / "profile").string()) : std::nullopt);
     ScopedEnv home("HOME", c.home ? std::optional((dir.path() / "home").string()) : std::nullopt);
+    ScopedEnv data("XDG_DATA_HOME",
+                   c.data_home ? std::optional((dir.path() / *c.data_home).string()) : std::nullopt);
     const auto got = user_folder();
     if (c.found) {
       EXPECT_EQ(got, dir.path() / *c.found) << c.name;
@@ -97,6 +110,12 @@ TEST(UserFolder, EmptyVariableCountsAsUnset) {
   ScopedEnv profile("USERPROFILE", "");
   ScopedEnv home("HOME", dir.path().string());
   EXPECT_EQ(user_folder(), dir.path() / "Documents" / "Zentho Marlo");
+  // So does an empty or relative XDG_DATA_HOME, which would be read from the working folder.
+  fs::remove(dir.path() / "Documents");
+  ScopedEnv empty("XDG_DATA_HOME", "");
+  EXPECT_EQ(user_folder(), dir.path() / ".local" / "share" / "Zentho Marlo");
+  ScopedEnv relative("XDG_DATA_HOME", "data");
+  EXPECT_EQ(user_folder(), dir.path() / ".local" / "share" / "Zentho Marlo");
 }
 
 TEST(WriteFileAtomically, WritesNewFileWithUmaskPermissionsAndLeavesNothingElse) {

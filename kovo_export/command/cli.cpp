@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "base/panic.hpp"
@@ -75,11 +76,15 @@ std::string trim(std::string_view s) {
   return out;
 }
 
-// After a failed run on the disc at `iso`: a disc that is not the game's in good order is said
-// first, as every program says it; the game's disc in good order gets no line.
-void say_what_the_disc_is(const std::string& iso) {
-  if (const std::string_view problem = kovo_assets::game_disc::problem(iso); !problem.empty())
-    print(stderr, fmt::format("kovo-export: {}: {}\n", iso, problem));
+// The disc at `iso` checked before anything else is read of it: nothing for the game's disc in
+// good order; else it is said first, as every program says it, then the reader's own words of
+// it, and the command's exit code (1).
+std::optional<int> refuse_disc(const std::string& iso) {
+  const auto finding = kovo_assets::game_disc::examine(iso);
+  if (finding.verdict == kovo_assets::game_disc::Verdict::TheGame) return std::nullopt;
+  print(stderr, fmt::format("kovo-export: {}\n", kovo_assets::game_disc::first_line(iso, finding.verdict)));
+  if (!finding.detail.empty()) print(stderr, fmt::format("kovo-export: {}\n", finding.detail));
+  return 1;
 }
 
 std::vector<std::string> split_ids(std::string_view value) {
@@ -99,6 +104,7 @@ int characters_command(std::span<const std::string> arguments) {
   auto options = parse_characters(arguments, env != nullptr ? std::optional<std::string>(env) : std::nullopt,
                                   default_threads());
   if (!options) return error(options.error());
+  if (const auto refused = refuse_disc(options->iso)) return *refused;
 
   std::unique_ptr<hires::Hires> hd;
   if (options->hires) {
@@ -113,10 +119,7 @@ int characters_command(std::span<const std::string> arguments) {
                             options->out));
   Progress progress(stderr);
   const auto report = characters(*options, *hd, progress);
-  if (!report) {
-    say_what_the_disc_is(options->iso);
-    return error(report.error().to_string());
-  }
+  if (!report) return error(report.error().to_string());
   // The warnings, the summary, then each job that failed as an error line: the run exits 1.
   std::string tail;
   std::size_t next_failure = 0;
@@ -238,6 +241,9 @@ int run_command(std::span<const std::string> arguments) {
     const char* env = std::getenv("KOVO_ISO");
     const auto options = check::parse(rest, env != nullptr ? std::optional<std::string>(env) : std::nullopt);
     if (!options) return error(options.error(), true);
+    if (options->iso) {
+      if (const auto refused = refuse_disc(*options->iso)) return *refused;
+    }
     const auto report = check::run(*options);
     if (!report) return error(report.error(), true);
     print(stdout, json::pretty(report->to_json()) + "\n");

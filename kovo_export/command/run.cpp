@@ -6,8 +6,11 @@
 #include <latch>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/text.hpp"
 #include "kovo_assets/art/fe.hpp"
@@ -222,12 +225,32 @@ struct DiscTables {
 };
 
 // The portraits by number; none, with a warning, when their sheets cannot be read.
-std::vector<std::optional<kovo_assets::ssh::Texture>> read_portraits(kovo_assets::iso::Iso& iso,
-                                                                     std::vector<std::string>& warnings) {
+std::optional<std::vector<std::optional<kovo_assets::ssh::Texture>>> read_portraits(
+    kovo_assets::iso::Iso& iso, std::vector<std::string>& warnings) {
   if (auto sheets = optional_read(kovo_assets::fe::read(iso, kPortraits), "portraits", warnings)) {
     return portrait_list(std::move(*sheets));
   }
-  return {};
+  return std::nullopt;
+}
+
+// A line for each character written without the portrait his record names: its sheet holds no
+// picture, or it lies past the sheets the disc has. A record naming a negative number has no
+// portrait, and sheets that could not be read at all were said once already.
+void portrait_warnings(const std::vector<kovo_assets::db::Player>& players,
+                       const std::vector<std::size_t>& work, const std::set<std::size_t>& written,
+                       const std::set<std::size_t>& with_portrait,
+                       std::span<const std::optional<kovo_assets::ssh::Texture>> portraits,
+                       std::vector<std::string>& warnings) {
+  for (const std::size_t record : std::set<std::size_t>(work.begin(), work.end())) {
+    const kovo_assets::db::Player& p = players[record];
+    if (!written.contains(record) || with_portrait.contains(record) || p.portrait < 0) continue;
+    const auto n = static_cast<std::size_t>(p.portrait);
+    warnings.push_back(n < portraits.size()
+                           ? fmt::format("vexo2:{} {}: no portrait: sheet {} of {} holds no picture", p.index,
+                                         p.name(), n, kPortraits)
+                           : fmt::format("vexo2:{} {}: no portrait: portrait {} is past the {} sheets of {}",
+                                         p.index, p.name(), n, portraits.size(), kPortraits));
+  }
 }
 
 // Read beside the workers while they make the first models, which need none of them: the move
@@ -584,7 +607,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   kovo_assets::iso::Iso& iso = *opened;
   KOVO_TRY(const DiscTables disc, DiscTables::read(iso));
   const std::vector<std::size_t> work = work_list(options.only, disc.players.size());
-  const auto portraits = read_portraits(iso, report.warnings);
+  const auto portrait_sheets = read_portraits(iso, report.warnings);
+  const std::vector<std::optional<kovo_assets::ssh::Texture>> portraits =
+      portrait_sheets.value_or(std::vector<std::optional<kovo_assets::ssh::Texture>>{});
 
   // Beside the workers: the side reads, then the shared libraries, baked and written on a thread
   // of their own, and the table sections.
@@ -621,6 +646,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   progress.clear();
   const Written written = written_records(work, outcome, records);
   add_worker_warnings(report, reads, outcome, hires, coverage);
+  if (portrait_sheets)
+    portrait_warnings(disc.players, work, written.characters, written.with_portrait, portraits,
+                      report.warnings);
 
   KOVO_TRY(Libraries libs, finish_libraries(baking, libraries, progress, report));
   catalogue.moves = std::move(libs.moves);

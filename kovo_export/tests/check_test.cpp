@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +259,30 @@ TEST_F(CheckRun, CreatedPlayersComeFromTheSave) {
   ASSERT_TRUE(r) << r.error();
   ASSERT_EQ(r->players.size(), 1u);
   EXPECT_EQ(r->players[0].base_total, kovo_assets::roster_rules::total(created->at(3).player));
+}
+
+// A created player the save does not hold stands on the create-a-player record, whose values are
+// a template's: the report says he is missing, not what his template's values break.
+TEST_F(CheckRun, ACreatedPlayerTheSaveLacksIsSaidToBeMissing) {
+  const std::string file = roster(R"({"players": [{"slot": 30, "character": "created:3"}]})");
+  story::Story s;
+  s.ballers = {baller(1, "Other")};
+  const std::string save = dir.write("kovo_save.dat", s.write()).string();
+  for (const std::optional<std::string>& given :
+       {std::optional<std::string>{}, std::optional<std::string>{save}}) {
+    const auto r = run_with(file, std::nullopt, given);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_FALSE(r->legal());
+    ASSERT_EQ(r->problems.size(), 1u);
+    EXPECT_EQ(r->problems[0].message, "created:3 is not in the save");
+    EXPECT_EQ(r->problems[0].field, "character");
+    EXPECT_EQ(r->problems[0].player, 0u);
+  }
+  // The program says so and exits 2, as for any roster that breaks the rules.
+  const auto ran = run(exporter(), {"check-roster", file, "--vexo2", iso}, {{"KOVO_ISO", std::nullopt}});
+  EXPECT_EQ(ran.exit, 2) << ran.err;
+  EXPECT_NE(ran.out.find("\"message\": \"created:3 is not in the save\""), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("is outside"), std::string::npos) << ran.out;
 }
 
 // The real program: the report on standard output, byte for byte, and the exit code.

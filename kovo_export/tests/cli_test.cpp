@@ -169,27 +169,20 @@ const ProgramCase kProgramCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ExportProgram, testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExportProgram, AnEmptyKovoIsoStillCountsAsAnImageAndTheRunFailsOpeningIt) {
+TEST(ExportProgram, AnEmptyKovoIsoStillCountsAsAPathThatNamesNothing) {
   const auto dir = std::filesystem::temp_directory_path() / "kovo_export_cli_empty_iso";
   std::filesystem::remove_all(dir);
   const auto ran = run(exporter(), {"characters", "--out", dir.string(), "--no-ui"}, {{"KOVO_ISO", ""}});
   EXPECT_EQ(ran.exit, 1);
   EXPECT_EQ(ran.out, "");
-  const std::string start = "kovo-export: every character from  into " + dir.string() + "\n";
-  ASSERT_TRUE(ran.err.starts_with(start)) << ran.err;
-  const std::string rest = ran.err.substr(start.size());
-  // What the file is, then one error line, no usage: the reader's text names the missing image.
-  const std::string first =
-      "kovo-export: : " + std::string(kovo_assets::game_disc::message(Verdict::NotAnImage)) + "\n";
-  ASSERT_TRUE(rest.starts_with(first)) << rest;
-  EXPECT_TRUE(rest.substr(first.size()).starts_with("kovo-export: ")) << rest;
-  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 2) << rest;
-  EXPECT_EQ(rest.find("usage"), std::string::npos);
+  // What the file is, no usage, and nothing before it.
+  EXPECT_EQ(ran.err,
+            "kovo-export: : " + std::string(kovo_assets::game_disc::message(Verdict::Missing)) + "\n");
   std::filesystem::remove_all(dir);
 }
 
-// Each file a user may give in place of the game's disc: after the start line, first the line
-// every program says of it, then the reader's own words, and exit code 1.
+// Each file a user may give in place of the game's disc: before anything else, the line every
+// program says of it, then the reader's own words of it (when the check has them), and exit code 1.
 TEST(ExportProgram, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
   kovo_testkit::TempDir dir;
   for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
@@ -201,11 +194,9 @@ TEST(ExportProgram, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
                          {{"KOVO_ISO", std::nullopt}});
     EXPECT_EQ(ran.exit, 1) << wrong.what;
     EXPECT_EQ(ran.out, "") << wrong.what;
-    const std::string start = "kovo-export: every character from " + path + " into " + out.string() + "\n";
-    ASSERT_TRUE(ran.err.starts_with(start + first)) << wrong.what << "\n" << ran.err;
-    const std::string rest = ran.err.substr(start.size() + first.size());
-    EXPECT_TRUE(rest.starts_with("kovo-export: ")) << wrong.what << "\n" << ran.err;
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << ran.err;
+    const std::string detail = kovo_assets::game_disc::examine(wrong.path).detail;
+    EXPECT_EQ(ran.err, first + (detail.empty() ? "" : "kovo-export: " + detail + "\n")) << wrong.what;
+    EXPECT_FALSE(std::filesystem::exists(out)) << wrong.what;
   }
 }
 

@@ -180,6 +180,13 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                           [](const std::string& w) { return w.starts_with("vexo2:3 New Player: "); }),
             1);
+  // Records 4 and 5 are written without the portraits they name, and each line says why.
+  const auto one = [&](std::string_view start, std::string_view end) {
+    return std::count_if(warnings.begin(), warnings.end(),
+                         [&](const std::string& w) { return w.starts_with(start) && w.ends_with(end); });
+  };
+  EXPECT_EQ(one("vexo2:4 ", ": no portrait: sheet 2 of /FE/XAPORTS.BIN holds no picture"), 1);
+  EXPECT_EQ(one("vexo2:5 ", ": no portrait: portrait 9 is past the 3 sheets of /FE/XAPORTS.BIN"), 1);
   // The two characters are the run's failures, and nothing else is.
   std::vector<std::string> failed;
   for (const std::size_t k : report->failed) failed.push_back(report->warnings.at(k));
@@ -385,13 +392,16 @@ TEST_F(ExportRun, AnUnreadableExecutablesLinesComeFirstInReadingOrder) {
     o.threads = threads;
     const auto report = run(o);
     ASSERT_TRUE(report) << report.error().to_string();
-    ASSERT_EQ(report->warnings.size(), 5u) << threads;
+    ASSERT_EQ(report->warnings.size(), 7u) << threads;
     EXPECT_TRUE(report->warnings[0].starts_with("move scripts: ")) << report->warnings[0];
     EXPECT_TRUE(report->warnings[1].starts_with("animation rows: ")) << report->warnings[1];
     EXPECT_TRUE(report->warnings[2].starts_with("gait records: ")) << report->warnings[2];
     ASSERT_EQ(report->failed, (std::vector<std::size_t>{3, 4})) << threads;
     EXPECT_TRUE(report->warnings[3].starts_with("vexo2:1 Okonkwo: ")) << report->warnings[3];
     EXPECT_TRUE(report->warnings[4].starts_with("vexo2:3 ")) << report->warnings[4];
+    // The two characters written without the portraits their records name (see below).
+    EXPECT_TRUE(report->warnings[5].starts_with("vexo2:4 ")) << report->warnings[5];
+    EXPECT_TRUE(report->warnings[6].starts_with("vexo2:5 ")) << report->warnings[6];
     EXPECT_EQ(read_json(fs::path(o.out) / "catalog.json")["warnings"], ordered_json(report->warnings));
   }
 }

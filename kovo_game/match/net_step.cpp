@@ -116,7 +116,7 @@ void net_step(engine::World& world) {
   for (const auto& entry : confirmed) {
     if (!entry.checksum) continue;
     engine::log::info("online",
-                      "online: the match was decided at tick {}: {} rollbacks and {} states from the server, "
+                      "the match was decided at tick {}: {} rollbacks and {} states from the server, "
                       "{} ticks re-simulated, {} stalls at the lead limit",
                       entry.tick + 1, session->rollbacks, session->resyncs, session->resimulated,
                       session->stalls);

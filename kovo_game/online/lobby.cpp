@@ -101,8 +101,8 @@ bool make_client(engine::World& world) {
   join.create = std::move(created);
   if (join.create) {
     const protocol::Message message{join};
-    engine::log::info("online", "online: creating the match: {} bytes in {} datagrams",
-                      message.encode().size(), datagram_count(message));
+    engine::log::info("online", "creating the match: {} bytes in {} datagrams", message.encode().size(),
+                      datagram_count(message));
   }
   auto made = client::Client::make(std::move(bound->transport), o.server_addr, std::move(join),
                                    client_settings(), o.disc);
@@ -119,7 +119,7 @@ bool take_events(engine::World& world) {
   auto events = std::exchange(world.resource_mut<Online>().events, {});
   for (const auto& event : events) {
     if (const auto* setup = std::get_if<client::Setup>(&event)) {
-      engine::log::info("online", "online: the lobby's match, version {}", setup->version);
+      engine::log::info("online", "the lobby's match, version {}", setup->version);
       world.resource_mut<Online>().installed = false;
     } else if (const auto* refused = std::get_if<client::Refused>(&event)) {
       leave(world, refusal_notice(refused->refusal, world.find_resource<roster::Original>()));
@@ -300,7 +300,7 @@ bool install(engine::World& world) {
     sim->world = *played;
     std::vector<std::string> names;
     for (const std::uint16_t p : s.players) names.push_back(disc->players[p].name());
-    engine::log::info("online", "online: {} vs {}: {}", disc->teams[m.teams[0]].full_name(),
+    engine::log::info("online", "{} vs {}: {}", disc->teams[m.teams[0]].full_name(),
                       disc->teams[m.teams[1]].full_name(), fmt::join(names, ", "));
     engine::Commands(world).insert_resource(control_for(online.client->seats(), s.seat_teams, sim->world));
     if (auto* stats = world.find_resource<game::Stats>())

@@ -69,7 +69,7 @@ bool decided(const engine::World& world) {
 // A connection that ends once the match is decided leaves the results in charge: no rematch can
 // follow, so none is waited for.
 void ended_after_the_match(engine::World& world, std::string_view how) {
-  engine::log::info("online", "online: {} once the match was decided: its results stand", how);
+  engine::log::info("online", "{} once the match was decided: its results stand", how);
   world.resource_mut<Online>().rematch_requested = 0;
 }
 
@@ -234,7 +234,7 @@ void pump(engine::World& world) {
   auto& online = world.resource_mut<Online>();
   const netplay::Time now = online.now();
   if (online.reach && online.reach->poll())
-    engine::log::info("online", "online: router: {}", reach::debug(*online.reach->outcome()));
+    engine::log::info("online", "router: {}", reach::debug(*online.reach->outcome()));
   if (online.host_port && online.announcer) online.announcer->update(now, beacon_of(online));
   if (online.server) {
     for (const auto& event : online.server->update(now))
@@ -245,11 +245,11 @@ void pump(engine::World& world) {
       if (std::holds_alternative<client::TimedOut>(event)) {
         // A server gone silent ends online play unasked: a warning, so that it shows at the usual level.
         engine::log::warn(
-            "online", "online: no answer from the server at {} for {} s: the connection is lost",
+            "online", "no answer from the server at {} for {} s: the connection is lost",
             online.server_addr.to_string(),
             std::chrono::duration_cast<std::chrono::seconds>(client_settings().timeout).count());
       } else {
-        engine::log::info("online", "online: {}", debug(event));
+        engine::log::info("online", "{}", debug(event));
       }
       online.events.push_back(std::move(event));
     }
@@ -261,13 +261,13 @@ void watch(engine::World& world) {
   world.resource_mut<Online>().events.clear();
   for (const auto& event : events) {
     if (const auto* restarted = std::get_if<client::Restarted>(&event)) {
-      engine::log::info("online", "online: the match restarts, round {}", restarted->round);
+      engine::log::info("online", "the match restarts, round {}", restarted->round);
       auto& online = world.resource_mut<Online>();
       online.rematch_requested = 0;
       online.installed = false;
       request(world, Screen::Lobby);
     } else if (const auto* resynced = std::get_if<client::Resynced>(&event)) {
-      engine::log::warn("online", "online: resynced with the server at tick {}", resynced->tick);
+      engine::log::warn("online", "resynced with the server at tick {}", resynced->tick);
     } else if (const auto* closed = std::get_if<client::Closed>(&event)) {
       if (decided(world)) {
         ended_after_the_match(world, "the server closed the connection");
@@ -335,8 +335,7 @@ void find_lan(engine::World& world) {
   if (!lan->finder) {
     auto finder = netplay::lan::Finder::make(outside_of(world).beacon_port);
     if (!finder) {
-      engine::log::warn("online", "online: not listening for matches on this network: {}",
-                        finder.error().message());
+      engine::log::warn("online", "not listening for matches on this network: {}", finder.error().message());
       return;
     }
     lan->finder = std::make_shared<netplay::lan::Finder>(std::move(*finder));
@@ -348,7 +347,7 @@ void find_lan(engine::World& world) {
     std::string list;
     for (const auto& [address, beacon] : kept)
       list += fmt::format("{}{} {:?}", list.empty() ? "" : ", ", address.to_string(), beacon.match_name);
-    engine::log::info("online", "online: on this network: [{}]", list);
+    engine::log::info("online", "on this network: [{}]", list);
     form->lan = std::move(kept);
   }
 }

@@ -389,6 +389,8 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
       online().ready = true;
     } else if (arg == "--bot") {
       online().bot = true;
+    } else if (arg == "--local") {
+      online().local = true;
     } else if (arg == "--players") {
       if (v != "2" && v != "6") return Failure(fmt::format("--players: 2 or 6, not {}", v));
       online().players = static_cast<std::uint8_t>(v[0] - '0');
@@ -402,6 +404,7 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
     a.online->host = port.value_or(online::kDefaultPort);
     if (!a.online->side) a.online->side = 0;
   }
+  if (a.online && a.online->local && !hosting) return Failure("--local goes with --host");
   if (a.online && !hosting && !a.online->join) {
     return Failure("--match, --name, --side, --ready and --bot go with --host or --join");
   }

@@ -100,5 +100,10 @@ struct GameArgs {
 [[nodiscard]] tl::expected<std::vector<ScriptedKey>, std::string> parse_keys(std::string_view text);
 
 [[nodiscard]] const std::string& usage();
+// The help of --local, as the usage shows it (its lines separated by "\n"); docs/game.md's options
+// table and docs/online.md say it word for word.
+inline constexpr std::string_view kLocalHelp =
+    "host for this network or this machine alone, asking neither\n"
+    "the router (UPnP) nor a STUN server";
 
 }  // namespace kovo_game

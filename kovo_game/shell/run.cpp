@@ -17,6 +17,7 @@
 #include "kovo_assets/gamecube/gc_discs.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/original_save.hpp"
 #include "kovo_game/data/roster.hpp"
@@ -76,13 +77,12 @@ constexpr float kAmbientBrightness = 400.0f;
 
 tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
 
-// Opening the disc at `image` failed: first what the disc is, as every program says it, then the
-// reader's own words on a line of their own. The game's disc in good order gets no first line:
-// the failed read may have been another source's (a roster mod's tables stand in for the disc's).
-tl::unexpected<Error> disc_failure(const fs::path& image, const std::string& text) {
-  const std::string_view first = kovo_assets::game_disc::problem(image);
-  if (first.empty()) return failure(text);
-  return failure(fmt::format("{}: {}\nerror: {}", image.string(), first, text));
+// The disc at `image` is not the game's disc in good order: first what it is, as every program
+// says it, then (when the check has them) the reader's own words on a line of their own.
+tl::unexpected<Error> disc_refused(const fs::path& image, const kovo_assets::game_disc::Finding& finding) {
+  std::string text = kovo_assets::game_disc::first_line(image, finding.verdict);
+  if (!finding.detail.empty()) text += "\nerror: " + finding.detail;
+  return failure(std::move(text));
 }
 
 // A start-up line on the error stream.
@@ -240,8 +240,14 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   } else {
     KOVO_TRY(image, kovo_render::app::find_iso());
   }
+  // Checked before anything else is read of it: a disc that is not the game's in good order stops
+  // the start here, whatever of it would still read.
+  if (const auto finding = kovo_assets::game_disc::examine(image);
+      finding.verdict != kovo_assets::game_disc::Verdict::TheGame) {
+    return disc_refused(image, finding);
+  }
   auto iso = kovo_assets::iso::Iso::open(image);
-  if (!iso) return disc_failure(image, image.string() + ": " + iso.error().to_string());
+  if (!iso) return failure(image.string() + ": " + iso.error().to_string());
 
   // 3 to 6: the optional sources.
   if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) {
@@ -260,8 +266,10 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   }
 
   // 7: the disc's tables.
+  // A read that fails now is another source's (a roster mod's tables stand in for the disc's) or
+  // a file the disc holds but cannot be made sense of: the reader's words alone.
   auto read = setup::Disc::read(std::move(*iso));
-  if (!read) return disc_failure(image, read.error().to_string());
+  if (!read) return failure(read.error().to_string());
   setup::Disc disc = std::move(*read);
 
   // 8: the save's place; at the default place an earlier save is brought over.
@@ -378,6 +386,7 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
+  app.insert_resource(misses::Misses{});
   if (going_online) app.insert_resource(std::move(*going_online));
   // Closed until an owner opens a save dialog; the labels' cache starts empty. The menus insert
   // them too, so whoever comes first keeps them.

@@ -4,7 +4,8 @@
 // then the engine application is assembled and run until the window closes.
 //
 // The start-up's steps, in order:
-//   1, 2   the disc image (--iso, else the search) opened
+//   1, 2   the disc image (--iso, else the search) checked, then opened: one that is not the
+//          game's disc in good order ends the start with the check's lines (game_disc.hpp)
 //   3      --roster-db / KOVO_ROSTER_DB: the roster-mod override, "roster: tables from <folder>"
 //   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: each GameCube disc registered ("gamecube: v3gc
 //          (<n> characters) from <path>"), or a warning; the start goes on

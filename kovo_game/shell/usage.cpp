@@ -150,6 +150,7 @@ std::string make_usage() {
                           {"--side", "home, away or any (the host defaults to home)"},
                           {"--ready", "start the lobby ready"},
                           {"--bot", "the computer plays your seats"},
+                          {"--local", kLocalHelp},
                           {"--players", "2 or 6; default 6 (the computer plays the empty seats)"},
                       });
   out +=

@@ -152,7 +152,7 @@ void load_front_end(engine::ResMut<setup::Disc> disc, engine::ResMut<Sounds> sou
     if (!names.empty()) names += ", ";
     names += path.substr(kFrontEndFolder.size());
   }
-  engine::log::info("audio", "audio: front-end songs: {}", names);
+  engine::log::info("audio", "front-end songs: {}", names);
   if (s.menu_songs.size() != kMenuSongs)
     engine::log::warn("audio", "front-end songs: {} files in /MUSIC/FE_MUSIC/, 9 expected",
                       s.menu_songs.size());
@@ -254,7 +254,7 @@ void start_song(engine::Commands& commands, setup::Disc& disc, Sounds& sounds,
     if (!chosen) return;
     auto loaded = song::load(disc.iso, chosen->first, chosen->second);
     if (loaded) {
-      engine::log::info("audio", "audio: song {}", chosen->first.first);
+      engine::log::info("audio", "song {}", chosen->first.first);
       spawn_song(commands, path_songs, music_step, std::move(loaded->first), std::move(loaded->second));
       return;
     }

@@ -115,7 +115,7 @@ void next_song(engine::Commands commands, engine::OptResMut<song::MusicLink> lin
     LoadedSong& loaded = **result;
     songs.each([&](engine::Entity e) { commands.despawn(e); });
     restart_link(loaded.link, tick);
-    engine::log::info("audio", "audio: next song {}", loaded.name);
+    engine::log::info("audio", "next song {}", loaded.name);
     spawn_song(commands, *path_songs, settings ? settings->music : AudioSettings{}.music,
                std::move(loaded.song), std::move(loaded.link));
     return;

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--port", "7000"}, "--match, --name, --side, --ready and --bot go with --host or --join"},
         Refused{{"--players", "2"}, "--match, --name, --side, --ready and --bot go with --host or --join"},
         Refused{{"--name", "Tam", "--ready"},
-                "--match, --name, --side, --ready and --bot go with --host or --join"}));
+                "--match, --name, --side, --ready and --bot go with --host or --join"},
+        Refused{{"--local"}, "--local goes with --host"},
+        Refused{{"--join", "a:1", "--local"}, "--local goes with --host"}));
 
 TEST(ParseArgs, HelpAndUnknownArgumentsShowTheUsageText) {
   EXPECT_EQ(refusal({"--help"}), kovo_game::usage());
@@ -256,6 +258,8 @@ TEST(ParseArgs, OnlineOptionsNeedARoleAndHostingDefaultsPortAndSide) {
   EXPECT_EQ(a.online->host, std::nullopt);  // --port without --host does nothing
   EXPECT_EQ(a.online->side, std::nullopt);
   EXPECT_EQ(a.online->match_name, "kovo");
+  EXPECT_FALSE(a.online->local);
+  EXPECT_TRUE(parsed({"--host", "--local"}).online->local);
 }
 
 TEST(ParseArgs, ScreenshotsArePngOrWithoutAnExtension) {

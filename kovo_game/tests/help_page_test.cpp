@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kovo_game/shell/args.hpp"
@@ -39,6 +40,30 @@ TEST(HelpPage, TheGamesPageListsEveryOptionOfItsHelpOnce) {
   const std::string page = doc::read("docs/game.md");
   EXPECT_EQ(doc::disagreement(listed, doc::table_options(page, "## Options")), "");
   EXPECT_EQ(doc::default_disagreement(doc::usage_entries(usage), doc::table_entries(page, "## Options")), "");
+}
+
+// The text with every run of white space made one space.
+std::string one_line(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Hosting for this network alone is said in the same words by --help, by the options table of
+// docs/game.md and by docs/online.md.
+TEST(HelpPage, TheLocalSwitchIsSaidWordForWordByTheHelpAndBothPages) {
+  const std::string help = one_line(kovo_game::kLocalHelp);
+  ASSERT_FALSE(help.empty());
+  EXPECT_NE(kovo_game::usage().find("  --local       "), std::string::npos) << kovo_game::usage();
+  EXPECT_NE(one_line(kovo_game::usage()).find("--local " + help), std::string::npos) << kovo_game::usage();
+  EXPECT_NE(doc::read("docs/game.md").find("| `--local` | " + help + " |"), std::string::npos);
+  EXPECT_NE(one_line(doc::read("docs/online.md")).find("host with `--local`: " + help + "."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST(FrontEndLoad, SeedsTheMusicAndTheSpeechAndNamesTheFrontEndSongs) {
   EXPECT_EQ(s.menu_songs, (std::vector<std::string>{"/MUSIC/FE_MUSIC/ALPHA.ASF", "/MUSIC/FE_MUSIC/BRAVO.ASF",
                                                     "/MUSIC/FE_MUSIC/CHARLIE.ASF"}));
   const std::string text = log.str();
-  EXPECT_NE(text.find("audio: front-end songs: ALPHA.ASF, BRAVO.ASF, CHARLIE.ASF"), std::string::npos)
+  EXPECT_NE(text.find("INFO audio: front-end songs: ALPHA.ASF, BRAVO.ASF, CHARLIE.ASF"), std::string::npos)
       << text;
+  EXPECT_EQ(text.find("audio: audio:"), std::string::npos) << text;
   EXPECT_NE(text.find("front-end songs: 3 files in /MUSIC/FE_MUSIC/, 9 expected"), std::string::npos);
   EXPECT_NE(text.find("player speech: 4 of 3969 line-table rows known; players' own lines stay silent"),
             std::string::npos);

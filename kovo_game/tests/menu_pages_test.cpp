@@ -109,7 +109,9 @@ TEST(MenuOnline, TeamPickWithNoSideHereOpensTheCourtPicker) {
   m.random_court = 4;
   m.begin_online_pick(OnlineSides{{}, 1}, rig.setup, rig.disc, rig.save);
   ASSERT_EQ(m.stack.size(), 4u);
-  EXPECT_EQ(m.stack.back(), at(Page(PageKind::ChooseCourt), 6));
+  // On the first court: the rig's disc has no seventh, where the console opened the page.
+  ASSERT_LT(rig.disc.courts.size(), 7u);
+  EXPECT_EQ(m.stack.back(), at(Page(PageKind::ChooseCourt), 0));
   EXPECT_EQ(m.random_court, std::nullopt);
   EXPECT_THROW(m.begin_online_pick(OnlineSides{{2}, 0}, rig.setup, rig.disc, rig.save), kovo_base::Panic);
 }

@@ -533,7 +533,7 @@ TEST_F(FilmRoom, ANewWantedMovieStartsInANewImageOnTheSameFrameAndAnEndedOneLoop
   ASSERT_TRUE(until_shows(b_frames[0]));
 }
 
-TEST_F(FilmRoom, AWantedMovieThatCannotBeOpenedWarnsOnceUntilAnotherIsWanted) {
+TEST_F(FilmRoom, AWantedMovieThatCannotBeOpenedWarnsOnceAndIsNotReadAgain) {
   for (const char* path : {"/MOVIES/MISSING.NFX", "/MOVIES/BAD.NFX"}) {
     SCOPED_TRACE(path);
     sound_disc::LogCapture log;
@@ -548,21 +548,22 @@ TEST_F(FilmRoom, AWantedMovieThatCannotBeOpenedWarnsOnceUntilAnotherIsWanted) {
     EXPECT_FALSE(room().current);
     EXPECT_EQ(warnings(), 1u);
 
-    // Another movie plays meanwhile; wanting the broken one again tries it again.
+    // Another movie plays meanwhile; wanting the broken one again finds it remembered: the disc
+    // does not change under the menus.
     room().wanted = "/MOVIES/A.NFX";
     app.update();
     ASSERT_TRUE(room().current);
     room().wanted = path;
     for (int frame = 0; frame < 30; ++frame) app.update();
     EXPECT_FALSE(room().current);
-    EXPECT_EQ(warnings(), 2u);
+    EXPECT_EQ(warnings(), 1u);
 
     // So does wanting nothing in between.
     room().wanted.reset();
     app.update();
     room().wanted = path;
     app.update();
-    EXPECT_EQ(warnings(), 3u);
+    EXPECT_EQ(warnings(), 1u);
   }
 }
 

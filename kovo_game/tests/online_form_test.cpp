@@ -59,9 +59,18 @@ TEST(OnlineForm, TheLanRowShowsTheChosenEntryAndWalksRound) {
   EXPECT_EQ(f.lan_index, 0u);
   f.step(2, -1);
   EXPECT_EQ(f.lan_index, 2u);
-  f.step(0, 1);  // a Host row does not step
+  f.step(0, 1);  // a Host row flips hosting for this network alone, and only that
+  EXPECT_TRUE(f.local);
+  EXPECT_EQ(f.rows()[0], "Host 1 vs 1: This Network");
+  EXPECT_EQ(f.rows()[1], "Host 3 vs 3: This Network");
+  EXPECT_TRUE(f.args(true).local);
+  f.step(1, -1);
+  EXPECT_FALSE(f.local);
+  EXPECT_EQ(f.rows()[0], "Host 1 vs 1");
+  EXPECT_FALSE(f.args(true).local);
   f.step(99, 1);
   EXPECT_EQ(f.lan_index, 2u);
+  EXPECT_FALSE(f.local);
 }
 
 TEST(OnlineForm, HelpLines) {
@@ -76,11 +85,15 @@ TEST(OnlineForm, HelpLines) {
   EXPECT_EQ(one.help(4), "The matches on the server typed under Join With Code.");
   EXPECT_EQ(one.help(5), "Your name online: Ada.");
   const OnlineForm none;
-  EXPECT_EQ(none.help(0), "Play one other person online.");
-  EXPECT_EQ(none.help(1), "Up to six people, three a side.");
+  EXPECT_EQ(none.help(0), "Play one other person online. Left/Right: this network alone.");
+  EXPECT_EQ(none.help(1), "Up to six people, three a side. Left/Right: this network alone.");
+  OnlineForm local;
+  local.local = true;
+  EXPECT_EQ(local.help(0), "Play one other person on this network. Left/Right: online.");
+  EXPECT_EQ(local.help(1), "Up to six on this network, three a side. Left/Right: online.");
   EXPECT_EQ(none.help(5), "Join to watch the match without playing.");
   EXPECT_EQ(none.row(99), (Row{Row::Kind::Host, 2}));
-  EXPECT_EQ(none.help(99), "Play one other person online.");
+  EXPECT_EQ(none.help(99), "Play one other person online. Left/Right: this network alone.");
 }
 
 TEST(OnlineForm, ATypedCodeOfALanHostJoinsTheAddressItWasHeardFrom) {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_net/netplay/code.hpp"
+#include "kovo_net/netplay/transport.hpp"
 #include "testkit/net/net_world.hpp"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,32 @@ TEST(OnlineMake, HostingWithoutBotStartsTheProbe) {
   EXPECT_EQ(made->reach->outcome(), kovo_game::reach::Outcome(kovo_game::reach::Closed{}));
   EXPECT_FALSE(made->shut());
   EXPECT_FALSE(made->reach);
+}
+
+// Hosting for this network alone: no probe, so neither the router is looked for nor the STUN
+// server (a socket of this test) sent anything.
+TEST(OnlineMake, HostingForThisNetworkAloneAsksNeitherTheRouterNorTheStunServer) {
+  auto stun = kovo_net::netplay::transport::UdpTransport::bind("127.0.0.1", 0);
+  ASSERT_TRUE(stun);
+  auto gateways = std::make_shared<int>(0);
+  online::Outside outside = loopback();
+  outside.stun = {"127.0.0.1", (*stun)->local().port()};
+  outside.gateway = [gateways] {
+    ++*gateways;
+    return std::unique_ptr<kovo_game::reach::Gateway>();
+  };
+  auto args = online::OnlineArgs::make();
+  args.host = 0;
+  args.local = true;
+  auto made = online::Online::make(args, nullptr, disc(), outside);
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_FALSE(made->reach);
+  EXPECT_TRUE(made->server);
+  EXPECT_TRUE(made->announcer);  // the network still hears of the match
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(*gateways, 0);
+  EXPECT_FALSE((*stun)->recv()) << "the STUN server was asked";
+  EXPECT_FALSE(made->shut());
 }
 
 TEST(OnlineMake, JoiningWatchingAndFailing) {

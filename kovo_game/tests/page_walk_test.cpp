@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/app/log.hpp"
 #include "engine/draw/screenshot.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/sdl/tests/headless.hpp"
@@ -42,12 +44,16 @@
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/my_team/game_data.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/shell/script.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/primary_disc.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 
 namespace page_walk_test {
 namespace {
@@ -104,17 +110,28 @@ g::story::Story fixture_story() {
 
 class PageWalk : public testing::Test {
  protected:
-  void SetUp() override {
-    engine_sdl_test::add_devices(app, 640.0f, 480.0f);
+  // The test kit's career disc, with its front end.
+  virtual kovo_testkit::SamplePrimaryDisc walk_disc() {
     auto sample = kovo_testkit::SamplePrimaryDisc::make();
     sample.with_career();
     sample.with_match_texts();
-    auto disc = g::setup::Disc::read(sample.open());
+    return sample;
+  }
+  virtual bool with_art() const { return true; }
+  // Changes to the disc's tables as read, and to the app before its first frame; the story.
+  virtual void adjust(g::setup::Disc&) {}
+  virtual g::story::Story walk_story() { return fixture_story(); }
+  virtual void more(engine::App&) {}
+
+  void SetUp() override {
+    engine_sdl_test::add_devices(app, 640.0f, 480.0f);
+    auto disc = g::setup::Disc::read(walk_disc().open());
     ASSERT_TRUE(disc.has_value()) << disc.error().to_string();
+    adjust(*disc);
     app.insert_resource(std::move(*disc));
     g::story::Save save;
     save.path = dir.path() / "save.dat";
-    save.story = fixture_story();
+    save.story = walk_story();
     story = save.story;
     app.insert_resource(std::move(save));
     app.insert_resource(g::setup::MatchSetup{});
@@ -124,9 +141,12 @@ class PageWalk : public testing::Test {
     app.add_plugin(g::boards::BoardsPlugin{});
     app.add_systems(engine::Startup, engine::group(g::art::start, g::look::start, g::bracket_view::start,
                                                    g::portraits::start, g::cab_view::start));
+    more(app);
     app.update();
     ASSERT_NE(world().find_resource<g::look::Look>(), nullptr);
-    ASSERT_NE(world().find_resource<g::boards::Gm>(), nullptr);
+    if (with_art()) {
+      ASSERT_NE(world().find_resource<g::boards::Gm>(), nullptr);
+    }
     setup = world().resource<g::setup::MatchSetup>();
     if (const char* shots = std::getenv("KOVO_TEST_SHOTS"); shots != nullptr && *shots != '\0')
       folder = std::filesystem::path(shots) / "pages";
@@ -548,6 +568,222 @@ TEST_F(PageWalk, TheGameDataPageShowsItsRowsInTheDiscsTexts) {
 TEST_F(PageWalk, EveryPageAndQuestionDrawsItsTitleBodyAndHelp) {
   for (std::size_t tag = 0; tag < kPageKinds; ++tag) check(opened(static_cast<K>(tag)));
   for (const Case& c : questions()) check(c);
+}
+
+// The career disc with its front end's art pictures gone (each of those files three bytes that no
+// reader takes) and no movies: each page, and each question over its page, drawn for 120 frames
+// (two seconds) reads no such file again and warns of it at most once.
+class ArtlessWalk : public PageWalk, public testing::WithParamInterface<std::size_t> {
+ protected:
+  kovo_testkit::SamplePrimaryDisc walk_disc() override {
+    auto sample = PageWalk::walk_disc();
+    for (const char* art :
+         {"/FE/XAFERWD.BIN", "/FE/XARWDBK.BIN", "/FE/XAPORTS.BIN", "/FE/XACOURTS.BIN", "/FE/XATEAMS.BIN",
+          "/FE/XAFEBGEX.BIN", "/FE/XAFELOAD.BIN", "/FE/XAFEBG.BIN", "/CREDITS/XCREDITS.BIN"})
+      sample.files[art] = {'a', 'r', 't'};
+    return sample;
+  }
+  bool with_art() const override { return false; }
+
+  // The warnings of 120 frames of the case, each line once.
+  std::vector<std::string> warnings_of(const Case& c) {
+    std::ostringstream text;
+    engine::log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(text));
+    reset(c.stack);
+    c.prepare(world());
+    for (int f = 0; f < 120; ++f) app.update();
+    engine::log::set_sink(nullptr);
+    std::vector<std::string> out;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" WARN ") != std::string::npos) out.push_back(line.substr(line.find(" WARN ") + 1));
+    return out;
+  }
+
+  // No two lines name the same disc path (a path is a '/' and what follows it up to a space or a
+  // colon), nor say the same.
+  static void at_most_once(const std::string& name, const std::vector<std::string>& warnings) {
+    std::map<std::string, int> per_path, per_line;
+    for (const std::string& w : warnings) {
+      ++per_line[w];
+      std::set<std::string> paths;
+      for (std::size_t at = w.find(" /"); at != std::string::npos; at = w.find(" /", at + 1)) {
+        const std::size_t end = w.find_first_of(" :", at + 1);
+        paths.insert(w.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+      }
+      for (const std::string& p : paths) ++per_path[p];
+    }
+    for (const auto& [path, n] : per_path)
+      EXPECT_LE(n, 1) << name << ": " << path << " warned " << n << " times";
+    for (const auto& [line, n] : per_line)
+      EXPECT_LE(n, 1) << name << ": \"" << line << "\" " << n << " times";
+  }
+};
+
+TEST_P(ArtlessWalk, APageDrawnForTwoSecondsWarnsOfAMissingFileOnce) {
+  const auto kind = static_cast<K>(GetParam());
+  Case c = opened(kind);
+  // The reward cards' page with a card shown full size, which its sheets would draw.
+  if (kind == K::Rewards) {
+    c.prepare = [](engine::World& w) {
+      auto& rewards = w.resource_mut<Menus>().rewards;
+      rewards.viewing = true;
+      rewards.card = 0;
+    };
+  }
+  const std::vector<std::string> warnings = warnings_of(c);
+  at_most_once(c.name, warnings);
+  if (kind == K::Rewards) {
+    EXPECT_EQ(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [](const std::string& w) { return w.find("reward cards: /FE/XAFERWD.BIN") != w.npos; }),
+        1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, ArtlessWalk, testing::Range<std::size_t>(0, kPageKinds),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return fmt::format("{:02}_{}", info.param,
+                                              kovo_game::menu::name(static_cast<K>(info.param)));
+                         });
+
+class ArtlessQuestions : public ArtlessWalk {};
+
+// The career disc's tables cut to one court and one team of one player: on every
+// page whose cursor walks a list, the cursor stands on a row that exists (one of the list's, with
+// a label: on Choose Court a court or Random Select, not an empty slot) as the page opens and
+// after every step up and down.
+class OneOfEach : public PageWalk, public testing::WithParamInterface<std::size_t> {
+ protected:
+  // The player table keeps its records (the created players' among them, whom the editors need):
+  // the one team lists one player, and no other team lists any.
+  void adjust(g::setup::Disc& disc) override {
+    disc.courts.resize(1);
+    disc.teams.resize(1);
+    disc.teams[0].players = {0};
+  }
+  void more(engine::App& a) override {
+    a.insert_resource(g::ScriptedKeys{{}, true});
+    a.add_systems(engine::PreUpdate, engine::system(g::replay_keys).after(engine::InputSystems));
+  }
+  // The walk's story on the one player: the created team's roster and the crew him alone, beside
+  // the created baller.
+  g::story::Story walk_story() override {
+    g::story::Story s = fixture_story();
+    s.created_teams.front().roster = {0};
+    s.crew = {234, 0};
+    return s;
+  }
+
+  void key(engine::KeyCode k) {
+    world().resource_mut<g::ScriptedKeys>().keys.push_back({0.0f, k, 0.0f});
+    for (int f = 0; f < 3; ++f) app.update();
+  }
+
+  // The cursor of the page `kind` opened as, when it is still on top; nothing once a key led away.
+  void check(K kind, const std::string& when) {
+    const Menus& menus = world().resource<Menus>();
+    const Entry& top = menus.top();
+    if (top.page.kind != kind) return;
+    const auto* options = world().find_resource<g::options::Options>();
+    static const g::options::Options kNoOptions;
+    static const g::audio::AudioSettings kNoVolumes;
+    const auto* volumes = world().find_resource<g::audio::AudioSettings>();
+    const ItemSources from{menus,
+                           disc(),
+                           world().resource<g::setup::MatchSetup>(),
+                           world().resource<g::story::Save>(),
+                           options != nullptr ? *options : kNoOptions,
+                           volumes != nullptr ? *volumes : kNoVolumes,
+                           true,
+                           world().find_resource<g::ballers::Editing>(),
+                           world().find_resource<g::teams::TeamEditing>(),
+                           world().find_resource<g::online::OnlineForm>()};
+    const std::vector<std::string> rows = items(top.page, from);
+    if (rows.empty()) return;
+    ASSERT_LT(top.cursor, rows.size()) << when;
+    EXPECT_FALSE(rows[static_cast<std::size_t>(top.cursor)].empty())
+        << when << ": the cursor stands on row " << top.cursor << ", which shows nothing";
+  }
+};
+
+// The pages whose cursor walks their item list (the others move it over grids, seats or steps of
+// their own).
+bool walks_a_list(K kind) {
+  switch (kind) {
+    case K::ChooseTeam:
+    case K::ChooseBaller:
+    case K::City:
+    case K::LeagueTeam:
+    case K::CreateABaller:
+    case K::PremadeBaller:
+    case K::UpdateTeam:
+    case K::JoinTeam:
+    case K::School:
+    case K::EnterNames:
+    case K::ChooseSides:
+    case K::ChoosePlayers:
+    case K::CareerTeam:
+    case K::TeamWizard:
+    case K::LeagueChallenge:
+    case K::LeagueRegion:
+      return false;
+    default:
+      return true;
+  }
+}
+
+TEST_P(OneOfEach, AListsCursorStandsOnARowThatExists) {
+  const auto kind = static_cast<K>(GetParam());
+  const Case c = opened(kind);
+  reset(c.stack);
+  c.prepare(world());
+  app.update();
+  check(kind, "opened");
+  for (int k = 1; k <= 3; ++k) {
+    key(engine::KeyCode::ArrowDown);
+    check(kind, fmt::format("after {} down", k));
+  }
+  for (int k = 1; k <= 4; ++k) {
+    key(engine::KeyCode::ArrowUp);
+    check(kind, fmt::format("after {} up", k));
+  }
+}
+
+std::vector<std::size_t> list_pages() {
+  std::vector<std::size_t> out;
+  for (std::size_t tag = 0; tag < kPageKinds; ++tag)
+    if (walks_a_list(static_cast<K>(tag))) out.push_back(tag);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryListPage, OneOfEach, testing::ValuesIn(list_pages()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return fmt::format("{:02}_{}", info.param,
+                                              kovo_game::menu::name(static_cast<K>(info.param)));
+                         });
+
+// Choose Court on that disc: the page the console opened on row 6 stands on its one court, the
+// cursor steps between the court and Random Select only, and Enter takes the court.
+class OneCourt : public OneOfEach {};
+
+TEST_F(OneCourt, ChooseCourtStandsOnTheOneCourtAndEnterTakesIt) {
+  EXPECT_EQ(kovo_game::choosecourt::first_row(1), 0u);
+  EXPECT_EQ(kovo_game::choosecourt::first_row(12), 6u);
+  reset(on({at(K::PlayIt), at(K::ChooseSides), at(K::ChooseCourt, 6)}));
+  app.update();
+  EXPECT_EQ(world().resource<Menus>().top(), at(K::ChooseCourt, 0));
+  key(engine::KeyCode::ArrowUp);
+  EXPECT_EQ(world().resource<Menus>().top(), at(K::ChooseCourt, kovo_game::choosecourt::kRandomRow));
+  key(engine::KeyCode::ArrowDown);
+  EXPECT_EQ(world().resource<Menus>().top(), at(K::ChooseCourt, 0));
+  key(engine::KeyCode::Enter);
+  EXPECT_EQ(world().resource<Menus>().top().page, Page(K::CourtConfirm));
+  EXPECT_EQ(world().resource<g::setup::MatchSetup>().court, disc().courts[0].archive);
+}
+
+TEST_F(ArtlessQuestions, AQuestionDrawnForTwoSecondsWarnsOfAMissingFileOnce) {
+  for (const Case& c : questions()) at_most_once(c.name, warnings_of(c));
 }
 
 }  // namespace

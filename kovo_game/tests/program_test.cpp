@@ -1,4 +1,6 @@
 // kovo-game itself, run as a player would run it, headless.
+#include "testkit/host/program.hpp"
+
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -93,7 +95,10 @@ struct Spawn {
 Outcome run(const Spawn& s) {
   std::vector<std::string> env = environment([&] {
     auto e = s.env;
-    e.insert(e.begin(), {{"KOVO_ISO", ""},
+    // Without a documents folder the save goes to the data folder: the run's own, never the
+    // home of whoever runs the tests.
+    e.insert(e.begin(), {{"XDG_DATA_HOME", (fs::absolute(s.folder) / "data").string()},
+                         {"KOVO_ISO", ""},
                          {"KOVO_WINDOW", "320x240"},
                          {"KOVO_ROSTER", ""},
                          {"KOVO_ROSTER_DB", ""},
@@ -201,8 +206,8 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   };
   using Verdict = kovo_assets::game_disc::Verdict;
   for (const Case& c : std::vector<Case>{
-           {{"--iso", "missing.iso"}, disc_line("missing.iso", Verdict::NotAnImage) + "missing.iso: ", 2},
-           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage) + "notes.iso: ", 2},
+           {{"--iso", "missing.iso"}, "error: missing.iso: That file doesn't exist.\n"},
+           {{"--iso", "notes.iso"}, disc_line("notes.iso", Verdict::NotAnImage), 2},
            // The game's disc (its executable) without its tables: the reader's words alone.
            {{"--iso", "bare.iso"}, "error: not found: /DATABASE/XDBTEAM.ADF"},
            {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
@@ -224,21 +229,18 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
 }
 
 // Each file a user may give in place of the game's disc: first the line every program says of it,
-// then the reader's own words, and exit code 1.
+// then the reader's own words of it (when the check has them), and exit code 1.
 TEST(Program, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
   TempDir dir;
   for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
     const Outcome r = run({.args = {"--iso", wrong.path.string()}, .folder = dir.path()});
     EXPECT_EQ(r.exit_code, 1) << wrong.what;
     EXPECT_EQ(r.out, "") << wrong.what;
-    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
-    EXPECT_EQ(first, fmt::format("error: {}: {}\n", wrong.path.string(),
-                                 kovo_assets::game_disc::message(wrong.verdict)))
-        << wrong.what << "\n"
-        << r.err;
-    const std::string rest = r.err.substr(first.size());
-    EXPECT_TRUE(rest.starts_with("error: ")) << wrong.what << "\n" << r.err;
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << r.err;
+    const std::string detail = kovo_assets::game_disc::examine(wrong.path).detail;
+    EXPECT_EQ(r.err, fmt::format("error: {}: {}\n", wrong.path.string(),
+                                 kovo_assets::game_disc::message(wrong.verdict)) +
+                         (detail.empty() ? "" : "error: " + detail + "\n"))
+        << wrong.what;
   }
 }
 
@@ -775,6 +777,76 @@ TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   ::close(master);
 }
+
+// `make run` starts the game in its own folder of the build, never in the checkout: a picture
+// given as a bare name lands beside the built game, and without a documents folder the save's
+// folder is made in the data folder. Make is told the build is made (-o build), so that the test
+// builds nothing.
+TEST(Program, MakeRunStartsTheGameInAFolderOfTheBuild) {
+  const char* source = std::getenv("KOVO_SOURCE_DIR");
+  if (source == nullptr || *source == '\0') GTEST_SKIP() << "KOVO_SOURCE_DIR names no source tree";
+  if (!fs::exists("/usr/bin/make")) GTEST_SKIP() << "no make";
+  const fs::path checkout = fs::canonical(source);
+  const fs::path game_folder = fs::canonical(built_program().parent_path());
+  TempDir dir;
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
+  const std::string name = "make-run-" + std::to_string(::getpid()) + ".png";
+  const bool save_there = fs::exists(checkout / "kovo_save.dat");  // an older run's, ignored by git
+  const Outcome r =
+      run({.program = "/usr/bin/make",
+           .args = {"-s", "-o", "build", "-C", checkout.string(),
+                    "BUILD_DIR=" + game_folder.parent_path().string(), "run",
+                    "ARGS=--iso " + disc.string() + " --menu --screenshot " + name + " --at-real --at 0.3"},
+           .folder = dir.path(),
+           .env = {{"HOME", dir.path().string()}, {"USERPROFILE", ""}},
+           .opens_window = true});
+  const bool shot = fs::exists(game_folder / name);
+  fs::remove(game_folder / name);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(shot) << "no " << name << " in " << game_folder;
+  EXPECT_NE(game_folder, checkout);
+  EXPECT_FALSE(fs::exists(checkout / name));
+  EXPECT_EQ(fs::exists(checkout / "kovo_save.dat"), save_there);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "data" / "Zentho Marlo"));
+}
+
+// At the menus on the offscreen driver, a stop signal ends the game with exit code 0, as the
+// window's close button does.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheGameAtTheMenus) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Documents");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
+  kovo_testkit::Environment env{{"HOME", dir.path().string()}, {"USERPROFILE", std::nullopt},
+                                {"KOVO_ISO", std::nullopt},    {"KOVO_WINDOW", "320x240"},
+                                {"KOVO_ROSTER", std::nullopt}, {"KOVO_ROSTER_DB", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above, for a run that opens the window
+#endif
+  kovo_testkit::Running game(built_program(), {"--iso", disc.string(), "--no-intro"}, env);
+  bool started = false;
+  while (!started) {
+    const auto line = game.err_line(std::chrono::seconds(60));
+    if (!line) break;
+    started = line->find("starting at the Menu screen") != std::string::npos;
+  }
+  ASSERT_TRUE(started) << game.finish().err;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  game.signal(GetParam());
+  const bool ended = game.ends_within(std::chrono::seconds(10));
+  EXPECT_TRUE(ended) << "still running after the signal";
+  if (!ended) game.signal(SIGKILL);
+  const kovo_testkit::Ran ran = game.finish();
+  if (ended) {
+    EXPECT_EQ(ran.exit, 0) << ran.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StopSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
 }  // namespace program_test

@@ -50,6 +50,7 @@ TEST(SaveDefaultPath, FollowsTheUserFolderElseTheWorkingFolder) {
   const fs::path home = dir.path() / "home";
   fs::create_directories(home / "OneDrive" / "Documents");
   const Cwd cwd(dir.path());
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   {
     ScopedEnv profile("USERPROFILE", std::nullopt);
     ScopedEnv h("HOME", home.string());
@@ -60,7 +61,10 @@ TEST(SaveDefaultPath, FollowsTheUserFolderElseTheWorkingFolder) {
   {
     ScopedEnv profile("USERPROFILE", (dir.path() / "nowhere").string());
     ScopedEnv h("HOME", home.string());
-    EXPECT_EQ(default_path(), fs::current_path() / "kovo_save.dat");  // USERPROFILE wins, without documents
+    // USERPROFILE wins, without documents: its data folder, never the working folder.
+    EXPECT_EQ(default_path(), dir.path() / "nowhere" / ".local" / "share" / "Zentho Marlo" / "kovo_save.dat");
+    ScopedEnv given("XDG_DATA_HOME", (dir.path() / "data").string());
+    EXPECT_EQ(default_path(), dir.path() / "data" / "Zentho Marlo" / "kovo_save.dat");
   }
   {
     ScopedEnv profile("USERPROFILE", std::nullopt);

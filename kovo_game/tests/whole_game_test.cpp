@@ -409,8 +409,7 @@ TEST_P(PoorLink, TwoGamesRollBackAndStillAgree) {
       },
       1800);
   const relay::Counts carried = relayed.counts();
-  const std::string lost =
-      fmt::format("WARN online: online: no answer from the server at {} for 10 s", address);
+  const std::string lost = fmt::format("WARN online: no answer from the server at {} for 10 s", address);
   bool warned = false;
   if (both && link.silenced) {
     relayed.stop();
@@ -430,6 +429,11 @@ TEST_P(PoorLink, TwoGamesRollBackAndStillAgree) {
   EXPECT_EQ(created_run.exit, 0) << created_err;
   EXPECT_EQ(joined_run.exit, 0) << joined_err;
   EXPECT_EQ(served.exit, 0) << served.err;
+  // Each line names its part once: "INFO online: ...", never "online: online: ...".
+  for (const std::string* err : {&created_err, &joined_err}) {
+    EXPECT_NE(err->find(" online: "), std::string::npos) << *err;
+    EXPECT_EQ(err->find("online: online:"), std::string::npos) << *err;
+  }
 
   (void)agreed(dir.path());
 

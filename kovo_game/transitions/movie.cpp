@@ -7,6 +7,7 @@
 #include "base/num.hpp"
 #include "engine/app/log.hpp"
 #include "kovo_audio/sound/schl.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/transitions/transition.hpp"
@@ -71,19 +72,15 @@ engine::Handle<engine::Image> new_image(engine::Assets<engine::Image>& images, s
   return images.add(engine::Image::filled(width, height, colour[0], colour[1], colour[2], colour[3]));
 }
 
-// The whole file at a disc path, or the warning "<path>: <error>" and none.
-std::optional<std::vector<std::uint8_t>> read_movie(setup::Disc& disc, const std::string& path) {
-  const auto file = disc.iso.stat(path);
-  if (!file) {
-    engine::log::warn("movie", "{}: {}", path, kovo_base::error::Error::not_found(path).to_string());
-    return std::nullopt;
-  }
-  auto bytes = kovo_assets::iso::read_at(disc.iso.reader(), std::uint64_t{file->sector} * 2048, file->size);
-  if (!bytes) {
-    engine::log::warn("movie", "{}: {}", path, bytes.error().to_string());
-    return std::nullopt;
-  }
-  return std::move(*bytes);
+// The whole file at a disc path, or none: a file that cannot be read is warned of once ("movie:
+// <path>: <error>") and not read again.
+std::optional<std::vector<std::uint8_t>> read_movie(setup::Disc& disc, misses::Misses* misses,
+                                                    const std::string& path) {
+  return misses::read_once(misses, "movie", "", path, [&]() -> kovo_base::Result<std::vector<std::uint8_t>> {
+    const auto file = disc.iso.stat(path);
+    if (!file) return kovo_base::fail(kovo_base::error::Error::not_found(path));
+    return kovo_assets::iso::read_at(disc.iso.reader(), std::uint64_t{file->sector} * 2048, file->size);
+  });
 }
 
 }  // namespace
@@ -219,20 +216,25 @@ bool step(Playing& playing, engine::Assets<engine::Image>& images, double now) {
 }
 
 std::optional<TransitionClip> TransitionClip::open(std::string_view name, setup::Disc& disc,
-                                                   engine::Assets<engine::Image>& images) {
+                                                   engine::Assets<engine::Image>& images,
+                                                   misses::Misses* misses) {
   std::string path = "/MOVIES/";
   for (char c : name) path += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  auto bytes = read_movie(disc, path);
+  auto bytes = read_movie(disc, misses, path);
   if (!bytes) return std::nullopt;
   auto prepared = decode(path, *bytes, images, std::array<std::uint8_t, 4>{0, 0, 0, 255}, 0.0);
-  if (!prepared) return std::nullopt;
+  if (!prepared) {
+    if (misses != nullptr) misses->keep(path);  // decode said why
+    return std::nullopt;
+  }
   return TransitionClip{std::move(prepared->first), std::move(prepared->second), false};
 }
 
 // -- The film room --------------------------------------------------------------------------
 
 void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
-               engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<engine::RealTime> real) {
+               engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<engine::RealTime> real,
+               engine::OptResMut<misses::Misses> misses) {
   const double now = real->elapsed_secs_f64();
   FilmRoom& r = *room;
   if (r.current && r.wanted && r.current->first == *r.wanted && !r.current->second.ended) {
@@ -246,21 +248,14 @@ void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
     if (r.wanted && r.current->first == *r.wanted) kept = r.current->second.image;
     r.current.reset();
   }
-  if (!r.wanted) {
-    r.failed.reset();
-    return;
-  }
-  if (r.failed == r.wanted) return;
-  r.failed.reset();
-  auto bytes = read_movie(*disc, *r.wanted);
-  if (!bytes) {
-    r.failed = r.wanted;
-    return;
-  }
+  if (!r.wanted) return;
+  misses::Misses* missed = misses ? misses.get() : nullptr;
+  auto bytes = read_movie(*disc, missed, *r.wanted);
+  if (!bytes) return;
   const ImageChoice image = kept ? ImageChoice(kept) : ImageChoice(std::array<std::uint8_t, 4>{0, 0, 0, 0});
   auto prepared = decode(*r.wanted, *bytes, *images, image, now);
   if (!prepared) {
-    r.failed = r.wanted;
+    if (missed != nullptr) missed->keep(*r.wanted);  // decode said why
     return;
   }
   r.current.emplace(*r.wanted, std::move(prepared->first));
@@ -269,6 +264,7 @@ void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
 
 void MoviePlugin::build(engine::App& app) {
   app.insert_resource_if_absent(FilmRoom{});
+  app.insert_resource_if_absent(misses::Misses{});
   // The menus' movies wait while a screen transition's own clips load and play.
   app.add_systems(
       engine::Update,

@@ -34,6 +34,9 @@
 namespace kovo_game::setup {
 struct Disc;
 }
+namespace kovo_game::misses {
+class Misses;
+}
 
 namespace kovo_game::movie {
 
@@ -144,29 +147,30 @@ struct TransitionClip {
 
   // "/MOVIES/" and `name` upper-cased (ASCII letters), read whole from the disc, with start 0
   // and a new opaque black image. None after a warning "<path>: <error>" when the file is missing
-  // or unreadable, or when it cannot be prepared.
+  // or unreadable, or when it cannot be prepared; such a file is warned of once and not read again
+  // (the disc's misses).
   [[nodiscard]] static std::optional<TransitionClip> open(std::string_view name, setup::Disc& disc,
-                                                          engine::Assets<engine::Image>& images);
+                                                          engine::Assets<engine::Image>& images,
+                                                          misses::Misses* misses = nullptr);
 };
 
 // The menus' movie panel (an engine resource). The menu sets `wanted`; `current` follows it.
 struct FilmRoom {
   std::optional<std::string> wanted;  // a disc path
   std::optional<std::pair<std::string, Playing>> current;
-  std::optional<std::string> failed;  // the wanted path that last could not be opened
 };
 
 // Each frame while the menus show: steps the wanted movie, starts it again into the same image
 // when it has ended, and replaces it with another (in a new image) when `wanted` changes. A
-// wanted movie that cannot be opened warns once and is tried again only once `wanted` has named
-// another path or none: the disc does not change under the menus, and a try every frame would
-// read the file and write its warning 60 times a second. Silent: the menus' movies play without
-// sound.
+// wanted movie that cannot be opened warns once and is not tried again (the disc's misses,
+// data/misses.hpp): a try every frame would read the file and write its warning 60 times a
+// second. Silent: the menus' movies play without sound.
 void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
-               engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<engine::RealTime> real);
+               engine::ResMut<engine::Assets<engine::Image>> images, engine::Res<engine::RealTime> real,
+               engine::OptResMut<misses::Misses> misses);
 
-// Registers FilmRoom (when absent) and runs film_room in Update while the Screen is Menu; leaving
-// Menu resets the film room, which stops its movie and releases its image.
+// Registers FilmRoom and the disc's misses (when absent) and runs film_room in Update while the
+// Screen is Menu; leaving Menu resets the film room, which stops its movie and releases its image.
 struct MoviePlugin {
   void build(engine::App& app);
 };

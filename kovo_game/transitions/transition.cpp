@@ -11,6 +11,7 @@
 #include "engine/draw/ui.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/platform/audio.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/sound/sfx.hpp"
@@ -571,7 +572,7 @@ class EngineStage final : public Stage {
     auto* disc = world_.find_resource<setup::Disc>();
     auto* images = world_.find_resource<engine::Assets<engine::Image>>();
     if (disc == nullptr || images == nullptr) return std::nullopt;
-    return movie::TransitionClip::open(name, *disc, *images);
+    return movie::TransitionClip::open(name, *disc, *images, world_.find_resource<misses::Misses>());
   }
   bool step(movie::TransitionClip& clip, double now) override {
     auto* images = world_.find_resource<engine::Assets<engine::Image>>();

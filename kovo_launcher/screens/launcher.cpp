@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <embedded/kovo_launcher_files.hpp>
 #include <span>
+#include <sys/wait.h>
 #include <system_error>
 
 #include "base/text.hpp"
@@ -12,6 +13,7 @@
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_launcher/system/game.hpp"
 #include "kovo_launcher/system/settings.hpp"
+#include "kovo_launcher/system/spawn.hpp"
 
 #include <fmt/format.h>
 
@@ -42,6 +44,29 @@ std::optional<std::string> check_disc(const fs::path& path) {
   const game_disc::Verdict verdict = game_disc::check(path);
   if (verdict == game_disc::Verdict::TheGame) return std::nullopt;
   return std::string(game_disc::message(verdict));
+}
+
+std::string_view usage() {
+  return "usage: ZenthoMarlo [--iso <image>]\n"
+         "  --iso <image>  the disc image, checked before the window opens and remembered as a\n"
+         "                 chosen one is; one that is not the game's disc ends the launcher\n"
+         "  --help         this text (also -h)\n";
+}
+
+tl::expected<Arguments, std::string> parse_arguments(std::span<const std::string> args) {
+  Arguments out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      out.help = true;
+    } else if (arg == "--iso") {
+      if (i + 1 == args.size()) return tl::unexpected(std::string("--iso needs a value"));
+      out.iso = fs::path(args[++i]);
+    } else {
+      return tl::unexpected(fmt::format("unknown option {}", arg));
+    }
+  }
+  return out;
 }
 
 std::vector<dialog::Filter> disc_filters() { return {{"Disc image", {"iso"}}, {"All files", {"*"}}}; }
@@ -86,6 +111,7 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
       stage_ = check_disc(*remembered) ? 0 : 1;
     }
   }
+  if (setup.offered) take_disc(*setup.offered);
 }
 
 bool Launcher::takes_input() const { return !(dialog_ && dialog_->is_open() && dialog_->blocks_window()); }
@@ -136,12 +162,13 @@ void Launcher::start_game() {
     }
     return;
   }
-  auto child = game::start(*program, *disc_);
+  auto child = game::start(*program, *disc_, game::log_path(settings_path_));
   if (!child) {
     fail(std::string(kGameFailed) + child.error());
     return;
   }
-  games_.push_back(*child);
+  if (watched_) games_.push_back(watched_->pid);
+  watched_ = Watched{child->pid, child->log};
   message_ = look::Status{std::string(kStarting), look::kNotice};
   started_at_ = clock_.seconds();
   stage_ = 2;
@@ -179,16 +206,43 @@ void Launcher::save_screenshot(const engine::Image& image) const {
   }
 }
 
+void Launcher::watch_game() {
+  if (!watched_) return;
+  int status = 0;
+  if (!spawn::ended(watched_->pid, &status)) return;
+  const Watched ended = std::move(*watched_);
+  watched_.reset();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  // The game ended with a failure within its first moments, before the launcher closed: the
+  // player sees why, here, and can try again or choose another disc.
+  std::optional<std::string> said;
+  if (ended.log) said = game::first_error(*ended.log);
+  const std::string why = said ? *said : game::ending(status);
+  std::fprintf(stderr, "ZenthoMarlo: the game stopped (%s): %s\n", game::ending(status).c_str(), why.c_str());
+  std::string text = std::string(kGameStopped) + why;
+  if (ended.log) text += "\n" + std::string(kItsLog) + ended.log->string();
+  fail(std::move(text));
+  started_at_.reset();
+  stage_ = 1;
+  restart_screen();
+}
+
 void Launcher::update(const FrameInput& input, FrameOutput& output) {
   if (input.events > 0) backdrop_.stir(input.time);
   game::reap(games_);
+  watch_game();
   const bool choosing = dialog_ && dialog_->is_open();
 
   // Dropped files: the first one is tried, the others ignored. While a dialog is open, it is in
   // charge and drops are not taken.
   if (!choosing && !input.dropped.empty()) take_disc(input.dropped.front());
 
-  if (started_at_ && static_cast<float>(clock_.seconds() - *started_at_) > 1.6f) output.close = true;
+  if (started_at_ && static_cast<float>(clock_.seconds() - *started_at_) > 1.6f) {
+    // The game got going: it runs on alone, its output still going to its log.
+    output.close = true;
+    if (watched_) games_.push_back(watched_->pid);
+    watched_.reset();
+  }
 
   if (screenshot_path_) {
     if (!screenshot_requested_ && static_cast<float>(input.time) > 2.0f) {
@@ -210,6 +264,8 @@ void Launcher::schedule(const FrameInput& input, FrameOutput& output) const {
   std::optional<double> wake;
   const auto sooner = [&wake](double t) { wake = wake ? std::min(*wake, t) : t; };
   if (started_at_) sooner(*started_at_ + 1.6);
+  // A game just started is looked at often, so that a failure at its start shows at once.
+  if (watched_) sooner(input.time + 0.05);
   if (screenshot_path_ && !screenshot_requested_) sooner(2.0);
   // Another program's dialog tells nothing when it closes; it is looked at once a second (and at
   // every event: its window closing gives the launcher's back its focus).
@@ -298,7 +354,27 @@ tl::expected<look::Fonts, std::string> install_window_fonts(Window& window) {
   return fonts;
 }
 
-int run_program() {
+int run_program(std::span<const std::string> args) {
+  const auto arguments = parse_arguments(args);
+  if (!arguments) {
+    std::fprintf(stderr, "ZenthoMarlo: %s\n%s", arguments.error().c_str(), std::string(usage()).c_str());
+    return 2;
+  }
+  if (arguments->help) {
+    std::fputs(std::string(usage()).c_str(), stdout);
+    return 0;
+  }
+  // A disc given on the command line is checked before anything else, as every program checks the
+  // disc it is given.
+  if (arguments->iso) {
+    const auto finding = game_disc::examine(*arguments->iso);
+    if (finding.verdict != game_disc::Verdict::TheGame) {
+      std::fprintf(stderr, "ZenthoMarlo: %s\n",
+                   game_disc::first_line(*arguments->iso, finding.verdict).c_str());
+      if (!finding.detail.empty()) std::fprintf(stderr, "ZenthoMarlo: %s\n", finding.detail.c_str());
+      return 1;
+    }
+  }
   auto picture = icon();
   if (!picture) {
     std::fprintf(stderr, "ZenthoMarlo: %s\n", picture.error().c_str());
@@ -326,7 +402,14 @@ int run_program() {
     std::fprintf(stderr, "ZenthoMarlo: %s\n", fonts.error().c_str());
     return 1;
   }
-  Launcher launcher(Setup::from_environment(), (*window)->clock(), std::move(*fonts));
+  Setup setup = Setup::from_environment();
+  // Remembered whole: the next start may be in another folder.
+  if (arguments->iso) {
+    std::error_code ec;
+    const fs::path whole = fs::absolute(*arguments->iso, ec);
+    setup.offered = ec ? *arguments->iso : whole;
+  }
+  Launcher launcher(std::move(setup), (*window)->clock(), std::move(*fonts));
   (*window)->run(launcher);
   return 0;
 }

@@ -4,7 +4,10 @@
 // Stages: 0 locate a disc, 1 ready to play, 2 starting the game.
 //   0 -> 1  a disc that passes the check (from the dialog or a drop), or "Back"
 //   1 -> 0  "Change disc"
-//   1 -> 2  the game started; the window closes 1.6 s later and the game runs on
+//   1 -> 2  the game started, its output going to kovo-game.log beside launcher.json; the window
+//           closes 1.6 s later and the game runs on
+//   2 -> 1  the game ended with a failure before that: its first error line and its log's path
+//           become the status line in red, and the launcher stays open
 // Every stage ends on "Quit", Escape or the window's close button. Failures become the status
 // line in red; none ends the program.
 #pragma once
@@ -13,7 +16,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -33,6 +38,10 @@ inline constexpr std::string_view kGameMissing =
     "there.";
 inline constexpr std::string_view kGameFailed = "The game didn't start: ";
 inline constexpr std::string_view kStarting = "Starting the game\xE2\x80\xA6";
+// The game ended with a failure before the launcher closed: this, then what it said (or how it
+// ended), then where its log is.
+inline constexpr std::string_view kGameStopped = "The game stopped: ";
+inline constexpr std::string_view kItsLog = "Its log: ";
 
 // The window: 1040 x 620 points, at least 760 x 480.
 inline constexpr int kWindowWidth = 1040, kWindowHeight = 620;
@@ -49,8 +58,21 @@ inline constexpr int kMinWidth = 760, kMinHeight = 480;
 // images are PNGs".
 [[nodiscard]] tl::expected<engine::Image, std::string> icon();
 
+// The command line: nothing, or `--iso <image>`, a disc offered as a dropped one is; -h and
+// --help give the usage.
+struct Arguments {
+  std::optional<std::filesystem::path> iso;
+  bool help = false;
+};
+// The usage, each line ending in a line break.
+[[nodiscard]] std::string_view usage();
+// The arguments after the program's name, or the message of the first one that is wrong ("unknown
+// option X", "--iso needs a value").
+[[nodiscard]] tl::expected<Arguments, std::string> parse_arguments(std::span<const std::string> args);
+
 // What the launcher is given at start.
 struct Setup {
+  std::optional<std::filesystem::path> offered;          // --iso: taken as a dropped disc is
   std::filesystem::path settings_path;                   // launcher.json
   std::optional<std::filesystem::path> launcher_folder;  // where the game is looked for
   std::optional<std::filesystem::path> screenshot_path;  // KOVO_LAUNCHER_SHOT
@@ -95,6 +117,10 @@ class Launcher final : public App {
   [[nodiscard]] double screen_start() const { return screen_start_; }
   [[nodiscard]] const std::vector<look::Particle>& particles() const { return particles_; }
   [[nodiscard]] const std::vector<pid_t>& running_games() const { return games_; }
+  // The game started last, while the launcher still waits to see that it got going.
+  [[nodiscard]] std::optional<pid_t> watched_game() const {
+    return watched_ ? std::optional<pid_t>(watched_->pid) : std::nullopt;
+  }
 
  private:
   void fail(std::string text);
@@ -103,6 +129,8 @@ class Launcher final : public App {
   void schedule(const FrameInput& input, FrameOutput& output) const;
   void save_screenshot(const engine::Image& image) const;
   void draw(const FrameInput& input, FrameOutput& output);
+  // Whether the watched game has ended; when it ended with a failure, says so (2 -> 1).
+  void watch_game();
 
   const Clock& clock_;
   look::Fonts fonts_;
@@ -119,15 +147,25 @@ class Launcher final : public App {
   std::optional<double> started_at_;
   bool screenshot_requested_ = false;
   std::uint8_t stage_ = 0;
-  std::vector<pid_t> games_;  // started games not yet reaped
+  std::vector<pid_t> games_;  // started games not yet reaped, past the watch
+  struct Watched {
+    pid_t pid = -1;
+    std::optional<std::filesystem::path> log;
+  };
+  std::optional<Watched> watched_;  // the game started last, until the window closes or it ends
 };
 
 // The creation step's fonts for a window: DejaVu Sans (and, with WINDIR, the condensed face)
 // baked at the window's scale factor into its ImGui atlas.
 [[nodiscard]] tl::expected<look::Fonts, std::string> install_window_fonts(Window& window);
 
-// The whole program: icon, fonts, window, launcher, frames until closed. Returns the exit code;
-// a start-up failure is printed on standard error as "ZenthoMarlo: " and its message.
-int run_program();
+// The whole program: the command line, icon, fonts, window, launcher, frames until closed.
+// Returns the exit code; a start-up failure is printed on standard error as "ZenthoMarlo: " and
+// its message. A disc given with --iso is checked before the window opens: one that is not the
+// game's disc in good order is said as every program says it (kovo_assets/disc/game_disc.hpp),
+// each line after "ZenthoMarlo: ", and the program ends with exit code 1. A wrong argument gives
+// its message and the usage on standard error and exit code 2; --help the usage on standard
+// output and exit code 0.
+int run_program(std::span<const std::string> args = {});
 
 }  // namespace kovo_launcher

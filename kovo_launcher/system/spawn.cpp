@@ -50,6 +50,14 @@ tl::expected<Child, std::error_code> start(const std::vector<std::string>& argv,
       return failure(e);
     }
   }
+  if (options.output_file) {
+    if (int e = posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.output_file->c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        e != 0) {
+      return failure(e);
+    }
+    posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   int pipe_fds[2] = {-1, -1};
   if (options.capture_stdout) {
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return failure(errno);

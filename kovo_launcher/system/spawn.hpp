@@ -3,7 +3,7 @@
 //
 // The child gets the default signal mask and every signal's default disposition, whatever the
 // launcher itself has set, and inherits the launcher's environment and standard streams (its
-// standard output goes to a pipe when asked).
+// standard output goes to a pipe when asked, or both its output streams to a file).
 #pragma once
 
 #include <filesystem>
@@ -21,6 +21,9 @@ struct Options {
   std::optional<std::filesystem::path> working_folder;  // the child's working folder
   bool search_path = false;                             // argv[0] is a program name looked up on PATH
   bool capture_stdout = false;                          // the child's standard output goes to a pipe
+  // The child's standard output and error both go to this file, made anew (else both are the
+  // launcher's). A file, not a pipe: the child outlives the launcher and writes on.
+  std::optional<std::filesystem::path> output_file;
 };
 
 struct Child {

@@ -121,7 +121,7 @@ TEST(TakeDisc, FailingDiscKeepsThePreviousDiscAndStage) {
   EXPECT_EQ(kovo_launcher::settings::read(b.settings), good);
 
   l->take_disc(b.dir.path() / "missing.iso");
-  EXPECT_EQ(l->message()->text, "That file isn't a disc image the game can read (.iso).");
+  EXPECT_EQ(l->message()->text, "That file doesn't exist.");
   EXPECT_EQ(l->disc(), good);
 }
 
@@ -200,12 +200,57 @@ TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
   const auto record = b.app / "bin" / "record.txt";
   ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
   EXPECT_EQ(read_text(record), "--iso\n" + good.string() + "\n" + (b.app / "bin").string() + "\n");
-  // The launcher keeps no hold on the game: once it ends it is reaped, never waited for.
-  EXPECT_TRUE(eventually([&] {
-    std::vector<pid_t> running = l->running_games();
-    kovo_launcher::game::reap(running);
-    return running.empty();
-  }));
+  // The launcher watches the game it started, never waiting for it: once it ends it is reaped.
+  ASSERT_TRUE(l->watched_game());
+  EXPECT_TRUE(l->running_games().empty());
+  EXPECT_TRUE(eventually([&] { return kovo_launcher::spawn::ended(*l->watched_game()); }));
+  // Its output went to its log beside launcher.json.
+  EXPECT_TRUE(fs::exists(b.settings.parent_path() / "kovo-game.log"));
+}
+
+// The game's output goes to kovo-game.log, made anew at each start; where it cannot be made the
+// game still starts, with the launcher's streams.
+TEST(StartGame, TheGamesOutputGoesToItsLogMadeAnew) {
+  TempDir dir;
+  const fs::path game = write_script(dir.path() / "kovo-game", "echo out; echo err >&2; exit 3\n");
+  const fs::path disc = write_game_disc(dir.path() / "disc.iso");
+  const fs::path log = dir.path() / "logs" / "kovo-game.log";
+  write_text(dir.path() / "logs" / "kovo-game.log", "an earlier run's lines\n");
+  auto started = kovo_launcher::game::start(game, disc, log);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(started->log, log);
+  int status = 0;
+  ASSERT_TRUE(eventually([&] { return kovo_launcher::spawn::ended(started->pid, &status); }));
+  EXPECT_EQ(kovo_launcher::game::ending(status), "exit code 3");
+  EXPECT_EQ(read_text(log), "out\nerr\n");
+
+  // A log under a file (its folder cannot be made): the game starts without one.
+  write_text(dir.path() / "blocked", "");
+  auto unlogged = kovo_launcher::game::start(game, disc, dir.path() / "blocked" / "kovo-game.log");
+  ASSERT_TRUE(unlogged) << unlogged.error();
+  EXPECT_EQ(unlogged->log, std::nullopt);
+  EXPECT_TRUE(eventually([&] { return kovo_launcher::spawn::ended(unlogged->pid); }));
+}
+
+// What a failed game said, from its log: its first "error: " line, else its first line logged at
+// the error level, else its last line; a long line cut.
+TEST(StartGame, TheFirstErrorOfAGamesLog) {
+  TempDir dir;
+  const auto said = [&](const std::string& text) {
+    write_text(dir.path() / "log", text);
+    return kovo_launcher::game::first_error(dir.path() / "log");
+  };
+  EXPECT_EQ(said("2027-01-02T09:30:21.561 INFO start: starting\n2027-01-02T09:30:21.600 ERROR game: could "
+                 "not load\nerror: the match stopped\nerror: later\n"),
+            "the match stopped");
+  EXPECT_EQ(said("2027-01-02T09:30:21.561 WARN audio: no menu sounds\n2027-01-02T09:30:21.600 ERROR game: "
+                 "could not load the match: not found\nlast words\n"),
+            "game: could not load the match: not found");
+  EXPECT_EQ(said("one\ntwo  \r\n\n"), "two");
+  EXPECT_EQ(said(""), std::nullopt);
+  EXPECT_EQ(kovo_launcher::game::first_error(dir.path() / "none"), std::nullopt);
+  const std::string cut = *said("error: " + std::string(300, 'x') + "\n");
+  EXPECT_EQ(cut, std::string(160, 'x') + "\xE2\x80\xA6");
 }
 
 TEST(Spawn, ChildGetsTheDefaultSignalMaskAndDispositions) {

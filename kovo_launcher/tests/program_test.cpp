@@ -1,11 +1,17 @@
 // ZenthoMarlo itself, run as a player would run it, on the offscreen video driver.
+#include "testkit/host/program.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "engine/draw/screenshot.hpp"
+#include "kovo_launcher/screens/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/meter/sanitized.hpp"
@@ -171,6 +178,110 @@ TEST(Program, WithoutItsFontItSaysWhatToInstall) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, "ZenthoMarlo: no DejaVu Sans font found (install fonts-dejavu-core)\n");
 }
+
+kovo_testkit::Environment headless(const fs::path& home) {
+  kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"},
+                                {"HOME", home.string()},
+                                {"USERPROFILE", std::nullopt},
+                                {"KOVO_LAUNCHER_DIALOG", std::nullopt},
+                                {"KOVO_LAUNCHER_SHOT", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above
+#endif
+  return env;
+}
+
+TEST(Program, AnswersHelpAndRefusesWhatIsNoOption) {
+  TempDir home;
+  const kovo_testkit::Ran help = kovo_testkit::run(program(), {"--help"}, headless(home.path()));
+  EXPECT_EQ(help.exit, 0);
+  EXPECT_EQ(help.out, kovo_launcher::usage());
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(kovo_testkit::run(program(), {"-h"}, headless(home.path())).out, help.out);
+  for (const auto& [args, first] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--nope"}, "ZenthoMarlo: unknown option --nope\n"},
+           {{"disc.iso"}, "ZenthoMarlo: unknown option disc.iso\n"},
+           {{"--iso"}, "ZenthoMarlo: --iso needs a value\n"},
+       }) {
+    const kovo_testkit::Ran r = kovo_testkit::run(program(), args, headless(home.path()));
+    EXPECT_EQ(r.exit, 2) << args.front();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, first + std::string(kovo_launcher::usage()));
+  }
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+// A disc given on the command line is taken as a dropped one is: remembered whole, the ready
+// screen shown.
+TEST(Program, TakesAGoodDiscFromTheCommandLineAndRemembersItWhole) {
+  TempDir home;
+  fs::create_directories(home.path() / "Documents");
+  const auto disc = write_game_disc(home.path() / "discs" / "my game.iso");
+  auto env = headless(home.path());
+  env["KOVO_LAUNCHER_SHOT"] = (home.path() / "shot.png").string();
+  const kovo_testkit::Ran r = kovo_testkit::run(program(), {"--iso", disc.string()}, env);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(read_text(home.path() / "Documents" / "Zentho Marlo" / "launcher.json"),
+            "{\n  \"disc\": \"" + disc.string() + "\"\n}");
+  EXPECT_TRUE(fs::exists(home.path() / "shot.png"));
+}
+
+// The processor time the process has used so far, in clock ticks (user and system).
+std::optional<long long> cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which is in parentheses and may hold spaces.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long ticks = 0;
+  // state is field 3, utime 14 and stime 15.
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n >= 14) ticks += std::stoll(field);
+  }
+  return ticks;
+}
+
+// Whether the process draws nothing: no processor time used over most of a second.
+bool at_rest(pid_t pid) {
+  const auto before = cpu_ticks(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto after = cpu_ticks(pid);
+  return before && after && *before == *after;
+}
+
+// At rest on the offscreen driver (its backdrop settled, nothing to draw until an event), the
+// launcher still ends at once on a stop signal, and ends well.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheLauncherAtRestWithinASecond) {
+  TempDir home;
+  kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"},
+                                {"HOME", home.path().string()},
+                                {"USERPROFILE", std::nullopt},
+                                {"KOVO_LAUNCHER_DIALOG", std::nullopt},
+                                {"KOVO_LAUNCHER_SHOT", std::nullopt}};
+#if defined(KOVO_TESTKIT_SANITIZED)
+  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above
+#endif
+  kovo_testkit::Running launcher(program(), {}, env);
+  ASSERT_TRUE(eventually([&] { return at_rest(launcher.pid()); }, std::chrono::seconds(40)))
+      << "the launcher never came to rest";
+  launcher.signal(GetParam());
+  const bool ended = launcher.ends_within(std::chrono::seconds(1));
+  EXPECT_TRUE(ended) << "still running a second after the signal";
+  if (!ended) launcher.signal(SIGKILL);
+  const kovo_testkit::Ran ran = launcher.finish();
+  if (ended) {
+    EXPECT_EQ(ran.exit, 0) << ran.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StopSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
 }  // namespace program_test

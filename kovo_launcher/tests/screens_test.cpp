@@ -11,10 +11,13 @@
 #include <thread>
 
 #include "kovo_launcher/screens/launcher.hpp"
+#include "kovo_launcher/system/game.hpp"
 #include "kovo_launcher/system/settings.hpp"
 #include "kovo_launcher/tests/support.hpp"
+#include "testkit/host/scoped_env.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/meter/alloc_meter.hpp"
+#include "testkit/samples/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,52 @@ int count(const engine::Image& p, int x0, int y0, int x1, int y1, F&& test) {
     for (int x = x0; x < x1; ++x) n += test(at(p, x, y)) ? 1 : 0;
   }
   return n;
+}
+
+// The real game on kovo-sample-disc --plain's disc, which it cannot start on (the disc holds no
+// idle programs): it fails at once, and the launcher shows its first error line and where its log
+// is, back on the ready screen, and stays open.
+TEST_F(Screens, AGameThatFailsAtItsStartIsShownAndTheLauncherStaysOpen) {
+  // The game the build made, found where the build tree puts it beside the launcher's tests.
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_TRUE(kovo_launcher::game::find(here)) << here;
+  kovo_testkit::ScopedEnv home("HOME", dir_.path().string());
+  kovo_testkit::ScopedEnv profile("USERPROFILE", std::nullopt);
+  kovo_testkit::ScopedEnv iso("KOVO_ISO", std::nullopt);
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir_.path() / "plain.iso");
+  ASSERT_TRUE(kovo_launcher::settings::remember(settings_, disc));
+  kovo_launcher::Setup s;
+  s.settings_path = settings_;
+  s.launcher_folder = here;
+  s.dialog = std::make_unique<FakeDialog>();
+  launcher_ = std::make_unique<Launcher>(std::move(s), clock_, fonts_);
+  Launcher& l = *launcher_;
+  ASSERT_EQ(l.stage(), 1);
+  key(SDLK_RETURN);
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(l.stage(), 2) << (l.message() ? l.message()->text : "");
+  // The input clock stands still: the launcher would close 1.6 s after the start.
+  ASSERT_TRUE(eventually(
+      [&] {
+        EXPECT_TRUE(frame());
+        return l.stage() != 2;
+      },
+      std::chrono::seconds(60)));
+  const fs::path log = settings_.parent_path() / "kovo-game.log";
+  const std::string text = read_text(log);
+  const std::size_t at = text.find("error: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string error = text.substr(at + 7, text.find('\n', at) - at - 7);
+  EXPECT_EQ(l.stage(), 1);
+  ASSERT_TRUE(l.message());
+  EXPECT_EQ(l.message()->text, "The game stopped: " + error + "\nIts log: " + log.string());
+  EXPECT_EQ(l.message()->rgb, kovo_launcher::look::kFailure);
+  EXPECT_EQ(l.watched_game(), std::nullopt);
+  // Long past the start, the launcher is still open, on the ready screen.
+  clock_.advance(5.0);
+  EXPECT_TRUE(frame());
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(l.stage(), 1);
 }
 
 TEST_F(Screens, DropOfThreeFilesTriesTheFirstOnly) {
@@ -426,11 +475,21 @@ TEST_F(Screens, AtRestItStillWakesForTheGamesCloseAndAnotherProgramsDialog) {
   dialog_->hold = false;
   window_->frame(watched);
   EXPECT_EQ(watched.last.wake_at, std::nullopt);
-  // A started game's window closes 1.6 s on, drawn or not.
+  // A game just started is looked at every 50 ms; one that ended well leaves the window to close
+  // 1.6 s after the start, drawn or not.
   write_script(dir_.path() / "app" / "kovo-game", "exit 0\n");
   l.start_game();
   ASSERT_EQ(l.stage(), 2);
   window_->frame(watched);
+  ASSERT_TRUE(watched.last.wake_at);
+  if (l.watched_game()) {
+    EXPECT_DOUBLE_EQ(*watched.last.wake_at, 100.05);
+  }
+  ASSERT_TRUE(eventually([&] {
+    window_->frame(watched);
+    return !l.watched_game();
+  }));
+  EXPECT_EQ(l.stage(), 2);
   ASSERT_TRUE(watched.last.wake_at);
   EXPECT_DOUBLE_EQ(*watched.last.wake_at, 101.6);
   clock_.set(101.61);

@@ -94,9 +94,17 @@ TEST(LauncherJson, LivesInTheUserFolderOrTheWorkingFolder) {
     ScopedEnv home("HOME", dir.path().string());
     EXPECT_EQ(settings::path(), dir.path() / "Documents" / "Zentho Marlo" / "launcher.json");
   }
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   {
+    // No documents folder: the home's data folder, never the working folder.
     ScopedEnv profile("USERPROFILE", std::nullopt);
     ScopedEnv home("HOME", (dir.path() / "nobody").string());
+    EXPECT_EQ(settings::path(),
+              dir.path() / "nobody" / ".local" / "share" / "Zentho Marlo" / "launcher.json");
+  }
+  {
+    ScopedEnv profile("USERPROFILE", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
     EXPECT_EQ(settings::path(), fs::path("launcher.json"));
   }
 }

@@ -1,11 +1,17 @@
 #include "kovo_launcher/window/window.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <semaphore.h>
 #include <string_view>
 
 #include "kovo_launcher/window/look.hpp"
@@ -14,6 +20,104 @@
 #include <imgui.h>
 
 namespace kovo_launcher {
+
+namespace {
+
+// The wake of a window at rest on a driver without events of its own (see wait_for_event): posted
+// as an event is pushed, and by SIGINT and SIGTERM. SDL's own handler of those only marks a quit
+// for SDL's next look at its events, and a window at rest does not look until it is woken.
+class Wake {
+ public:
+  Wake() : ok_(::sem_init(&sem_, 0, 0) == 0) {}
+  ~Wake() {
+    if (ok_) ::sem_destroy(&sem_);
+  }
+  Wake(const Wake&) = delete;
+  Wake& operator=(const Wake&) = delete;
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  // Async-signal-safe.
+  void post() { ::sem_post(&sem_); }
+  void drain() {
+    while (::sem_trywait(&sem_) == 0) {
+    }
+  }
+  // True when posted within `ms` milliseconds (none: however long it takes).
+  bool wait(int ms) {
+    if (ms < 0) {
+      while (::sem_wait(&sem_) != 0) {
+        if (errno != EINTR) return false;
+      }
+      return true;
+    }
+    timespec until{};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      ++until.tv_sec;
+      until.tv_nsec -= 1000000000L;
+    }
+    while (::sem_clockwait(&sem_, CLOCK_MONOTONIC, &until) != 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+
+ private:
+  sem_t sem_{};
+  bool ok_ = false;
+};
+
+// The stop signals' handlers while a window waits on a Wake: SDL's handler, which marks the quit
+// (and puts itself back in place of ours), then ours again, then the wake. One window per process.
+constexpr std::array<int, 2> kStopSignals{SIGINT, SIGTERM};
+std::atomic<Wake*> g_signal_wake{nullptr};
+std::atomic<int> g_stop_signalled{0};
+std::array<struct sigaction, 2> g_sdl_handlers{};
+std::array<bool, 2> g_handled{};
+
+extern "C" void on_stop_signal(int number) {
+  const std::size_t k = number == SIGINT ? 0 : 1;
+  g_sdl_handlers[k].sa_handler(number);
+  struct sigaction ours {};
+  ours.sa_handler = on_stop_signal;
+  sigemptyset(&ours.sa_mask);
+  ours.sa_flags = SA_RESTART;
+  ::sigaction(number, &ours, nullptr);
+  g_stop_signalled.store(1);
+  if (Wake* wake = g_signal_wake.load()) wake->post();
+}
+
+// Puts on_stop_signal before SDL's handler of each stop signal. A signal SDL does not handle (one
+// ignored since the program started, or SDL told to leave signals alone) is left as it is: it
+// then ends the program by itself or not at all, as whoever started it asked.
+void handle_stop_signals(Wake& wake) {
+  g_signal_wake.store(&wake);
+  for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
+    struct sigaction before {};
+    if (::sigaction(kStopSignals[k], nullptr, &before) != 0) continue;
+    if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)
+      continue;
+    g_sdl_handlers[k] = before;
+    struct sigaction ours {};
+    ours.sa_handler = on_stop_signal;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    g_handled[k] = ::sigaction(kStopSignals[k], &ours, nullptr) == 0;
+  }
+}
+
+// SDL's handlers back in place, before SDL takes them away as it quits.
+void release_stop_signals() {
+  for (std::size_t k = 0; k < kStopSignals.size(); ++k) {
+    if (g_handled[k]) ::sigaction(kStopSignals[k], &g_sdl_handlers[k], nullptr);
+    g_handled[k] = false;
+  }
+  g_signal_wake.store(nullptr);
+}
+
+}  // namespace
 
 struct Window::State {
   SDL_Window* window = nullptr;
@@ -31,7 +135,8 @@ struct Window::State {
   std::optional<engine::Image> delivered;   // handed to the app in the next frame
   bool moving = true;                       // the last frame's FrameOutput
   std::optional<double> wake_at;
-  SDL_sem* pushed = nullptr;  // posted as an event is pushed, on drivers without events of their own
+  std::unique_ptr<Wake> pushed;  // on drivers without events of their own: posted as an event is
+                                 // pushed and by the stop signals
 
   ~State() {
     if (imgui != nullptr) {
@@ -42,15 +147,15 @@ struct Window::State {
     }
     if (gl != nullptr) SDL_GL_DeleteContext(gl);
     if (window != nullptr) SDL_DestroyWindow(window);
-    if (pushed != nullptr) {
-      SDL_DelEventWatch(post_pushed, pushed);
-      SDL_DestroySemaphore(pushed);
+    if (pushed) {
+      release_stop_signals();
+      SDL_DelEventWatch(post_pushed, pushed.get());
     }
     if (sdl_started) SDL_Quit();
   }
 
-  static int SDLCALL post_pushed(void* sem, SDL_Event*) {
-    SDL_SemPost(static_cast<SDL_sem*>(sem));
+  static int SDLCALL post_pushed(void* wake, SDL_Event*) {
+    static_cast<Wake*>(wake)->post();
     return 0;
   }
 };
@@ -121,12 +226,15 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
   SDL_GL_MakeCurrent(s->window, s->gl);
   SDL_GL_SetSwapInterval(1);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-  // Drawing off screen, every event is one the program pushed itself; a watch on the queue tells
-  // the waiting loop of it.
+  // Drawing off screen, every event is one the program pushed itself or a stop signal's quit; a
+  // watch on the queue and the signals' handlers tell the waiting loop of them.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (const std::string_view name = driver != nullptr ? driver : ""; name == "offscreen" || name == "dummy") {
-    s->pushed = SDL_CreateSemaphore(0);
-    if (s->pushed != nullptr) SDL_AddEventWatch(State::post_pushed, s->pushed);
+    if (auto wake = std::make_unique<Wake>(); wake->ok()) {
+      s->pushed = std::move(wake);
+      SDL_AddEventWatch(State::post_pushed, s->pushed.get());
+      handle_stop_signals(*s->pushed);
+    }
   }
 
   IMGUI_CHECKVERSION();
@@ -256,16 +364,17 @@ void wait_for_event(const Window::State& s) {
     if (!(left > 0.0)) return;
     timeout = static_cast<int>(std::min(std::ceil(left * 1000.0), 1.0e9));
   }
-  if (s.pushed == nullptr) {
+  if (!s.pushed) {
     SDL_WaitEventTimeout(nullptr, timeout);
     return;
   }
-  while (SDL_SemTryWait(s.pushed) == 0) {
-  }
+  s.pushed->drain();
+  // A stop signal is looked at after the drain, so that one coming at any time wakes the wait:
+  // its quit joins the queue as the next frame looks at SDL's events.
+  if (g_stop_signalled.exchange(0) != 0) return;
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-  const int woken =
-      timeout < 0 ? SDL_SemWait(s.pushed) : SDL_SemWaitTimeout(s.pushed, static_cast<Uint32>(timeout));
-  if (woken != 0) return;
+  if (!s.pushed->wait(timeout)) return;
+  if (g_stop_signalled.exchange(0) != 0) return;
   // The watch sees an event just before it joins the queue.
   for (int i = 0; i < 100 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); ++i) SDL_Delay(1);
 }

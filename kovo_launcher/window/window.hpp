@@ -15,7 +15,9 @@
 // draws nothing until an event comes or the time the app asked for is reached (a screenshot on its
 // way is always drawn at once). The desktop's drivers wait for their events in SDL; the offscreen
 // and dummy drivers have no events of their own (only what the program pushes), and there the
-// wait sleeps until an event is pushed, where SDL would look for one every millisecond.
+// wait sleeps until an event is pushed, where SDL would look for one every millisecond, or until
+// SIGINT or SIGTERM comes: SDL turns those into its quit event only when it next looks at its
+// events, so their handlers wake the wait too, and the window closes at once however idle.
 //
 // One Window per process at a time: it starts SDL's video and quits SDL when it goes.
 #pragma once

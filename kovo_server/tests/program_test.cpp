@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"NoArguments", {}, 1, kMissingDisc}, CommandLine{"Help", {"--help"}, 0, kUsage},
         CommandLine{"ShortHelpIgnoresTheRest", {"-h", "--nope"}, 0, kUsage},
         CommandLine{
-            "UnknownOptionTakesHelpAsItsValue", {"--nope", "--help"}, 1, problem("unknown option --nope")},
+            "UnknownOptionIsRefusedBeforeHelp", {"--nope", "--help"}, 1, problem("unknown option --nope")},
+        CommandLine{"UnknownOptionLastIsRefusedAsUnknown", {"--nope"}, 1, problem("unknown option --nope")},
+        CommandLine{"AWordIsNotAnOption",
+                    {"stray"},
+                    1,
+                    problem("stray is not an option: the disc image goes after --vexo2")},
         CommandLine{"HelpAfterAPort", {"--port", "7000", "--help"}, 0, kUsage},
         CommandLine{
             "FirstProblemWinsOverHelp", {"--port", "x", "--help"}, 1, problem("--port: not a number")},
@@ -68,25 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
             "TrustTakesNoValue", {"--trust-roster-mods", "--vexo2"}, 1, problem("--vexo2 needs a value")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What the server says first of a disc that did not open, after the path as typed.
+// What the server says first of a disc that is not the game's in good order, after the path as
+// typed.
 std::string disc_line(const std::string& path, Verdict verdict) {
-  return "kovo-server: --vexo2 " + path + ": " + std::string(kovo_assets::game_disc::message(verdict)) + "\n";
+  return "kovo-server: " + path + ": " + std::string(kovo_assets::game_disc::message(verdict)) + "\n";
 }
 
-TEST(ServerStartUp, AnImageThatDoesNotOpenIsShownAfterItsPath) {
+TEST(ServerStartUp, APathThatNamesNothingIsSaidNotToExist) {
   kovo_testkit::TempDir dir;
   const std::string path = (dir.path() / "absent.iso").string();
-  const auto opened = kovo_assets::iso::Iso::open(path);
-  ASSERT_FALSE(opened);
   const auto ran = run(KOVO_PROGRAM, {"--vexo2", path});
   EXPECT_EQ(ran.exit, 1);
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, disc_line(path, Verdict::NotAnImage) + "kovo-server: --vexo2 " + path + ": " +
-                         opened.error().to_string() + "\n");
+  EXPECT_EQ(ran.err, "kovo-server: " + path + ": That file doesn't exist.\n");
 }
 
 // Each file a user may give in place of the game's disc: first the line every program says of it,
-// then the reader's own words, and exit code 1.
+// then the reader's own words of it (when the check has them), and exit code 1.
 TEST(ServerStartUp, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
   kovo_testkit::TempDir dir;
   for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
@@ -94,25 +97,23 @@ TEST(ServerStartUp, AWrongDiscIsSaidFirstAsEveryProgramSaysIt) {
     const auto ran = run(KOVO_PROGRAM, {"--vexo2", path});
     EXPECT_EQ(ran.exit, 1) << wrong.what;
     EXPECT_EQ(ran.out, "") << wrong.what;
-    const std::string first = disc_line(path, wrong.verdict);
-    EXPECT_TRUE(ran.err.starts_with(first)) << wrong.what << "\n" << ran.err;
-    const std::string rest = ran.err.substr(std::min(first.size(), ran.err.size()));
-    EXPECT_TRUE(rest.starts_with("kovo-server: --vexo2 " + path + ": ")) << wrong.what << "\n" << ran.err;
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << wrong.what << "\n" << ran.err;
+    const std::string detail = kovo_assets::game_disc::examine(wrong.path).detail;
+    EXPECT_EQ(ran.err,
+              disc_line(path, wrong.verdict) + (detail.empty() ? "" : "kovo-server: " + detail + "\n"))
+        << wrong.what;
   }
 }
 
 TEST(ServerStartUp, DiscDataThatDoesNotReadIsShownAfterThePathAsTyped) {
   kovo_testkit::TempDir dir;
   kovo_testkit::IsoBuilder image;
-  image.add_file("/README", std::string_view("no game here"));
-  image.build().write(dir.path() / "other.iso");
-  const auto ran = run(KOVO_PROGRAM, {"--vexo2", (dir.path() / "." / "other.iso").string()});
+  image.add_file("/SKPX_408.73", std::string_view("exe"));
+  image.build().write(dir.path() / "bare.iso");
+  const auto ran = run(KOVO_PROGRAM, {"--vexo2", (dir.path() / "." / "bare.iso").string()});
   EXPECT_EQ(ran.exit, 1);
   EXPECT_EQ(ran.out, "");
-  const std::string typed = (dir.path() / "." / "other.iso").string();
-  EXPECT_EQ(ran.err, disc_line(typed, Verdict::NotTheGame) + "kovo-server: --vexo2 " + typed +
-                         ": the disc's animations: not found: /XF/XF000002\n");
+  const std::string typed = (dir.path() / "." / "bare.iso").string();
+  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + typed + ": the disc's animations: not found: /XF/XF000002\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kovo_assets/db/table.hpp"
 #include "testkit/db/db_tables.hpp"
@@ -120,7 +121,11 @@ std::vector<std::uint8_t> RosterFixture::disc() const {
   SampleDatabase db = SampleDatabase::make();
   db.players = players;
   db.teams = teams;
-  return db.disc();
+  IsoBuilder image;
+  db.add_to(image);
+  // The game's disc as far as the programs' disc check looks: a main executable of its own name.
+  image.add_file("/SKPX_408.73", std::string_view("a stand-in executable"));
+  return image.build().bytes;
 }
 
 // --- Raw roster bytes ---

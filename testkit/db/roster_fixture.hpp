@@ -36,7 +36,8 @@ struct RosterFixture {
 
   [[nodiscard]] std::vector<kovo_assets::db::Player> player_list() const;
   [[nodiscard]] std::vector<kovo_assets::db::Team> team_list() const;
-  // A disc image holding the sample database with these two tables in place of its own.
+  // A disc image holding the sample database with these two tables in place of its own, and a
+  // stand-in main executable (so that the programs' disc check takes it for the game's disc).
   [[nodiscard]] std::vector<std::uint8_t> disc() const;
 };
 

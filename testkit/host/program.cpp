@@ -20,6 +20,13 @@ pid_t start(const std::filesystem::path& program, const std::vector<std::string>
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid != 0) return pid;
+  // As a shell starts a command in the foreground: the stop signals at their default actions and
+  // nothing blocked, whatever the test program inherited (a run from a script in the background
+  // ignores SIGINT).
+  for (const int number : {SIGINT, SIGTERM}) ::signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   const int devnull = open("/dev/null", O_RDONLY);
   dup2(devnull, 0);
   dup2(out, 1);
@@ -132,10 +139,10 @@ Running::Running(const std::filesystem::path& program, const std::vector<std::st
 
 Running::~Running() {
   if (pid_ < 0) return;
-  kill(pid_, SIGKILL);
+  if (!status_) kill(pid_, SIGKILL);
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
-  waitpid(pid_, nullptr, 0);
+  if (!status_) waitpid(pid_, nullptr, 0);
 }
 
 std::optional<std::string> Running::line(std::chrono::milliseconds wait) {
@@ -146,7 +153,23 @@ std::optional<std::string> Running::err_line(std::chrono::milliseconds wait) {
   return next_line(err_, err_pending_, wait);
 }
 
-void Running::signal(int number) const { kill(pid_, number); }
+void Running::signal(int number) const {
+  if (!status_) kill(pid_, number);
+}
+
+bool Running::ends_within(std::chrono::milliseconds wait) {
+  if (status_) return true;
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (true) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = status;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    usleep(2000);
+  }
+}
 
 Ran Running::finish() {
   Ran ran;
@@ -155,8 +178,13 @@ Ran Running::finish() {
   ran.err = std::move(err_pending_);
   err_pending_.clear();
   drain(out_, err_, ran.out, ran.err);
-  ran.exit = exit_code(pid_);
+  if (status_) {
+    ran.exit = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+  } else {
+    ran.exit = exit_code(pid_);
+  }
   pid_ = -1;
+  status_.reset();
   return ran;
 }
 

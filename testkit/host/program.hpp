@@ -1,6 +1,7 @@
 // Runs a program the way a user's shell would, for the tests of the programs: standard input
 // from /dev/null, standard output and standard error apart (each a pipe, or standard error a
-// pseudo-terminal), environment variables set or removed for the run.
+// pseudo-terminal), environment variables set or removed for the run, SIGINT and SIGTERM at their
+// default actions.
 //
 // run() waits for the program and gives all it printed and its exit code. Running starts it and
 // reads its output (or its error stream) line by line while it runs (for a server), sends it
@@ -51,11 +52,14 @@ class Running {
   void signal(int number) const;
   // The program's process id (for a look at its /proc entry while it runs).
   [[nodiscard]] pid_t pid() const { return pid_; }
+  // Whether the program has ended, waiting for it at most `wait` (finish then gives its exit).
+  [[nodiscard]] bool ends_within(std::chrono::milliseconds wait);
   // Waits for the end; the rest of both streams and the exit code.
   Ran finish();
 
  private:
   pid_t pid_ = -1;
+  std::optional<int> status_;  // the wait status, once ends_within saw the end
   int out_ = -1;
   int err_ = -1;
   std::string pending_;

@@ -42,6 +42,7 @@ std::vector<WrongDisc> write_wrong_discs(const std::filesystem::path& folder) {
   gamecube.file("XF/Player.VIV", std::vector<std::uint8_t>(256, 7));
   write_bytes(add("a GameCube disc image", "gamecube.iso", Verdict::GameCube), gamecube.build().bytes);
   std::filesystem::create_directory(add("a folder", "folder.iso", Verdict::NotAnImage));
+  (void)add("a path that names nothing", "nothing.iso", Verdict::Missing);
   std::vector<std::uint8_t> game = SamplePrimaryDisc::make().image();
   game.resize(game.size() / 3);
   write_bytes(add("the game's disc cut short", "cut.iso", Verdict::Damaged), game);

@@ -7,6 +7,7 @@
 //   "random bytes"              70,000 bytes of a fixed generator                NotAnImage
 //   "a GameCube disc image"     a plain GameCube disc of one file                GameCube
 //   "a folder"                  an empty folder                                  NotAnImage
+//   "a path that names nothing" nothing is written there                         Missing
 //   "the game's disc cut short" the sample disc (SamplePrimaryDisc::make) cut    Damaged
 //                               after its first third: its directory stays whole
 #pragma once

@@ -5,6 +5,7 @@
 #include "engine/app/log.hpp"
 #include "engine/app/time.hpp"
 #include "engine/ecs/state.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
@@ -40,13 +41,11 @@ void run(engine::World& world, engine::Local<std::optional<double>> built) {
   if (!menus.credits || menus.credits->variant != variant || !*built) {
     Roll roll;
     roll.variant = variant;
+    // A disc without its credits warns once, however often the page opens.
     if (auto* disc = world.find_resource<setup::Disc>()) {
-      auto file = disc->iso.read(kFile);
-      if (file) {
+      if (auto file = misses::read_once(world.find_resource<misses::Misses>(), "credits", "", kFile,
+                                        [&] { return disc->iso.read(kFile); }))
         roll.rows = rows_of(*file, variant);
-      } else {
-        engine::log::warn("credits", "{}: {}", kFile, file.error().to_string());
-      }
     }
     menus.credits = std::move(roll);
     *built = now;
@@ -66,6 +65,7 @@ void run(engine::World& world, engine::Local<std::optional<double>> built) {
 }
 
 void CreditsPlugin::build(engine::App& app) {
+  app.insert_resource_if_absent(misses::Misses{});
   app.add_systems(engine::Update, engine::system(run).run_if(engine::in_state(Screen::Menu)));
 }
 

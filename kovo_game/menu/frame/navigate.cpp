@@ -18,6 +18,7 @@
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/pages/career/map_view.hpp"
 #include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
 
 namespace kovo_game::menu {
 
@@ -208,19 +209,69 @@ bool own_grid(const Page& page) {
   }
 }
 
+// The pages whose cursor walks the rows of their item list (each of those rows one the cursor
+// may stand on); the others move it over grids, steps or seats of their own.
+bool walks_its_list(const Page& page) {
+  if (own_grid(page)) return false;
+  switch (page.kind) {
+    case K::JoinTeam:
+    case K::School:
+    case K::EnterNames:
+    case K::ChooseSides:
+    case K::ChoosePlayers:
+    case K::CareerTeam:
+    case K::TeamWizard:
+    case K::LeagueChallenge:
+    case K::LeagueRegion:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Whether the cursor may stand on row `row` of the top page's `count` rows: a row of the list
+// and, on Choose Court, a court of the disc's table or Random Select, not a slot the table
+// leaves empty (a cursor there would show no court and lead nowhere).
+bool row_exists(const Nav& nav, std::uint64_t row, std::size_t count) {
+  if (row >= count) return false;
+  if (nav.menus.top().page.is(K::ChooseCourt)) return choosecourt::row_holds(nav.disc.courts.size(), row);
+  return true;
+}
+
+// The top page's cursor on a row that exists: where it stands on none (a page opened on a row
+// its list lacks), on the first that does.
+void settle_cursor(Nav& nav) {
+  if (!walks_its_list(nav.menus.top().page)) return;
+  const std::size_t count = item_count(nav);
+  Entry& top = nav.menus.top();
+  if (count == 0 || row_exists(nav, top.cursor, count)) return;
+  for (std::uint64_t row = 0; row < count; ++row) {
+    if (row_exists(nav, row, count)) {
+      top.cursor = row;
+      return;
+    }
+  }
+}
+
 // Step 18's cursor move: up and down are both worked out from the cursor the frame began with,
-// and down's answer wins (the console read up, then down from where up had left it).
+// and down's answer wins (the console read up, then down from where up had left it). A step
+// that lands on a row that does not exist goes on in its direction to the next that does.
 void list_step(Nav& nav, std::size_t count, bool up, bool down) {
   if (count == 0 || (!up && !down)) return;
   Entry& top = nav.menus.top();
   const std::uint64_t from = top.cursor;
   const auto screen = list_layout_screen(top.page);
-  const auto step = [&](int direction) -> std::uint64_t {
+  const auto step_from = [&](std::uint64_t at, int direction) -> std::uint64_t {
     if (screen) {
-      if (auto to = layout_step(nav.look, *screen, from, count, direction)) return *to;
+      if (auto to = layout_step(nav.look, *screen, at, count, direction)) return *to;
     }
-    const std::uint64_t c = from % count;
+    const std::uint64_t c = at % count;
     return direction == look::kStepUp ? (c + count - 1) % count : (c + 1) % count;
+  };
+  const auto step = [&](int direction) -> std::uint64_t {
+    std::uint64_t to = step_from(from, direction);
+    for (std::size_t k = 0; k < count && !row_exists(nav, to, count); ++k) to = step_from(to, direction);
+    return row_exists(nav, to, count) ? to : from;
   };
   std::uint64_t to = from;
   if (up) to = step(look::kStepUp);
@@ -400,7 +451,7 @@ void navigate_frame(Nav& nav, const card::Card& card) {
           menus.pick_finished = true;
         } else {
           menus.random_court.reset();
-          menus.stack.push_back(Entry{Page(K::ChooseCourt), 6});
+          menus.stack.push_back(Entry{Page(K::ChooseCourt), choosecourt::first_row(nav.disc.courts.size())});
         }
         return;
     }
@@ -410,7 +461,8 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     users_navigate(in, menus, nav.setup, nav.save, nav.disc, nav.typing, nav.cheats);
     return;
   }
-  // Step 14.
+  // Step 14 (the cursor first put on a row that exists).
+  settle_cursor(nav);
   const std::size_t count = item_count(nav);
   // Step 15.
   switch (page.kind) {
@@ -540,6 +592,8 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
           typing.online_form ? typing.online_form.get() : nullptr,
           typing.outside ? typing.outside.get() : nullptr};
   navigate_frame(nav, *card);
+  // A page the frame opened is drawn this frame: its cursor on a row that exists first.
+  settle_cursor(nav);
 }
 
 // -- The exit question ------------------------------------------------------------------------------

@@ -238,16 +238,13 @@ std::optional<rewards_view::CardPicture> cut_card(
   return out;
 }
 
-void read_sheets(std::optional<std::vector<kovo_assets::ssh::Sheet>>& cache, kovo_assets::iso::Iso& iso,
-                 std::string_view path) {
+// A sheet file that cannot be read leaves its cards unshown; it is warned of once and not read
+// again (the disc's misses), however often the page asks for a card.
+void read_sheets(std::optional<std::vector<kovo_assets::ssh::Sheet>>& cache, setup::Disc& disc,
+                 misses::Misses* misses, std::string_view path) {
   if (cache) return;
-  auto sheets = kovo_assets::fe::read(iso, path);
-  // A sheet file that cannot be read leaves the card unshown; the next rebuild tries again.
-  if (!sheets) {
-    engine::log::warn("menu", "reward cards: {}: {}", path, sheets.error().to_string());
-    return;
-  }
-  cache = std::move(*sheets);
+  cache = misses::read_once(misses, "menu", "reward cards", path,
+                            [&] { return kovo_assets::fe::read(disc.iso, path); });
 }
 
 }  // namespace
@@ -256,7 +253,7 @@ void reward_card_picture(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc
                          engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
                          engine::ResMut<engine::Assets<engine::Image>> images,
                          engine::ResMut<rewards_view::BigCard> big, engine::ResMut<rewards_view::Turn> turn,
-                         engine::Local<CardSheets> sheets) {
+                         engine::Local<CardSheets> sheets, engine::OptResMut<misses::Misses> misses) {
   // Read through the bypass first, so that an unchanged frame marks nothing changed.
   const Menus& seen = menus.bypass_change_detection();
   const Page& page = seen.top().page;
@@ -268,22 +265,24 @@ void reward_card_picture(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc
     }
     if (card) {
       const std::size_t front = rewards_view::front_picture(*card);
-      const auto& shown = big.bypass_change_detection().card;
-      if (!shown || shown->picture != front) {
+      if (sheets->made != front) {
         clear_big_card(*menus, *big, *turn);
-        kovo_assets::iso::Iso& iso = disc->iso;
-        read_sheets(sheets->fronts, iso, kCardFronts);
-        read_sheets(sheets->backs, iso, kCardBacks);
+        misses::Misses* missed = misses ? misses.get() : nullptr;
+        read_sheets(sheets->fronts, *disc, missed, kCardFronts);
+        read_sheets(sheets->backs, *disc, missed, kCardBacks);
         big->card = cut_card(sheets->fronts, front, *images);
         if (const auto back = rewards_view::back_picture(*card))
           turn->back = cut_card(sheets->backs, *back, *images);
+        sheets->made = front;
       }
-    } else if (big.bypass_change_detection().card) {
-      clear_big_card(*menus, *big, *turn);
+    } else {
+      sheets->made.reset();
+      if (big.bypass_change_detection().card) clear_big_card(*menus, *big, *turn);
     }
   } else {
     sheets->fronts.reset();
     sheets->backs.reset();
+    sheets->made.reset();
     if (big.bypass_change_detection().card) clear_big_card(*menus, *big, *turn);
   }
   // The flip, whatever the page; written only while something moves or was asked for.
@@ -381,6 +380,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(look::Labels{});
   app.insert_resource_if_absent(movie::FilmRoom{});
   app.insert_resource_if_absent(rewards_view::BigCard{});
+  app.insert_resource_if_absent(misses::Misses{});
   app.insert_resource_if_absent(rewards_view::Turn{});
   app.insert_resource_if_absent(ScreenRecord{});
   app.insert_resource_if_absent(transition::Transition{});

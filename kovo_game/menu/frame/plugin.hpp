@@ -29,6 +29,7 @@
 #include "engine/ecs/system.hpp"
 #include "kovo_assets/art/ssh.hpp"
 #include "kovo_game/data/cheats.hpp"
+#include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"
@@ -94,6 +95,9 @@ struct ScreenRecord {
 struct CardSheets {
   std::optional<std::vector<kovo_assets::ssh::Sheet>> fronts;
   std::optional<std::vector<kovo_assets::ssh::Sheet>> backs;
+  // The front picture last made into the big card, shown or not: a card whose picture cannot be
+  // had is not remade every frame.
+  std::optional<std::size_t> made;
 };
 inline constexpr std::string_view kCardFronts = "/FE/XAFERWD.BIN";
 inline constexpr std::string_view kCardBacks = "/FE/XARWDBK.BIN";
@@ -104,7 +108,7 @@ void reward_card_picture(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc
                          engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
                          engine::ResMut<engine::Assets<engine::Image>> images,
                          engine::ResMut<rewards_view::BigCard> big, engine::ResMut<rewards_view::Turn> turn,
-                         engine::Local<CardSheets> sheets);
+                         engine::Local<CardSheets> sheets, engine::OptResMut<misses::Misses> misses);
 
 // The page whose screen counts for changes: the top page, or the page under a question box.
 [[nodiscard]] const Page& screen_page(const Stack& stack);

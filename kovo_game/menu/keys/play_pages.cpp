@@ -251,10 +251,13 @@ void play_left_right(Nav& nav, int direction) {
   Menus& menus = nav.menus;
   Entry& top = menus.top();
   if (top.page.is(K::ChooseCourt)) {
+    // A step onto a slot the court table leaves empty goes on in its direction.
     const std::size_t count = item_count(nav);
-    if (auto to =
-            layout_step(nav.look, 33, top.cursor, count, direction > 0 ? look::kStepRight : look::kStepLeft))
-      top.cursor = *to;
+    const int way = direction > 0 ? look::kStepRight : look::kStepLeft;
+    std::optional<std::uint64_t> to = layout_step(nav.look, 33, top.cursor, count, way);
+    for (std::size_t k = 0; k < count && to && !choosecourt::row_holds(nav.disc.courts.size(), *to); ++k)
+      to = layout_step(nav.look, 33, *to, count, way);
+    if (to && choosecourt::row_holds(nav.disc.courts.size(), *to)) top.cursor = *to;
   } else if (top.page.is(K::OnlineMenu)) {
     online_left_right(nav, direction);
   } else if (top.page.is(K::MyRules)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
 
 namespace kovo_game::menu {
 
@@ -61,7 +62,7 @@ void Menus::begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup,
     push_choose_team(*this, disc, save.story, setup.teams[first], first);
   } else {
     random_court.reset();
-    stack.push_back(Entry{Page(PageKind::ChooseCourt), 6});
+    stack.push_back(Entry{Page(PageKind::ChooseCourt), choosecourt::first_row(disc.courts.size())});
   }
 }
 

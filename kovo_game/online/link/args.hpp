@@ -20,6 +20,9 @@ struct OnlineArgs {
   bool ready = false;
   bool bot = false;
   bool watch = false;
+  // Hosting for this network or this machine alone: the router (UPnP) and the STUN server are
+  // not asked (as with `bot`).
+  bool local = false;
   std::uint8_t players = 6;  // 2 (one a side) or 6
 
   // The defaults: the player's name from USERNAME, else USER (unset, empty or not UTF-8 counts

@@ -175,7 +175,10 @@ tl::expected<Online, std::string> Online::make(const OnlineArgs& args, const ros
   online.join.disc = disc->fingerprint();
   online.creator = args.create || args.host.has_value();
   if (online.host_port) {
-    if (!args.bot) online.reach = reach::Reach::start(*online.host_port, online.local_ip, outside.net());
+    // A game the computer plays, or one hosted for this network alone, asks the world outside
+    // nothing: neither the router nor the STUN server.
+    if (!args.bot && !args.local)
+      online.reach = reach::Reach::start(*online.host_port, online.local_ip, outside.net());
     if (auto announcer = netplay::lan::Announcer::make(outside.beacon_to))
       online.announcer = std::make_shared<netplay::lan::Announcer>(std::move(*announcer));
   }

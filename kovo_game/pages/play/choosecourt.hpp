@@ -6,6 +6,7 @@
 // picture and 13 row 10's while that court is locked.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,6 +24,16 @@ namespace kovo_game::choosecourt {
 
 inline constexpr std::size_t kCourtRows = 11;
 inline constexpr std::size_t kRandomRow = 11;
+
+// Whether the cursor may stand on `row` with `courts` rows in the disc's court table: a court's
+// row, or Random Select (not a slot the table leaves empty).
+[[nodiscard]] constexpr bool row_holds(std::size_t courts, std::uint64_t row) {
+  return row == kRandomRow || row < std::min(courts, kCourtRows);
+}
+// The row the page opens on. The console opened it on row 6 whatever its table held; a table of
+// fewer courts would leave the cursor on an empty slot, where Enter does nothing: the first
+// court then.
+[[nodiscard]] constexpr std::uint64_t first_row(std::size_t courts) { return row_holds(courts, 6) ? 6 : 0; }
 
 // Whether the court of a row may be played (the rewards' open-court rule); Random Select always.
 [[nodiscard]] bool open(const story::Story& story, const setup::Disc& disc, std::size_t row);

@@ -29,7 +29,8 @@ std::vector<std::string> OnlineForm::rows() const {
   for (const Row& row : row_list(lan.size(), lan_index)) {
     switch (row.kind) {
       case Row::Kind::Host:
-        out.emplace_back(row.value == 2 ? "Host 1 vs 1" : "Host 3 vs 3");
+        out.emplace_back(std::string(row.value == 2 ? "Host 1 vs 1" : "Host 3 vs 3") +
+                         (local ? ": This Network" : ""));
         break;
       case Row::Kind::Lan:
         out.emplace_back("Join On Network");
@@ -60,7 +61,11 @@ std::string OnlineForm::help(std::size_t i) const {
   const Row r = row(i);
   switch (r.kind) {
     case Row::Kind::Host:
-      return r.value == 2 ? "Play one other person online." : "Up to six people, three a side.";
+      if (local)
+        return r.value == 2 ? "Play one other person on this network. Left/Right: online."
+                            : "Up to six on this network, three a side. Left/Right: online.";
+      return r.value == 2 ? "Play one other person online. Left/Right: this network alone."
+                          : "Up to six people, three a side. Left/Right: this network alone.";
     case Row::Kind::Lan: {
       const auto& beacon = lan[r.value].second;
       return fmt::format("{}'s {}, {} of {} in.{}", beacon.host, beacon.capacity < 3 ? "1 vs 1" : "3 vs 3",
@@ -90,6 +95,8 @@ void OnlineForm::step(std::size_t i, int delta) {
     lan_index = static_cast<std::size_t>(next < 0 ? next + n : next);
   } else if (r.kind == Row::Kind::Watch) {
     watch = !watch;
+  } else if (r.kind == Row::Kind::Host) {
+    local = !local;
   }
 }
 
@@ -99,6 +106,7 @@ OnlineArgs OnlineForm::args(bool host) const {
   if (host) {
     out.host = kDefaultPort;
     out.side = side.value_or(0);
+    out.local = local;
   } else {
     std::string target = typed;
     // A code that a LAN host announces joins the address the host was heard from.

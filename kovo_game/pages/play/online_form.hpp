@@ -35,6 +35,7 @@ struct OnlineForm {
   std::optional<std::uint8_t> side;
   bool hosting = false;  // a Host row was chosen; the player picks the match next
   bool watch = false;
+  bool local = false;     // hosting for this network alone (OnlineArgs::local)
   bool answered = false;  // the match browser has answered
   std::uint8_t players = 6;
 
@@ -45,7 +46,8 @@ struct OnlineForm {
   // Past the end: Host with 2 players.
   [[nodiscard]] Row row(std::size_t i) const;
   [[nodiscard]] std::string help(std::size_t i) const;
-  // Left and right step by -1 and +1: the LAN row walks the list round, the watch row flips.
+  // Left and right step by -1 and +1: the LAN row walks the list round, the watch row flips, and
+  // either Host row flips hosting for this network alone ("Host 1 vs 1: This Network").
   void step(std::size_t i, int delta);
   [[nodiscard]] OnlineArgs args(bool hosting) const;
   // Joining LAN entry i; none past the end of the list.
