@@ -14,7 +14,10 @@
 // scans: bsr takes four cycles on the baseline processor, lzcnt one on those of the x86-64-v3
 // level (2013 on). So there the loop is built twice and the loader picks the build for the
 // processor it runs on. Integer work only: both builds give the same bytes.
-#if defined(__x86_64__) && defined(__ELF__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+// Clang does not multiversion a flattened function; its inliner takes the helpers all the same.
+#define KOVO_LZARI_RUN [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#elif defined(__x86_64__) && defined(__ELF__)
 #define KOVO_LZARI_RUN [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KOVO_LZARI_RUN [[gnu::flatten]]

@@ -6,7 +6,10 @@
 // The copies are stores of whole 16- or 32-byte chunks. Processors of the x86-64-v3 level (2013
 // on) store 32 bytes at once, so there the unpacking loop is built twice and the loader picks the
 // build for the processor it runs on; both give the same bytes.
-#if defined(__x86_64__) && defined(__ELF__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+// Clang does not multiversion a flattened function; its inliner takes the helpers all the same.
+#define KOVO_REFPACK_RUN [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#elif defined(__x86_64__) && defined(__ELF__)
 #define KOVO_REFPACK_RUN [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KOVO_REFPACK_RUN [[gnu::flatten]]
