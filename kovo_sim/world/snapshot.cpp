@@ -1,94 +1,8 @@
-// The world's snapshot: the 62 items in their fixed order (World::fields lists them), the reader's
-// checks, the checksum.
-//
-//  #  item                      written as
-//  1  tick                      uv
-//  2  hoop 0                    f32x3 centre, f32 radius
-//  3  hoop 1                    as 2
-//  4  players                   count (<= 64), player records
-//  5  ball                      ball section
-//  6  rules                     rules section
-//  7  goal scores, catch-up     four uv: score 0, score 1, catch-up low, catch-up high
-//  8  update order              six bytes
-//  9  teams                     team record 0, team record 1
-// 10  possession                uv
-// 11  shot clock                f32
-// 12  restart                   tag 0 live; 1 countdown: f32 clock, uv team; 2 over: uv winner
-// 13  game phase                six zz
-// 14  events                    count (<= 256), event records
-// 15  player pair               tag (any non-zero is present), two uv
-// 16  stick latches             two flags
-// 17  rims                      rim record 0, rim record 1
-// 18  rim rigs                  per rig four offsets (f32x3), then four rotations (4 f32)
-// 19  pass wind-up              tag; uv passer, uv receiver, style, tick, row, f32x2 aim, lob, f32
-// 20  catch                     tag; uv catcher, uv hold-until, row, mark, uv start
-// 21  turbo taps                count (<= 64), per player four uv of tick + 1 (wrapping)
-// 22  generator                 six words, 4 bytes each, word 0 first
-// 23  last inputs               count (<= 64), packed inputs
-// 24  gait profiles             tag; the profile list
-// 25  staged players            tag; count (<= 6) f32s, count (<= 6) f32s
-// 26  variety                   17 bytes "BVV" 1 and 13 masks, no count
-// 27  staged sequence           tag; blob (<= 1024) "BVQ"
-// 28  combo chain               combo section
-// 29  assister                  tag; uv player, uv timer (<= 65535)
-// 30  pump-fake watch           count (<= 64), flags
-// 31  pump-fake tick and count, shot-clock side: three zz
-// 32  shot-clock flags          four flags
-// 33  lesson                    0 off, else value + 1 (1 or 2) then the kind byte
-// 34  story weight              tag (the word is 1); f32
-// 35  marker pair               two zz
-// 36  opening toss              0 none; 1 waiting, uv countdown (<= 65535); 2 tossed
-// 37  tip-off words             three uv: rolls, winner as 32-bit words
-// 38  tip-off jumps, first pass, dead ball: four bytes 0 or 1
-// 39  last scorer               zz, -1 none
-// 40  celebrated                flag
-// 41  libc word                 uv (< 2^32)
-// 42  state byte                byte
-// 43  contacts                  six pairs of zz: index, count
-// 44  AI state                  blob (<= 1048576)
-// 45  meter clock               byte (< 3)
-// 46  box score                 statistics section
-// 47  last trick script         byte
-// 48  catching                  tag; uv player, row, run, clip, flag, f32x2, zz (-1 none), two
-//                               flags, lower clip (tag; uv clip, f32, f32)
-// 49  spot run count and spot   byte, f32x2
-// 50  spot run receiver         zz, -1 none
-// 51  spot run steer            tag; uv player, zz direction, zz magnitude
-// 52  pass-out                  tag; uv passer, kind, target (tag; uv), f32x3, hand (tag; f32x3,
-//                               zz), released flag, zz countdown (-1 none)
-// 53  held anchor               tag; uv player, f32x3
-// 54  turbo pools               six f32
-// 55  turbo owners and persons  one flag pair per player, no count
-// 56  side pad flags            two flags
-// 57  side pads                 two packed inputs (a zero input where a side has none)
-// 58  frozen receiver           tag; uv player, u16 move word, u16 aim word
-// 59  control tables            tag; count (<= 64) f32x2, then f32x3
-// 60  special-move task         tag; mode byte, state byte, zz wait
-// 61  staged start              tag; blob (<= 1024) "BVQ", wait byte
-// 62  extras                    the world's fields the items above have no place for, then a
-//                               count (the players) and each player's extras:
-//       restart hold              flag
-//       restart clock             f32, outside restart state 1
-//       restart team              uv, in restart state 0
-//       story weight              while item 34 holds none: uv word (not 1), f32 weight
-//       possession changed        byte
-//       holder flag               byte
-//       fresh press               flag
-//       dribble falling           byte
-//       rules                     goal detail byte (goal 0, 1) or target zz (goal 2), uv set-up
-//                                 word, set-up byte (item 6 keeps the rest)
-//       box score pass bonus      flag
-//       held anchor bits          uv, while item 53 holds an anchor
-//       team numbers              two u16, little-endian: home's and away's team table indexes
-//       players                   count (read as given; one that is not the player count is
-//                                 refused after the left-over check, as items 21 and 23 are),
-//                                 then per counted player: press latch flag, press window uv,
-//                                 script limit uv, move busy flag, clip 704 byte, attribute
-//                                 byte, left-handed flag, the gait channel's carried clip (tag;
-//                                 uv clip, f32), the flight's leap contact and shove flags,
-//                                 knock mask and count bytes, leap frames and elapsed uv; a
-//                                 trick's knock and landed flags and victim byte (255 none), a
-//                                 reaction's shove flag
+// The world's snapshot: after the magic and the version, the World's fields in the order of its
+// field list below, which is the snapshot's item table: each item's number, its fields and the kind
+// each is stored as (a record's own layout is its field list, a section's its codec in
+// kovo_sim/snapshot/). Then the items that are more than one field in one encoding, the reader's
+// checks and the checksum.
 //
 // Where the World's fields live besides their items: `meter_clock` (45) is the restart's
 // back-court mark, `control_tables` (59) the tick's start positions and ball point, the ball's
@@ -110,6 +24,193 @@
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
+
+// The items that are more than one field in one encoding (or one field in an encoding of their
+// own), as the item table names them.
+namespace items {
+using snapshot::Reader;
+using snapshot::Writer;
+// Item 12: tag 0 live play; 1 the countdown: f32 clock, uv team; 2 over: uv winner ("bad phase {}").
+struct Restart {
+  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
+};
+// Item 22: the generator's six words, 4 bytes each, word 0 first.
+struct Generator {
+  void write(Writer& w, const rng::Rng& generator) const;
+  [[nodiscard]] Result<void> read(Reader& r, rng::Rng& generator) const;
+};
+// Item 24: tag ("bad gait profiles flag {}"), then the profile list; a world read back holds a gait
+// table with only its profiles.
+struct GaitProfiles {
+  void write(Writer& w, const std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
+  [[nodiscard]] Result<void> read(Reader& r,
+                                  std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
+};
+// Item 33: 0 off, else the value + 1 (1 or 2; "bad lesson flag {}" above), then the kind byte.
+struct LessonItem {
+  void write(Writer& w, const Lesson& lesson) const;
+  [[nodiscard]] Result<void> read(Reader& r, Lesson& lesson) const;
+};
+// Item 34: tag ("bad scenario flag {}") for word 1, then the weight.
+struct StoryWeightItem {
+  void write(Writer& w, const StoryWeight& weight) const;
+  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
+};
+// Item 36: 0 none; 1 waiting, uv countdown (at most 65535); 2 tossed ("bad opening toss {}").
+struct TossItem {
+  void write(Writer& w, const Toss& toss) const;
+  [[nodiscard]] Result<void> read(Reader& r, Toss& toss) const;
+};
+// Item 44: the AI state's bytes in a blob of at most 1048576.
+struct AiBlob {
+  void write(Writer& w, const ai::State& state) const;
+  [[nodiscard]] Result<void> read(Reader& r, ai::State& state) const;
+};
+// Item 55: one flag pair (turbo owner, person) per player, no count: as many as the players read.
+struct OwnersAndPersons {
+  void write(Writer& w, const std::vector<std::uint8_t>& owners,
+             const std::vector<std::uint8_t>& persons) const;
+  [[nodiscard]] Result<void> read(Reader& r, const World& world, std::vector<std::uint8_t>& owners,
+                                  std::vector<std::uint8_t>& persons) const;
+};
+// Items 56 and 57: the two pads' flags, then both pads (a zero input where a side has none).
+struct SidePads {
+  void write(Writer& w, const std::array<std::optional<input::Input>, 2>& pads) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::array<std::optional<input::Input>, 2>& pads) const;
+};
+// Item 61: tag ("bad staged start flag {}"), then the sequence and its wait byte.
+struct StagedStart {
+  void write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start,
+                                  std::uint8_t& wait) const;
+};
+// Item 62's parts. The restart clock outside restart state 1 (f32) and the team in state 0 (uv).
+struct RestartRest {
+  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
+};
+// The story weight's word (not 1: "bad scenario word") and weight while item 34 holds neither.
+struct StoryWeightRest {
+  void write(Writer& w, const StoryWeight& weight) const;
+  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
+};
+// The rules' values the rules section has no place for: the goal detail outside goal 2 (byte),
+// the target in goal 2 (zz), the set-up word (uv) and byte.
+struct RulesRest {
+  void write(Writer& w, const rules::Rules& rules) const;
+  [[nodiscard]] Result<void> read(Reader& r, rules::Rules& rules) const;
+};
+// The held anchor's extras while there is one.
+struct AnchorRest {
+  void write(Writer& w, const std::optional<HeldAnchor>& anchor) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::optional<HeldAnchor>& anchor) const;
+};
+// A count that must be the player count ("per-player lists differ in length"), then each
+// player's extras.
+struct PlayerExtras {
+  void write(Writer& w, const std::vector<body::player::Player>& players) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::vector<body::player::Player>& players) const;
+};
+}  // namespace items
+
+// The item table: every field once, in the order the snapshot stores its items; the fields it does
+// not store come last.
+template <class V>
+void World::fields(V& v) {
+  using namespace field_kinds;
+  using fields::field;
+  v(field("tick", &World::tick), Uv{});                                    // 1 the tick
+  v(field("hoops", &World::hoops), Each<Rec>{});                           // 2, 3 the hoops
+  v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});  // 4 the players (at most 64)
+  v(field("ball", &World::ball), Rec{});                                   // 5 the ball
+  v(field("rules", &World::rules), Sec{});                                 // 6 the rules
+  v(field("goal_scores", &World::goal_scores), Each<Uv>{});  // 7 the goal scores, then the catch-up pair
+  v(field("catch_up_low", &World::catch_up_low), Uv{});
+  v(field("catch_up_high", &World::catch_up_high), Uv{});
+  v(field("update_order", &World::update_order), Each<Byte>{});  // 8 the update order
+  v(field("teams", &World::teams), Each<Rec>{});                 // 9 the teams
+  v(field("possession", &World::possession), Uv{});              // 10 possession
+  v(field("shot_clock", &World::shot_clock), F32{});             // 11 the shot clock
+  v.joint(items::Restart{}, field("restart", &World::restart), field("restart_clock", &World::restart_clock),
+          field("restart_team", &World::restart_team));                 // 12 the restart
+  v(field("phase", &World::phase), Rec{});                              // 13 the game phase
+  v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});  // 14 the events (at most 256)
+  v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});        // 15 the player pair
+  v(field("stick_latch", &World::stick_latch), Each<Flag>{});           // 16 the stick latches
+  v(field("rims", &World::rims), Each<Rec>{});                          // 17 the rims
+  v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                  // 18 the rim rigs
+  v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});  // 19 the pass wind-up
+  v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                  // 20 the catch
+  v(field("turbo_taps", &World::turbo_taps),
+    List<Each<PlusOne>>{snapshot::kMaxPlayers});                                   // 21 the turbo taps
+  v(field("generator", &World::generator), items::Generator{});                    // 22 the generator
+  v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});  // 23 the last inputs
+  v(field("gait", &World::gait), items::GaitProfiles{});                           // 24 the gait profiles
+  v(field("staged_config", &World::staged_config), Sec{});                         // 25 the staged players
+  v(field("staged.variety", &World::staged, &Staged::variety), Sec{});             // 26 the variety
+  v(field("staged.sequence", &World::staged, &Staged::sequence),
+    Opt<Sec>{"bad staged sequence flag {}"});                              // 27 the staged sequence
+  v(field("combo", &World::combo), Sec{});                                 // 28 the combo chain
+  v(field("assister", &World::assister), Opt<Rec>{"bad assist flag {}"});  // 29 the assister
+  v(field("pump_fake_watch", &World::pump_fake_watch),
+    List<Flag>{snapshot::kMaxPlayers});  // 30 the pump-fake watch
+  v(field("pump_fake_tick", &World::pump_fake_tick),
+    Zz{});  // 31 the pump-fake tick and count, the shot-clock side
+  v(field("pump_fake_count", &World::pump_fake_count), Zz{});
+  v(field("shot_clock_side", &World::shot_clock_side), Zz{});
+  v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});      // 32 the shot-clock flags
+  v(field("lesson", &World::lesson), items::LessonItem{});                   // 33 the lesson
+  v(field("story_weight", &World::story_weight), items::StoryWeightItem{});  // 34 the story weight
+  v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});             // 35 the marker pair
+  v(field("toss", &World::toss), items::TossItem{});                         // 36 the opening toss
+  v(field("tip_off", &World::tip_off), Rec{});  // 37, 38 the tip-off, then the first pass and dead ball
+  v(field("first_pass", &World::first_pass), TagFlag{"bad first pass flag {}"});
+  v(field("dead_ball", &World::dead_ball), TagFlag{"bad dead ball flag {}"});
+  v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});           // 39 the last scorer
+  v(field("celebrated", &World::celebrated), Flag{});                                   // 40 celebrated
+  v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});  // 41 the libc word
+  v(field("state_byte", &World::state_byte), Byte{});                                   // 42 the state byte
+  v.joint(Interleaved<Zz, Zz>{}, field("contacts.index", &World::contacts, &Contacts::index),
+          field("contacts.count", &World::contacts, &Contacts::count));              // 43 the contacts
+  v(field("ai", &World::ai), items::AiBlob{});                                       // 44 the AI state
+  v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});  // 45 the meter clock
+  v(field("stats", &World::stats), Sec{});                                           // 46 the box score
+  v(field("last_trick_script", &World::last_trick_script), Byte{});          // 47 the last trick script
+  v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});  // 48 catching
+  v(field("spot_run", &World::spot_run), Rec{});                             // 49 to 51 the spot run
+  v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});     // 52 the pass-out
+  v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});  // 53 the held anchor
+  v(field("turbo_pools", &World::turbo_pools), F32{});                                // 54 the turbo pools
+  v.joint(items::OwnersAndPersons{}, field("turbo_owner", &World::turbo_owner),
+          field("person", &World::person));                     // 55 the turbo owners and persons
+  v(field("side_pads", &World::side_pads), items::SidePads{});  // 56, 57 the side pads
+  v(field("frozen_receiver", &World::frozen_receiver),
+    Opt<Rec>{"bad frozen stick flag {}"});  // 58 the frozen receiver
+  v(field("control_tables", &World::control_tables),
+    Opt<Rec>{"bad tables flag {}"});  // 59 the control tables
+  v(field("brevanto_task", &World::brevanto_task),
+    Opt<Rec>{"bad brevanto task flag {}"});  // 60 the special-move task
+  v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
+          field("staged.wait", &World::staged, &Staged::wait));  // 61 the staged start
+  // 62 the extras: the world's fields the items above have no place for, then a count (the
+  // players) and each player's extras (snapshot::player_extras_out).
+  v(field("restart_hold", &World::restart_hold), Extra<Flag>{});
+  v.joint(Extra<items::RestartRest>{}, field("restart", &World::restart),
+          field("restart_clock", &World::restart_clock), field("restart_team", &World::restart_team));
+  v(field("story_weight", &World::story_weight), Extra<items::StoryWeightRest>{});
+  v(field("possession_changed", &World::possession_changed), Extra<Byte>{});
+  v(field("holder_flag", &World::holder_flag), Extra<Byte>{});
+  v(field("fresh_press", &World::fresh_press), Extra<Flag>{});
+  v(field("dribble_falling", &World::dribble_falling), Extra<Byte>{});
+  v(field("rules", &World::rules), Extra<items::RulesRest>{});
+  v(field("stats.pass_bonus", &World::stats, &rules::stats::Stats::pass_bonus), Extra<Flag>{});
+  v(field("held_anchor", &World::held_anchor), Extra<items::AnchorRest>{});
+  v(field("team_numbers", &World::team_numbers), Extra<Each<U16Le>>{});
+  v(field("players", &World::players), Extra<items::PlayerExtras>{});
+  // Not in the snapshot: the disc's poses come back with World::install.
+  v(field("poses", &World::poses), Unstored{});
+}
 
 namespace items {
 

@@ -87,7 +87,7 @@ struct Hoop {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("centre", &Hoop::centre), F32{});
     v(field("radius", &Hoop::radius), F32{});
@@ -117,7 +117,7 @@ struct TipOff {
   // The three words as 32-bit words, then the jumps as tags.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("rolls", &TipOff::rolls), Each<WordUv>{{"tip word out of range"}});
     v(field("winner", &TipOff::winner), WordUv{"tip word out of range"});
@@ -133,7 +133,7 @@ struct Assister {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &Assister::player), Uv{});
     v(field("timer", &Assister::timer), UvAtMost{0xFFFF, "assist window out of range"});
@@ -163,7 +163,7 @@ struct FrozenReceiver {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &FrozenReceiver::player), Uv{});
     v(field("move_word", &FrozenReceiver::move_word), U16Le{});
@@ -185,7 +185,7 @@ struct PassWindup {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("passer", &PassWindup::passer), Uv{});
     v(field("receiver", &PassWindup::receiver), Uv{});
@@ -217,7 +217,7 @@ struct CatchRecord {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &CatchRecord::player), Uv{});
     v(field("hold_until", &CatchRecord::hold_until), Uv{});
@@ -236,7 +236,7 @@ struct Passout {
 
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("point", &Passout::Hand::point), F32{});
       v(field("ticks", &Passout::Hand::ticks), Zz{});
@@ -253,7 +253,7 @@ struct Passout {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("passer", &Passout::passer), Uv{});
     v(field("kind", &Passout::kind), ByteIn{1, 2, "bad passout kind {}"});
@@ -283,7 +283,7 @@ struct HeldAnchor {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &HeldAnchor::player), Uv{});
     v(field("point", &HeldAnchor::point), F32{});
@@ -310,7 +310,7 @@ struct BrevantoTask {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("mode", &BrevantoTask::mode), Byte{});
     v(field("state", &BrevantoTask::state), Byte{});
@@ -329,7 +329,7 @@ struct Catching {
 
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("clip", &Catching::LowerClip::clip), UvAtMost{0xFFFF, "invalid clip"});
       v(field("frame", &Catching::LowerClip::frame), F32{});
@@ -349,7 +349,7 @@ struct Catching {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &Catching::player), Uv{});
     v(field("row", &Catching::row), Byte{});
@@ -371,7 +371,7 @@ struct ControlTables {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("points", &ControlTables::points), List<F32>{64});
     v(field("tail", &ControlTables::tail), F32{});
@@ -463,95 +463,6 @@ class CommitStore {
   std::vector<std::unique_ptr<World>> kept_;
   std::size_t depth_ = 0;
 };
-
-// The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
-// World::fields names them.
-namespace items {
-using snapshot::Reader;
-using snapshot::Writer;
-// Item 12: tag 0 live play; 1 the countdown: f32 clock, uv team; 2 over: uv winner ("bad phase {}").
-struct Restart {
-  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
-};
-// Item 22: the generator's six words, 4 bytes each, word 0 first.
-struct Generator {
-  void write(Writer& w, const rng::Rng& generator) const;
-  [[nodiscard]] Result<void> read(Reader& r, rng::Rng& generator) const;
-};
-// Item 24: tag ("bad gait profiles flag {}"), then the profile list; a world read back holds a gait
-// table with only its profiles.
-struct GaitProfiles {
-  void write(Writer& w, const std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
-  [[nodiscard]] Result<void> read(Reader& r,
-                                  std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
-};
-// Item 33: 0 off, else the value + 1 (1 or 2; "bad lesson flag {}" above), then the kind byte.
-struct LessonItem {
-  void write(Writer& w, const Lesson& lesson) const;
-  [[nodiscard]] Result<void> read(Reader& r, Lesson& lesson) const;
-};
-// Item 34: tag ("bad scenario flag {}") for word 1, then the weight.
-struct StoryWeightItem {
-  void write(Writer& w, const StoryWeight& weight) const;
-  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
-};
-// Item 36: 0 none; 1 waiting, uv countdown (at most 65535); 2 tossed ("bad opening toss {}").
-struct TossItem {
-  void write(Writer& w, const Toss& toss) const;
-  [[nodiscard]] Result<void> read(Reader& r, Toss& toss) const;
-};
-// Item 44: the AI state's bytes in a blob of at most 1048576.
-struct AiBlob {
-  void write(Writer& w, const ai::State& state) const;
-  [[nodiscard]] Result<void> read(Reader& r, ai::State& state) const;
-};
-// Item 55: one flag pair (turbo owner, person) per player, no count: as many as the players read.
-struct OwnersAndPersons {
-  void write(Writer& w, const std::vector<std::uint8_t>& owners,
-             const std::vector<std::uint8_t>& persons) const;
-  [[nodiscard]] Result<void> read(Reader& r, const World& world, std::vector<std::uint8_t>& owners,
-                                  std::vector<std::uint8_t>& persons) const;
-};
-// Items 56 and 57: the two pads' flags, then both pads (a zero input where a side has none).
-struct SidePads {
-  void write(Writer& w, const std::array<std::optional<input::Input>, 2>& pads) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::array<std::optional<input::Input>, 2>& pads) const;
-};
-// Item 61: tag ("bad staged start flag {}"), then the sequence and its wait byte.
-struct StagedStart {
-  void write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start,
-                                  std::uint8_t& wait) const;
-};
-// Item 62's parts. The restart clock outside restart state 1 (f32) and the team in state 0 (uv).
-struct RestartRest {
-  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
-};
-// The story weight's word (not 1: "bad scenario word") and weight while item 34 holds neither.
-struct StoryWeightRest {
-  void write(Writer& w, const StoryWeight& weight) const;
-  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
-};
-// The rules' values the rules section has no place for: the goal detail outside goal 2 (byte),
-// the target in goal 2 (zz), the set-up word (uv) and byte.
-struct RulesRest {
-  void write(Writer& w, const rules::Rules& rules) const;
-  [[nodiscard]] Result<void> read(Reader& r, rules::Rules& rules) const;
-};
-// The held anchor's extras while there is one.
-struct AnchorRest {
-  void write(Writer& w, const std::optional<HeldAnchor>& anchor) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::optional<HeldAnchor>& anchor) const;
-};
-// A count that must be the player count ("per-player lists differ in length"), then each
-// player's extras.
-struct PlayerExtras {
-  void write(Writer& w, const std::vector<body::player::Player>& players) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::vector<body::player::Player>& players) const;
-};
-}  // namespace items
 
 class World {
  public:
@@ -1630,98 +1541,12 @@ class World {
 
  public:
   // ===== The field list ==============================================================================
-  // Every field once, in the order the snapshot stores its 62 items (world/snapshot.cpp gives the
-  // item table); the fields the snapshot does not store come last. The snapshot's writer and
-  // reader, `operator==` and `fields::diff` walk this list.
+  // Every field once, in the order the snapshot stores its items; the fields the snapshot does not
+  // store come last. The list is the snapshot's item table, with each item's number and encoding
+  // (world/snapshot.cpp, the one file that walks it): the snapshot's writer and reader, `operator==`
+  // and `fields::diff` walk this list.
   template <class V>
-  static void fields(V& v) {
-    using namespace snapshot::code;
-    using fields::field;
-    v(field("tick", &World::tick), Uv{});                                    // 1
-    v(field("hoops", &World::hoops), Each<Rec>{});                           // 2, 3
-    v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});  // 4
-    v(field("ball", &World::ball), Rec{});                                   // 5
-    v(field("rules", &World::rules), Sec{});                                 // 6
-    v(field("goal_scores", &World::goal_scores), Each<Uv>{});                // 7
-    v(field("catch_up_low", &World::catch_up_low), Uv{});
-    v(field("catch_up_high", &World::catch_up_high), Uv{});
-    v(field("update_order", &World::update_order), Each<Byte>{});  // 8
-    v(field("teams", &World::teams), Each<Rec>{});                 // 9
-    v(field("possession", &World::possession), Uv{});              // 10
-    v(field("shot_clock", &World::shot_clock), F32{});             // 11
-    v.joint(items::Restart{}, field("restart", &World::restart),
-            field("restart_clock", &World::restart_clock),
-            field("restart_team", &World::restart_team));                                    // 12
-    v(field("phase", &World::phase), Rec{});                                                 // 13
-    v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});                     // 14
-    v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});                           // 15
-    v(field("stick_latch", &World::stick_latch), Each<Flag>{});                              // 16
-    v(field("rims", &World::rims), Each<Rec>{});                                             // 17
-    v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                                     // 18
-    v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});       // 19
-    v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                       // 20
-    v(field("turbo_taps", &World::turbo_taps), List<Each<PlusOne>>{snapshot::kMaxPlayers});  // 21
-    v(field("generator", &World::generator), items::Generator{});                            // 22
-    v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});          // 23
-    v(field("gait", &World::gait), items::GaitProfiles{});                                   // 24
-    v(field("staged_config", &World::staged_config), Sec{});                                 // 25
-    v(field("staged.variety", &World::staged, &Staged::variety), Sec{});                     // 26
-    v(field("staged.sequence", &World::staged, &Staged::sequence),
-      Opt<Sec>{"bad staged sequence flag {}"});                                               // 27
-    v(field("combo", &World::combo), Sec{});                                                  // 28
-    v(field("assister", &World::assister), Opt<Rec>{"bad assist flag {}"});                   // 29
-    v(field("pump_fake_watch", &World::pump_fake_watch), List<Flag>{snapshot::kMaxPlayers});  // 30
-    v(field("pump_fake_tick", &World::pump_fake_tick), Zz{});                                 // 31
-    v(field("pump_fake_count", &World::pump_fake_count), Zz{});
-    v(field("shot_clock_side", &World::shot_clock_side), Zz{});
-    v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});      // 32
-    v(field("lesson", &World::lesson), items::LessonItem{});                   // 33
-    v(field("story_weight", &World::story_weight), items::StoryWeightItem{});  // 34
-    v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});             // 35
-    v(field("toss", &World::toss), items::TossItem{});                         // 36
-    v(field("tip_off", &World::tip_off), Rec{});                               // 37, 38
-    v(field("first_pass", &World::first_pass), TagFlag{"bad first pass flag {}"});
-    v(field("dead_ball", &World::dead_ball), TagFlag{"bad dead ball flag {}"});
-    v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});           // 39
-    v(field("celebrated", &World::celebrated), Flag{});                                   // 40
-    v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});  // 41
-    v(field("state_byte", &World::state_byte), Byte{});                                   // 42
-    v.joint(Interleaved<Zz, Zz>{}, field("contacts.index", &World::contacts, &Contacts::index),
-            field("contacts.count", &World::contacts, &Contacts::count));               // 43
-    v(field("ai", &World::ai), items::AiBlob{});                                        // 44
-    v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});   // 45
-    v(field("stats", &World::stats), Sec{});                                            // 46
-    v(field("last_trick_script", &World::last_trick_script), Byte{});                   // 47
-    v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});           // 48
-    v(field("spot_run", &World::spot_run), Rec{});                                      // 49 to 51
-    v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});              // 52
-    v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});  // 53
-    v(field("turbo_pools", &World::turbo_pools), F32{});                                // 54
-    v.joint(items::OwnersAndPersons{}, field("turbo_owner", &World::turbo_owner),
-            field("person", &World::person));                                                    // 55
-    v(field("side_pads", &World::side_pads), items::SidePads{});                                 // 56, 57
-    v(field("frozen_receiver", &World::frozen_receiver), Opt<Rec>{"bad frozen stick flag {}"});  // 58
-    v(field("control_tables", &World::control_tables), Opt<Rec>{"bad tables flag {}"});          // 59
-    v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});     // 60
-    v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
-            field("staged.wait", &World::staged, &Staged::wait));  // 61
-    // 62: what the items above have no place for, then each player's extras.
-    v(field("restart_hold", &World::restart_hold), Extra<Flag>{});
-    v.joint(Extra<items::RestartRest>{}, field("restart", &World::restart),
-            field("restart_clock", &World::restart_clock), field("restart_team", &World::restart_team));
-    v(field("story_weight", &World::story_weight), Extra<items::StoryWeightRest>{});
-    v(field("possession_changed", &World::possession_changed), Extra<Byte>{});
-    v(field("holder_flag", &World::holder_flag), Extra<Byte>{});
-    v(field("fresh_press", &World::fresh_press), Extra<Flag>{});
-    v(field("dribble_falling", &World::dribble_falling), Extra<Byte>{});
-    v(field("rules", &World::rules), Extra<items::RulesRest>{});
-    v(field("stats.pass_bonus", &World::stats, &rules::stats::Stats::pass_bonus), Extra<Flag>{});
-    v(field("held_anchor", &World::held_anchor), Extra<items::AnchorRest>{});
-    v(field("team_numbers", &World::team_numbers), Extra<Each<U16Le>>{});
-    v(field("players", &World::players), Extra<items::PlayerExtras>{});
-    // Not in the snapshot: the disc's poses come back with World::install.
-    v(field("poses", &World::poses), Unstored{});
-  }
+  static void fields(V& v);
 };
 
 // The path of the first field in which two worlds differ ("players[3].flight.word"), none when they
