@@ -12,7 +12,6 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/defence.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::defence {
 
@@ -59,7 +58,7 @@ bool quiet_lesson(std::uint8_t kind) {
 // The reach of a steal try: s less a hundredth part of a draw's remainder by 150, plus a half.
 float reach_of(float s, std::uint32_t r) { return s - static_cast<float>(r % 150) / 100.0f + 0.5f; }
 
-bool juking(const Ctx& ctx, std::size_t p) { return offence::juking(ctx.world, last_pad(ctx, p), p); }
+bool juking(const Ctx& ctx, std::size_t p) { return offence::juking(ctx, last_pad(ctx, p), p); }
 
 // A stick last tick of at most 15 (or none at all).
 bool stick_still(const Ctx& ctx, std::size_t p) {
@@ -127,7 +126,6 @@ bool Defense::counter(Ctx& ctx, Brain& brain, std::size_t me) {
 }
 
 void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
-  const World& w = ctx.world;
   const std::size_t mine = ctx.team(me);
   const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   const bool full = ctx.meter_full(0) || ctx.meter_full(1);
@@ -210,9 +208,9 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
   const auto lesson = ctx.lesson_kind();
   if (!(lesson && quiet_lesson(*lesson))) {
     std::optional<std::size_t> attacker = held;
-    if (!attacker && ctx.in_pass() && w.ball.pass &&
-        std::holds_alternative<ball::ToReceiver>(w.ball.pass->target)) {
-      const std::size_t r = w.ball.pass->receiver;
+    if (!attacker && ctx.in_pass() && ctx.ball.pass &&
+        std::holds_alternative<ball::ToReceiver>(ctx.ball.pass->target)) {
+      const std::size_t r = ctx.ball.pass->receiver;
       if (ctx.leaping(r) || ctx.dunking(r)) attacker = r;
     }
     const bool opponent = attacker && ctx.team(*attacker) != mine;
@@ -268,7 +266,7 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
       block_move = false;
       late_block = false;
       bite_fakes = false;
-      if (shot_watch && std::holds_alternative<ball::Shot>(w.ball.state) &&
+      if (shot_watch && std::holds_alternative<ball::Shot>(ctx.ball.state) &&
           static_cast<std::size_t>(judged) < ctx.players() &&
           can_reach(ctx, me, static_cast<std::size_t>(judged))) {
         offence::build(ctx, brain, me, 0x1000);
@@ -325,13 +323,12 @@ bool Defense::intercept(Ctx& ctx, std::size_t me) {
   intercept_wait = 5;
   const std::optional<std::size_t> t = ctx.ball_player();
   if (!t) return false;
-  const World& w = ctx.world;
-  const bool board_out = w.passout && w.passout->kind == 1 && w.passout->released && !w.passout->hand;
+  const bool board_out = ctx.board_pass_out_thrown();
   if (!ctx.leaping(*t) && !board_out) return false;
   const Point b = ctx.ball_point();
   const Point m = ctx.position(me);
-  const float ft = kovo_base::max_number(0.0f, w.ball.flight_time[0]);
-  const Point q{b[0] + ft * w.ball.velocity[0], b[1] + ft * w.ball.velocity[2]};
+  const float ft = kovo_base::max_number(0.0f, ctx.ball.flight_time[0]);
+  const Point q{b[0] + ft * ctx.ball.velocity[0], b[1] + ft * ctx.ball.velocity[2]};
   const Point qb{q[0] - b[0], q[1] - b[1]};
   const Point mb{m[0] - b[0], m[1] - b[1]};
   const float dot = qb[0] * mb[0] + qb[1] * mb[1];

@@ -195,7 +195,7 @@ void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, st
     --coach.timer;
     return;
   }
-  if (offence::juking(ctx.world, brains[hp].pad.buttons, hp) || ctx.passing_now(hp, brains[hp]) ||
+  if (offence::juking(ctx, brains[hp].pad.buttons, hp) || ctx.passing_now(hp, brains[hp]) ||
       offence::busy(ctx, hp)) {
     return;
   }

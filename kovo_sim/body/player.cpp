@@ -8,12 +8,12 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/speed_class.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -415,7 +415,7 @@ StepOutcome Player::step(const steps::StepTables& tables, const input::Input& in
   if (keeps_facing) heading = facing;
 
   for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
-  facing_history[0] = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
+  facing_history[0] = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
 
   rise = height - h0;
   return out;
@@ -480,7 +480,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     speed = scale * (lock.active ? v_locked : v);
     course = kovo_base::math::atan2(sx, sy);
     if (lock.active) {
-      heading = body::angle::facing_of_steps(lock.heading);
+      heading = angle::facing_of_steps(lock.heading);
       mode = boost ? 3 : 1;
     } else {
       heading = course;
@@ -490,9 +490,9 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // Turn toward the wanted heading by at most L 1024ths of a turn.
-  const std::int32_t f_steps = body::angle::unmasked_steps_of_facing_wrapped(facing);
-  const std::int32_t d = body::angle::fold(
-      static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
+  const std::int32_t f_steps = angle::unmasked_steps_of_facing_wrapped(facing);
+  const std::int32_t d =
+      angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
   std::int32_t limit = 46;
   if (body_flags[1] != 0 && holding) {
     limit = 23;
@@ -505,7 +505,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   const std::int32_t ad = d < 0 ? -d : d;
   if (ad > limit) {
     const std::int32_t n = kovo_base::wrapping_add(f_steps, d > 0 ? limit : -limit) & 0x3FF;
-    facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(n));
+    facing = angle::facing_of_steps(static_cast<std::uint32_t>(n));
   } else if (ad > 0) {
     facing = wanted;
   }
@@ -517,7 +517,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // The gait channel.
-  const float body = body_scales.has_value() ? (*body_scales)[0] : body::angle::body_scale(reach);
+  const float body = body_scales.has_value() ? (*body_scales)[0] : angle::body_scale(reach);
   const bool moving = locomotion != 0;
   const bool on_record = moving && has_record;
   std::uint16_t clip = 65;
@@ -546,7 +546,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     position[0] += kovo_base::math::sin(facing) * step;
     position[1] += kovo_base::math::cos(facing) * step;
   }
-  gait.facing1024 = static_cast<std::int32_t>(body::angle::steps_of_radians(facing));
+  gait.facing1024 = static_cast<std::int32_t>(angle::steps_of_radians(facing));
   clamp_court(position);
 }
 

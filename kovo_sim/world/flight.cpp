@@ -22,11 +22,11 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/dive.hpp"
 #include "kovo_sim/body/dribble.hpp"
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -49,13 +49,11 @@ constexpr std::uint32_t kLetGo = 1u << 25;
 constexpr std::uint16_t kNoLimit = 0xFFFF;
 constexpr std::size_t kHang = 3;  // tail byte of the hang flag
 
-float facing_of(std::int32_t u) {
-  return body::angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF);
-}
+float facing_of(std::int32_t u) { return angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF); }
 
 // The bearing from q to p in 1024ths, unmasked.
 std::int32_t bearing(std::array<float, 2> q, std::array<float, 2> p) {
-  return body::angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
+  return angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
 }
 
 std::array<float, 2> hoop_spot(const Hoop& h) { return {h.centre[0], h.centre[2]}; }
@@ -71,8 +69,8 @@ void recompute_landing(Flight& f, float height) {
 
 // A launch at `speed` along 1024ths `u`, rising at `rise`.
 void launch_along(Flight& f, std::int32_t u, float speed, float rise) {
-  f.velocity[0] = body::angle::cos1024(static_cast<std::uint32_t>(u + 768) & 0x3FF) * -speed;
-  f.velocity[2] = body::angle::cos1024(static_cast<std::uint32_t>(u) & 0x3FF) * -speed;
+  f.velocity[0] = angle::cos1024(static_cast<std::uint32_t>(u + 768) & 0x3FF) * -speed;
+  f.velocity[2] = angle::cos1024(static_cast<std::uint32_t>(u) & 0x3FF) * -speed;
   f.velocity[1] = rise;
 }
 
@@ -108,8 +106,7 @@ void World::flight_root(std::size_t i, Flight& record, const std::optional<Previ
     if (a && b) {
       const float dx = b->root[0] - a->root[0];
       const float dz = b->root[2] - a->root[2];
-      const float angle =
-          static_cast<float>(body::angle::steps_of_facing(p.facing)) * body::angle::kRadiansPerStep;
+      const float angle = static_cast<float>(angle::steps_of_facing(p.facing)) * angle::kRadiansPerStep;
       const float sa = kovo_base::math::sin(angle);
       const float ca = kovo_base::math::cos(angle);
       p.position[0] += s * (dz * sa + dx * ca);
@@ -290,9 +287,9 @@ void World::flight_tick(std::size_t i, std::array<float, 2> target) {
                p.action.get_if<body::player::Layup>() != nullptr) {
       most = 23;
     }
-    const auto from = static_cast<std::int32_t>(body::angle::steps_of_facing(p.facing));
-    const auto to = static_cast<std::int32_t>(body::angle::steps_of_facing(p.heading));
-    const std::int32_t d = body::angle::fold(to - from);
+    const auto from = static_cast<std::int32_t>(angle::steps_of_facing(p.facing));
+    const auto to = static_cast<std::int32_t>(angle::steps_of_facing(p.heading));
+    const std::int32_t d = angle::fold(to - from);
     const std::int32_t turned = std::abs(d) <= most ? to : from + (d > 0 ? most : -most);
     if ((turned & 0x3FF) != from) p.facing = facing_of(turned);
   }
@@ -410,8 +407,7 @@ void World::apply_marks(std::size_t i, Flight& f, const MoveSteps& ms) {
         f.velocity = {};
         break;
       case 12:
-        launch_along(f, static_cast<std::int32_t>(body::angle::steps_of_facing(p.heading)) + m.b, m.c_float(),
-                     m.d);
+        launch_along(f, static_cast<std::int32_t>(angle::steps_of_facing(p.heading)) + m.b, m.c_float(), m.d);
         recompute_landing(f, p.height);
         break;
       case 13:
@@ -504,9 +500,8 @@ void World::take_off(std::size_t i, Flight& f, const Step& m, const MoveSteps& m
   request.both = m.e[7] != 0;
   const float hoop_x = hoop.centre[0];
   const float side_x = p.position[0] < 0.0f ? -std::fabs(hoop_x) : std::fabs(hoop_x);
-  const auto plan =
-      body::jump::aim(hands, request, ms.clip.value_or(0), body::angle::steps_of_facing(p.heading), side_x,
-                      hoop_x, ball.radius, holder_bits_of(i));
+  const auto plan = body::jump::aim(hands, request, ms.clip.value_or(0), angle::steps_of_facing(p.heading),
+                                    side_x, hoop_x, ball.radius, holder_bits_of(i));
   f.velocity = plan.velocity;
   p.aim_point = plan.target;
   p.heading = facing_of(static_cast<std::int32_t>(plan.facing));

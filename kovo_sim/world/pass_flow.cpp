@@ -12,10 +12,10 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -40,12 +40,12 @@ Standing standing_positions(const std::vector<body::player::Player>& players) {
   return out;
 }
 
+using angle::facing_of_steps;
+using angle::fold;
+using angle::steps_of_direction;
+using angle::steps_of_facing_wrapped;
 using ball::passing::PassAim;
 using ball::passing::PassStyle;
-using body::angle::facing_of_steps;
-using body::angle::fold;
-using body::angle::steps_of_direction;
-using body::angle::steps_of_facing_wrapped;
 using kovo_base::vec::planar_distance;
 
 // Per style: the start height of a pass not thrown from the hand, and the passer's pass kind.

@@ -4,7 +4,7 @@
 
 #include "base/math.hpp"
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -20,7 +20,7 @@ const body::pose::Vec3& bone_at(const body::pose::WorldPose& pose, std::uint8_t 
 std::int32_t root_yaw(const body::pose::WorldPose& pose) {
   const body::pose::Vec3 axis = body::pose::root_axis(pose);
   const float yaw = kovo_base::math::atan2(axis[0], axis[2]);
-  return body::angle::unmasked_steps_of_facing_wrapped(yaw) - 512;
+  return angle::unmasked_steps_of_facing_wrapped(yaw) - 512;
 }
 
 // The height of the highest of the two hands and the head.
@@ -56,7 +56,7 @@ World::Plant World::plant_point(std::size_t i, std::uint64_t mark, const body::p
     const auto e = static_cast<std::uint32_t>(d + 768) & 0x3FF;
     const auto projection = [&](std::uint8_t bone) {
       const body::pose::Vec3& at = bone_at(bones, bone);
-      return -(body::angle::cos1024(e) * at[0] + body::angle::cos1024(static_cast<std::uint32_t>(d)) * at[2]);
+      return -(angle::cos1024(e) * at[0] + angle::cos1024(static_cast<std::uint32_t>(d)) * at[2]);
     };
     one(rule == 243 ? projection(a) > projection(b) : projection(b) >= projection(a));
   } else if (rule == 247) {

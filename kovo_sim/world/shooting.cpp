@@ -8,8 +8,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -81,9 +81,9 @@ ShotCall World::shot_call(std::size_t shooter, std::size_t hoop, const std::arra
   if (long_range) {
     const std::uint32_t easy = (rules.setup_word >> 16) & 0xFF;
     const std::uint32_t hard = (rules.setup_word >> 24) & 0xFF;
-    rating = easy != 0 ? 99 : hard != 0 ? 0 : body::angle::rating_points(p.ratings[1]);
+    rating = easy != 0 ? 99 : hard != 0 ? 0 : angle::rating_points(p.ratings[1]);
   } else {
-    rating = body::angle::rating_points(p.ratings[0]);
+    rating = angle::rating_points(p.ratings[0]);
   }
   const float s = hx >= 0.0f ? 1.0f : -1.0f;
   float d = kovo_base::vec::planar_length(p.position[0] - hx, p.position[1] - hz);
@@ -265,7 +265,7 @@ LaunchTrace World::launch_shot_traced(std::size_t hoop, const std::array<float, 
     trace.forecast_ticks += out.forecast.ticks;
     return out;
   };
-  const auto fraction = [this] { return body::angle::uniform(generator.next_u32()); };
+  const auto fraction = [this] { return angle::uniform(generator.next_u32()); };
 
   float angle = call.angle;
   float tx = hx;

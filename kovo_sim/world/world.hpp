@@ -1498,7 +1498,7 @@ class World {
   // here so that the records above are read the way the tick reads them.
   void step(std::span<const input::Input> inputs);
 
-  // ===== Buttons (world/buttons.cpp) ================================================================
+  // ===== Buttons (world/tick/buttons.cpp) ===========================================================
   // Player i's buttons of this tick start at most one move: a shot, dunk or lay-up, a pass, a
   // trick, a clear-out, a special move, a steal swipe or counter, a block or rebound jump, a dive,
   // an alley-oop leap or a strategy call. Reads his input, his new presses and his order flag from

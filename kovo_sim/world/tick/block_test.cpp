@@ -11,7 +11,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/tick/touches.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -22,7 +22,7 @@ namespace kovo_sim::tick {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 using body::player::Jumping;
 using body::player::Player;
 

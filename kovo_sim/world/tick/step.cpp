@@ -11,8 +11,8 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -146,20 +146,20 @@ bool fumble(World& w, std::size_t i) {
 
   const std::uint32_t d1 = w.generator.next_u32();
   const std::uint32_t d2 = w.generator.next_u32();
-  const auto a = static_cast<std::uint32_t>(
-                     body::angle::unmasked_steps_of_radians(w.players[i].facing + body::angle::kPi)) -
-                 (d1 & 0xFF);
+  const auto a =
+      static_cast<std::uint32_t>(angle::unmasked_steps_of_radians(w.players[i].facing + angle::kPi)) -
+      (d1 & 0xFF);
   ball::Ball& b = w.ball;
   b.state = ball::Loose{};
   b.shot.reset();
   b.pass.reset();
   b.rebound = false;
   b.touched = false;
-  b.velocity = {body::angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f, 7.5f,
-                body::angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f};
+  b.velocity = {angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f, 7.5f,
+                angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f};
   b.flight_time = {};
   b.spin_axis = {0.0f, 1.0f, 0.0f};
-  b.spin = body::angle::uniform(d2) * 0.075f + 0.075f;
+  b.spin = angle::uniform(d2) * 0.075f + 0.075f;
   b.airborne = true;
 
   constexpr std::uint16_t kFumbleWait = 60;
