@@ -6,7 +6,7 @@
 //   offset  size  content
 //   0       2     "KW"
 //   2       1     version 96 (95 was the layout without item 62)
-//   3       rest  the world's 62 items back to back (its item table: World::fields, world/snapshot.cpp)
+//   3       rest  the world's 62 items back to back (its item table: World::fields, world/snapshot_items.cpp)
 //
 // The encodings of the items and the rules of the readers: kovo_sim/snapshot/codec.hpp. Records
 // that declare a field list (kovo_sim/core/fields.hpp) are written and read through it; the sections

@@ -1,12 +1,11 @@
 // Lay-ins, shots from behind the board and put-backs in a small world with the synthetic poses and
 // step tables: player 0 of team 0 near hoop 0 (x = 36.75), team 0 on offence.
-#include "kovo_sim/ball/putback.hpp"
-
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"

@@ -1,7 +1,5 @@
 // The three short ways of putting the ball up at the rim: the lay-in's release (a swat or the shot),
 // the shot of a player behind or beside the board, and the put-back dunk of a rebound.
-#include "kovo_sim/ball/putback.hpp"
-
 #include <array>
 #include <bit>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"

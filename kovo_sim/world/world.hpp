@@ -467,7 +467,7 @@ class CommitStore {
 class World {
  public:
   // ===== Fields =====================================================================================
-  // Grouped by topic; world/snapshot.cpp lists them in the order the snapshot stores them.
+  // Grouped by topic; world/snapshot_items.cpp lists them in the order the snapshot stores them.
 
   // --- Players and set-up ---
   std::vector<body::player::Player> players;  // at most 64; a full match has six, three per team
@@ -610,7 +610,7 @@ class World {
   // Farther than 24.5 ft from the hoop's centre on the court plane, or |z| beyond 22.4 ft.
   [[nodiscard]] bool is_long_range(std::array<float, 2> point, std::size_t hoop) const;
 
-  // ===== The ball (world/ball.cpp, world/rebound.cpp) ===============================================
+  // ===== The ball (world/ball.cpp, world/rebound_jumps.cpp) ===============================================
 
   // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
@@ -655,7 +655,7 @@ class World {
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
 
-  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/kovo.cpp) ====
+  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/special_meter.cpp) ===
   // Rules shared by these operations:
   //  - "In play" is a game phase outside states 0 and 9; trick points need the rules' game flag 2.
   //  - A play enters the combo chain of its team. A play by the other team first restarts the
@@ -787,7 +787,7 @@ class World {
                     const body::timing_tables::MoveRow& row);
   void staged_pass(const brevanto::BallCue& cue);
 
-  // ===== Turbo (world/turbo.cpp) ====================================================================
+  // ===== Turbo (world/turbo_pools.cpp) ====================================================================
   // Every player's turbo field takes the value of his pool.
   void sync_turbo();
   // Player `player`'s pool and its value.
@@ -800,7 +800,7 @@ class World {
   // Pushes `NoTurbo` for `player` (a turbo move refused for want of turbo); nothing else.
   void no_turbo(std::size_t player);
 
-  // ===== Restarts, formations and the inbound (world/restart.cpp) ===================================
+  // ===== Restarts, formations and the inbound (world/restart_flow.cpp) ===================================
   // A restart for `team`: phase 6, possession, the countdown (1.8 s, 20.0 s with six players), the
   // AI's inbound flags cleared, the shot-in-the-air flag cleared, an opponent's held ball knocked
   // loose, all turbo refilled.
@@ -857,7 +857,7 @@ class World {
   bool tip_pass(std::size_t player, const body::pose::Vec3& hand);
 
   // ===== The ball each tick, taking the ball and passing =========================================
-  // (world/ball_tick.cpp, world/passing.cpp)
+  // (world/ball_tick.cpp, world/pass_points.cpp)
   // Rules shared by these operations:
   //  - Player indices read from the world's records (pass, wind-up, pass-out, catch, spot run)
   //    are checked: one past the players throws kovo_base::Panic. A credit entry past the players
@@ -911,7 +911,7 @@ class World {
   // The guard of a glass pass's receiver may turn to look at the board (one draw when he can).
   void board_look(std::size_t i, std::size_t a);
 
-  // --- Special passes (world/passout.cpp) ---
+  // --- Special passes (world/special_passes.cpp) ---
   // Starts a glass pass (`Board`) or a head pass-out (`Head`) by i to n (n = i to himself)
   // through `point`: the pass-out record, its row (one draw among the rows that fit), the throw,
   // the run and the wind-up; then `Pass`.
@@ -976,7 +976,7 @@ class World {
                                                                std::array<float, 2> t, std::int32_t g) const;
   void hand_over_control(std::size_t i, std::size_t n);
 
-  // ===== Move, shot, pass and catch rows of a press (world/timing.cpp) ==============================
+  // ===== Move, shot, pass and catch rows of a press (world/press_rows.cpp) ==============================
   // Each makes exactly the draws it names, in its order; peers compare them.
   // The move a dunk or lay-up press of `player` starts: one discarded draw, a face turn of 120
   // ticks (one draw); a two- or three-button chord then starts its dunk at once. Otherwise the
@@ -1237,7 +1237,7 @@ class World {
   // The same pose before it is placed, with his scales and placement.
   [[nodiscard]] std::optional<body::pose::Sampled> actor_sampled(std::size_t i) const;
 
-  // ===== Channel and scripted moves (world/channel.cpp) =============================================
+  // ===== Channel and scripted moves (world/shown_clip.cpp) =============================================
   // Everything here but begin_script only reads the world; each stops on an index past the players.
   // The clip player i shows this tick (body/channel.hpp): a block jump, a trick, scoop or reaction,
   // a rebound jump, a started catch, a scripted move replayed to this tick, a catch hold, or his base
@@ -1340,7 +1340,7 @@ class World {
   // The opponent paired with player i for his head turning.
   [[nodiscard]] std::optional<std::size_t> guard_of(std::size_t i) const;
 
-  // ===== Shots and baskets (world/shooting.cpp, world/scoring.cpp) ===================================
+  // ===== Shots and baskets (world/shot_launch.cpp, world/baskets.cpp) ===================================
   // Team and hoop indices above 1 and players past the list are broken invariants.
   // The standing the catch-up bonus of `team` (any nonzero value is team 1) is read from: the
   // goal, the scores, trick-point totals, meters and level-1 special-move baskets, the thresholds.
@@ -1506,7 +1506,7 @@ class World {
   // names. Nothing happens for an index past the players.
   void buttons(std::size_t i, const tick::Tick& tick);
 
-  // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
+  // ===== Snapshots (world/snapshot_items.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
   // The same bytes written into `room` from `at` on; the end of what was written. The room's bytes
@@ -1520,7 +1520,7 @@ class World {
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;
 
-  // Every listed field equal (world/snapshot.cpp): compiled once there, not in every file that
+  // Every listed field equal (world/snapshot_items.cpp): compiled once there, not in every file that
   // sees the world, as the walk over the whole field list is heavy to compile.
   bool operator==(const World& o) const;
 
@@ -1543,7 +1543,7 @@ class World {
   // ===== The field list ==============================================================================
   // Every field once, in the order the snapshot stores its items; the fields the snapshot does not
   // store come last. The list is the snapshot's item table, with each item's number and encoding
-  // (world/snapshot.cpp, the one file that walks it): the snapshot's writer and reader, `operator==`
+  // (world/snapshot_items.cpp, the one file that walks it): the snapshot's writer and reader, `operator==`
   // and `fields::diff` walk this list.
   template <class V>
   static void fields(V& v);

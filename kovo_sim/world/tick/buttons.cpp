@@ -12,7 +12,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/ball/putback.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/core/angle.hpp"

@@ -1,10 +1,9 @@
 // Scoring a basket in the world: whether a basket would win, and the settlement of a made one.
-#include "kovo_sim/ball/scoring.hpp"
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "base/panic.hpp"
+#include "kovo_sim/ball/scoring.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>

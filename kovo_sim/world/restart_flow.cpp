@@ -1,7 +1,5 @@
 // Restarts and formations: the restart countdown, the inbound, the AI's inbound plan counters and the
 // formation snap.
-#include "kovo_sim/rules/restart.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/inbound.hpp"
 #include "kovo_sim/core/angle.hpp"
+#include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {

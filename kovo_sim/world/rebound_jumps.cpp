@@ -1,7 +1,5 @@
 // The world's side of rebound jumps: the forecast of the ball's path, the choice a rebound start
 // makes, and what a running jump shows.
-#include "kovo_sim/body/rebound.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/ball/forecast_path.hpp"
+#include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 

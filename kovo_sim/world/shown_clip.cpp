@@ -1,11 +1,10 @@
 // Which clip each player shows on a tick, and the bookkeeping of scripted moves: the entry pose a
 // move fades in from, and the replay of a move's program up to the present tick.
-#include "kovo_sim/body/channel.hpp"
-
 #include <algorithm>
 
 #include "base/num.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/body/channel.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"

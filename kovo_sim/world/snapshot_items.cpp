@@ -10,8 +10,6 @@
 // flag the chain's pump-fake flag, `libc_word` (41) the stands' random source and `celebrated` (40)
 // the deferred celebration. The team record's last flag (9) is `changed`: the teams keep no
 // pump-fake flag of their own (the box score's `fake_pending`, 46, is that award's flag).
-#include "kovo_sim/snapshot/snapshot.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -21,6 +19,7 @@
 #include "base/error.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/snapshot/fnv_planes.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {

@@ -1,13 +1,12 @@
 // Shots in the world: the shot call at the release, the launch that makes the ball fly as called,
 // and the catch-up standing the odds read.
-#include "kovo_sim/ball/shooting.hpp"
-
 #include <cmath>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
+#include "kovo_sim/ball/shooting.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
