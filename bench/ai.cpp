@@ -16,7 +16,7 @@
 #include "kovo_sim/ai/playbook.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ai/team.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_scene.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/meter/alloc_meter.hpp"
@@ -123,8 +123,8 @@ void BM_ManToManDefence(benchmark::State& state) {
     for (std::size_t i = 0; i < 3; ++i) {
       const auto a = static_cast<std::uint32_t>((t * 5 + i * 341) % 1024);
       w.players[i].position = {
-          s * (18.0f + 8.0f * body::angle::cos1024(a)),
-          14.0f * body::angle::cos1024((a + 256) & 1023) + static_cast<float>(i) * 4.0f - 4.0f};
+          s * (18.0f + 8.0f * angle::cos1024(a)),
+          14.0f * angle::cos1024((a + 256) & 1023) + static_cast<float>(i) * 4.0f - 4.0f};
     }
     w.ball.state = ball::Held{static_cast<std::size_t>((t / 40) % 3)};
     {

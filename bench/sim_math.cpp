@@ -6,7 +6,7 @@
 
 #include "base/console_math.hpp"
 #include "base/math.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/core/rng.hpp"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ BENCHMARK(BM_RngMillionDraws)->Unit(benchmark::kMillisecond);
 std::vector<float> inputs(float limit) {
   std::vector<float> v(4096);
   kovo_sim::rng::Rng rng(7);
-  for (float& x : v) x = (kovo_sim::body::angle::uniform(rng.next_u32()) * 2.0f - 1.0f) * limit;
+  for (float& x : v) x = (kovo_sim::angle::uniform(rng.next_u32()) * 2.0f - 1.0f) * limit;
   return v;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/career/referee.hpp"
+#include "kovo_sim/career/lesson_referee.hpp"
 #include "kovo_sim/world/lesson_view.hpp"
 
 #include <benchmark/benchmark.h>

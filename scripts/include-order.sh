@@ -42,27 +42,8 @@ readonly AUDIO_MAX_UP=0
 readonly AUDIO_ALLOWED=""
 readonly ENGINE_MAX_UP=0
 readonly ENGINE_ALLOWED=""
-readonly SIM_MAX_UP=18
-readonly SIM_ALLOWED="
-ai/carrier.cpp world/world.hpp the AI's act for the ball's holder reads and writes the match through the World whole
-ai/defence.cpp world/world.hpp the AI's defence reads the match through the World whole
-ai/defence_act.cpp world/world.hpp the AI's defensive acts read and write the match through the World whole
-ai/handler.cpp world/world.hpp the AI's ball handler reads and writes the match through the World whole
-ai/loose.cpp world/world.hpp the AI's chase of a loose ball reads the match through the World whole
-ai/offence.cpp world/world.hpp the AI's offence reads the match through the World whole
-ai/plays_update.cpp world/world.hpp a set play's update reads the match through the World whole
-ai/plays_update_steps.cpp world/world.hpp the steps of a set play's update read the match through the World whole
-ball/ball.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
-ball/rim.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
-body/player.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
-rules/game_phase.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
-rules/kovo.hpp snapshot/codec.hpp the stored record names, in its field list, the snapshot's codec of each field, and the codecs stay with the snapshot's writer and reader they serve
-body/forecast.hpp ball/ball.hpp the ball's forecast that the players' jumps aim at steps a copy of the ball's record forward
-body/touch.cpp ball/ball.hpp whether a flying pass can be caught by hand is read from the pass's flight, which the ball's record holds
-core/input.cpp body/angle.hpp a stick's or d-pad's words are made with the simulation's exact angle arithmetic, which the body's turns own
-world/buttons.cpp world/tick/tick.hpp a player's buttons are read during the tick, from the values the tick keeps while it runs
-world/look.cpp world/tick/tick.hpp a player's head look is one of the tick's phases and is handed the values the tick keeps while it runs
-"
+readonly SIM_MAX_UP=0
+readonly SIM_ALLOWED=""
 
 # Files named like the folder beside them that are allowed: "<folder> <why>" (none).
 readonly STEM_ALLOWED=""

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_sim/career/referee.hpp"
+#include "kovo_sim/career/lesson_referee.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "kovo_sim/core/input.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_render/figures/animation.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/core/input.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using kovo_game::referee::ClipTable;
 using kovo_game::referee::Referee;
 using kovo_sim::Toss;
 using Quat = std::array<float, 4>;
-namespace angle = kovo_sim::body::angle;
+namespace angle = kovo_sim::angle;
 
 // A clip of `frames` frames whose root turns by `rotation` throughout and moves by `root(i)` (bank
 // units) at frame i when given.

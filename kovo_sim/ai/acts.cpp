@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai {
 
 namespace {
 
-using body::angle::cos1024;
-using body::angle::steps_of_direction;
+using angle::cos1024;
+using angle::steps_of_direction;
 
 float length(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
 

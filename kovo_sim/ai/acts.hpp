@@ -680,6 +680,26 @@ struct Defense {
   // The positioning step: target, speed class with hysteresis and reaction, then turn or steer.
   void move(Ctx& ctx, Brain& brain, std::size_t p);
 
+  // The steps of the update before the positioning, in its order:
+  // The traits, sharp reading and wariness of screens, rolled every 181 ticks.
+  void roll_traits(Ctx& ctx, std::size_t team);
+  // The full-court press: rolled while the ball is up the court (or a meter is full), its wait
+  // 84 to 119 ticks by one draw.
+  void roll_press(Ctx& ctx, std::size_t team, bool full);
+  // How long the opposing holder `h` has been busy, and in the air (`rival`: he is an opponent).
+  void count_busy(const Ctx& ctx, bool rival, std::size_t h);
+  // The man from the coach's tables, read again when due; false (p stops) when there is none.
+  bool pick_man(Ctx& ctx, Brain& brain, std::size_t p, std::optional<std::size_t> held);
+  // My man's track while he holds the ball: his x on the ring and how long he has stood still.
+  void track_man(const Ctx& ctx, std::size_t guarded);
+  // Blocks of a busy attacker (the pump-fake bite, the judged block, the late block) and, against
+  // no busy opponent, the passing lane; true when p pressed (the update stops). Not in the lessons
+  // that leave them out.
+  bool block_or_lane(Ctx& ctx, Brain& brain, std::size_t p, std::optional<std::size_t> held);
+  // The plain steal at the opposing holder `h` within reach, one roll every 12 ticks; true when p
+  // pressed. Not in the lessons.
+  bool plain_steal(Ctx& ctx, Brain& brain, std::size_t p, bool rival, std::size_t h, bool full);
+
   static constexpr auto words() {
     return std::tuple{
         &Defense::man,           &Defense::second,     &Defense::repick,      &Defense::pace,

@@ -11,8 +11,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/handling.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/world/world.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai::offence {
 
@@ -107,7 +106,7 @@ void CarrierPause::choose_step(Ctx& ctx, std::size_t p) {
   const std::optional<std::size_t> o = ctx.nth_opponent(p, 0, false);
   const Point from = o ? ctx.position(*o) : anchor;
   // The heading away from the opponent, before it is taken to 0..1023.
-  const std::int32_t k = body::angle::unmasked_steps_of_direction(anchor[0] - from[0], anchor[1] - from[1]);
+  const std::int32_t k = angle::unmasked_steps_of_direction(anchor[0] - from[0], anchor[1] - from[1]);
   const std::uint32_t d = ctx.rand();
   const auto turned = static_cast<std::int32_t>((static_cast<std::uint32_t>(k) + 299u + d % 427u) & 1023u);
   const Point dir = court::direction(turned);
@@ -129,7 +128,7 @@ bool CarrierPause::back_in(Ctx& ctx, Brain& brain, std::size_t p) {
 
 void CarrierPause::update(Ctx& ctx, Brain& brain, std::size_t p) {
   if (ctx.catching(p)) return;
-  if (juking(ctx.world, brain.pad.buttons, p)) return;
+  if (juking(ctx, brain.pad.buttons, p)) return;
   const std::int32_t zone = ctx.zone(p);
   const bool held_still = ctx.player(p).hold_state == 1;
   // Near the hoop a new step is drawn every tick.
@@ -212,9 +211,8 @@ void Feeder::update(Ctx& ctx, Brain& brain, std::size_t p) {
       const bool ready = kind <= 4 ? ctx.zone(n) == kind : ctx.hoop_dist(n) < (near ? 16.0f : 18.5f);
       ready_ticks = ready ? kovo_base::wrapping_add(ready_ticks, 1) : 0;
     }
-    if (ctx.holds(p) && !juking(ctx.world, brain.pad.buttons, p) && !ctx.passing_now(p, brain) &&
-        !ctx.leaping(p) && ready_ticks >= 12 &&
-        (ctx.hoop_dist(p) > 38.75f || quality(ctx, p) < 6 || ready_ticks >= 24)) {
+    if (ctx.holds(p) && !juking(ctx, brain.pad.buttons, p) && !ctx.passing_now(p, brain) && !ctx.leaping(p) &&
+        ready_ticks >= 12 && (ctx.hoop_dist(p) > 38.75f || quality(ctx, p) < 6 || ready_ticks >= 24)) {
       brain.push(Pass::make(ctx, n));
       to_spot = false;
       done = true;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai::court {
 
@@ -16,11 +16,11 @@ float flipped(float v) { return std::bit_cast<float>(std::bit_cast<std::uint32_t
 
 Point direction(std::int32_t heading) {
   const auto h = static_cast<std::uint32_t>(heading);
-  return {flipped(body::angle::cos1024((h + 768) & 1023)), flipped(body::angle::cos1024(h & 1023))};
+  return {flipped(angle::cos1024((h + 768) & 1023)), flipped(angle::cos1024(h & 1023))};
 }
 
 std::int32_t heading_of(float dx, float dz) {
-  return static_cast<std::int32_t>(body::angle::steps_of_direction(dx, dz));
+  return static_cast<std::int32_t>(angle::steps_of_direction(dx, dz));
 }
 
 std::int32_t wrap(std::int32_t d) {
@@ -45,7 +45,7 @@ namespace {
 // The band of the angle round the hoop, for a point mirrored so that its hoop is at +x.
 std::int32_t band(Point at, float side) {
   const float f = side * at[0] - 36.75f;
-  const auto a = static_cast<std::int32_t>(body::angle::steps_of_direction(-f, -side * at[1]));
+  const auto a = static_cast<std::int32_t>(angle::steps_of_direction(-f, -side * at[1]));
   if (a < 102 || a > 768) return 0;
   if (a <= 204) return 1;
   if (a <= 306) return 2;

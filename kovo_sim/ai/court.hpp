@@ -4,7 +4,7 @@
 //
 // Turn units: 1024ths of a turn. The heading of (dx, dz) is the portable atan2(dx, dz) in turn
 // units; the steering heading from A toward B is the heading of (A - B), and `court::direction` of
-// it points from A toward B. Sines and cosines are the native cosine `body::angle::cos1024`.
+// it points from A toward B. Sines and cosines are the native cosine `angle::cos1024`.
 //
 // The queries that read the world are defined with the world (kovo_sim/world/ai.cpp), but for the
 // players' and the ball's own, which are inline here; an index past the players is a broken
@@ -25,6 +25,8 @@
 #include "kovo_sim/ai/brain.hpp"
 #include "kovo_sim/ai/game.hpp"
 #include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/body/channel.hpp"
+#include "kovo_sim/body/combo.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/core/input.hpp"
 #include "kovo_sim/core/players.hpp"
@@ -238,6 +240,27 @@ struct Ctx {
   [[nodiscard]] bool dead_ball_flag() const;
   // The fill 0..1 of a team's first turbo pool (pool 3 for team 0, pool 0 for team 1).
   [[nodiscard]] float turbo_pool(std::size_t team) const;
+  // The world's tick (the view's `tick` is the frame's copy, left 0 in a view built without one).
+  [[nodiscard]] std::uint64_t world_tick() const;
+  // The centre (x, z) of hoop `hoop` (0, else 1), whichever team attacks it.
+  [[nodiscard]] Point hoop_at(std::size_t hoop) const;
+  // The height of the highest hand or head of p's pose; none without poses.
+  [[nodiscard]] std::optional<float> top_bone(std::size_t p) const;
+  // The clip p shows this tick (World::channel); none without poses.
+  [[nodiscard]] std::optional<body::channel::Channel> channel(std::size_t p) const;
+  // The catch record names p and its hold has not run out.
+  [[nodiscard]] bool catch_holds(std::size_t p) const;
+  // The combo chain: the side it names and its plays' kinds and ticks.
+  [[nodiscard]] const body::combo::Chain& combo() const;
+  // The rules' shot-clock flag, and the shot clock's seconds as the world counts them (whether or
+  // not it runs).
+  [[nodiscard]] bool shot_clock_on() const;
+  [[nodiscard]] float shot_clock_seconds() const;
+  // A pass-out is set up and not yet thrown, and the defender it is aimed at (none for the board).
+  [[nodiscard]] bool pass_out_waiting() const;
+  [[nodiscard]] std::optional<std::size_t> pass_out_target() const;
+  // A pass-out off the board has been thrown and its thrower has no hand in it any more.
+  [[nodiscard]] bool board_pass_out_thrown() const;
 
   // --- Distances and headings ---
   [[nodiscard]] float between(std::size_t a, std::size_t b) const {

@@ -12,7 +12,6 @@
 #include "kovo_sim/ai/brain.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::defence {
 
@@ -52,14 +51,13 @@ std::optional<PassOut> trick_pass(const Ctx& ctx) {
     if (v >= 0) return PassOut{static_cast<std::size_t>(v)};
     return PassOut{};
   }
-  const auto& out = ctx.world.passout;
-  if (!out || out->released) return std::nullopt;
-  return PassOut{out->target};
+  if (!ctx.pass_out_waiting()) return std::nullopt;
+  return PassOut{ctx.pass_out_target()};
 }
 
 bool blending(const Ctx& ctx, std::size_t p) {
   if (const Trick* t = ctx.action(p).get_if<Trick>()) return t->play.run.span && t->play.run.span->blend;
-  const auto c = ctx.world.channel(p);
+  const auto c = ctx.channel(p);
   return c && c->fading == 1 && c->from.has_value();
 }
 

@@ -12,7 +12,6 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/defence.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::defence {
 
@@ -59,7 +58,7 @@ bool quiet_lesson(std::uint8_t kind) {
 // The reach of a steal try: s less a hundredth part of a draw's remainder by 150, plus a half.
 float reach_of(float s, std::uint32_t r) { return s - static_cast<float>(r % 150) / 100.0f + 0.5f; }
 
-bool juking(const Ctx& ctx, std::size_t p) { return offence::juking(ctx.world, last_pad(ctx, p), p); }
+bool juking(const Ctx& ctx, std::size_t p) { return offence::juking(ctx, last_pad(ctx, p), p); }
 
 // A stick last tick of at most 15 (or none at all).
 bool stick_still(const Ctx& ctx, std::size_t p) {
@@ -127,12 +126,26 @@ bool Defense::counter(Ctx& ctx, Brain& brain, std::size_t me) {
 }
 
 void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
-  const World& w = ctx.world;
   const std::size_t mine = ctx.team(me);
-  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   const bool full = ctx.meter_full(0) || ctx.meter_full(1);
+  roll_traits(ctx, mine);
+  roll_press(ctx, mine, full);
+  const std::optional<std::size_t> held = ctx.holder();
+  const bool rival = held && ctx.team(*held) != mine;
+  const std::size_t h = held.value_or(0);
+  count_busy(ctx, rival, h);
+  if (!pick_man(ctx, brain, me, held)) return;
+  track_man(ctx, static_cast<std::size_t>(man));
+  // Busy with a steal or a jump of my own.
+  if (ctx.action(me).get_if<Stealing>() || in_block_jump(ctx, me)) return;
+  if (counter(ctx, brain, me)) return;
+  if (block_or_lane(ctx, brain, me, held)) return;
+  if (plain_steal(ctx, brain, me, rival, h, full)) return;
+  move(ctx, brain, me);
+}
 
-  // 1. The traits: sharp reading and wariness of screens, rolled every 181 ticks.
+void Defense::roll_traits(Ctx& ctx, std::size_t mine) {
+  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   if (reroll_wait != 0) {
     reroll_wait = kovo_base::wrapping_sub(reroll_wait, 1);
   } else {
@@ -140,8 +153,10 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
     reroll_wait = 180;
     wary = roll(ctx, percent_of(skill(70.0f, 100.0f, 70.0f, 100.0f)));
   }
+}
 
-  // 2. The full-court press.
+void Defense::roll_press(Ctx& ctx, std::size_t mine, bool full) {
+  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   const float ball_up = ctx.ball_point()[0] * up_sign(ctx, mine);
   if (!full && ball_up < 25.0f) {
     press_wait = 0;
@@ -155,11 +170,9 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
     if (full) p += percent_of(skill(0.0f, 0.0f, 100.0f, 100.0f));
     press = roll(ctx, p);
   }
+}
 
-  // 3. How long the opposing holder has been busy, and in the air.
-  const std::optional<std::size_t> held = ctx.holder();
-  const bool rival = held && ctx.team(*held) != mine;
-  const std::size_t h = held.value_or(0);
+void Defense::count_busy(const Ctx& ctx, bool rival, std::size_t h) {
   if (rival && offence::busy(ctx, h)) {
     busy_ticks = kovo_base::wrapping_add(busy_ticks, 1);
     if (ctx.height(h) > 0.0f) air_ticks = kovo_base::wrapping_add(air_ticks, 1);
@@ -167,8 +180,11 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
     busy_ticks = 0;
     air_ticks = 0;
   }
+}
 
-  // 4. The man from the coach's tables, read again when due.
+bool Defense::pick_man(Ctx& ctx, Brain& brain, std::size_t me, std::optional<std::size_t> held) {
+  const std::size_t mine = ctx.team(me);
+  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   if (repick > 0) --repick;
   const bool pass_in_air = ctx.game.situation == 4 && !held;
   const bool due = man < 0 || (repick == 0 && (!pass_in_air || ctx.game.situation_ticks >= 20));
@@ -184,12 +200,13 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
     repick = second >= 0 || moved ? ticks_of(skill(0.25f, 0.2f, 0.14f, 0.1f)) : 1;
     if (man < 0) {
       brain.stop(ctx, me);
-      return;
+      return false;
     }
   }
-  const auto guarded = static_cast<std::size_t>(man);
+  return true;
+}
 
-  // 5. My man's track while he holds the ball.
+void Defense::track_man(const Ctx& ctx, std::size_t guarded) {
   if (ctx.holds(guarded)) {
     ring[static_cast<std::size_t>(kovo_base::rem_euclid(ring_count, 40))] = ctx.position(guarded)[0];
     const auto& him = ctx.player(guarded);
@@ -199,20 +216,17 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
     still_ticks = 0;
     ring_count = 0;
   }
+}
 
-  // 6. Busy with a steal or a jump of my own.
-  if (ctx.action(me).get_if<Stealing>() || in_block_jump(ctx, me)) return;
-
-  // 7. The counter steal.
-  if (counter(ctx, brain, me)) return;
-
-  // 8. Blocks and the passing lane.
+bool Defense::block_or_lane(Ctx& ctx, Brain& brain, std::size_t me, std::optional<std::size_t> held) {
+  const std::size_t mine = ctx.team(me);
+  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   const auto lesson = ctx.lesson_kind();
   if (!(lesson && quiet_lesson(*lesson))) {
     std::optional<std::size_t> attacker = held;
-    if (!attacker && ctx.in_pass() && w.ball.pass &&
-        std::holds_alternative<ball::ToReceiver>(w.ball.pass->target)) {
-      const std::size_t r = w.ball.pass->receiver;
+    if (!attacker && ctx.in_pass() && ctx.ball.pass &&
+        std::holds_alternative<ball::ToReceiver>(ctx.ball.pass->target)) {
+      const std::size_t r = ctx.ball.pass->receiver;
       if (ctx.leaping(r) || ctx.dunking(r)) attacker = r;
     }
     const bool opponent = attacker && ctx.team(*attacker) != mine;
@@ -223,7 +237,7 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
         if (can_reach(ctx, me, a)) {
           brain.pad.buttons |= 0x1000;
           bite_fakes = false;
-          return;
+          return true;
         }
         judge = false;
       }
@@ -250,14 +264,14 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
             if (busy_ticks >= ticks_of(skill(0.95f, 0.95f, 0.45f, 0.45f))) {
               brain.pad.buttons |= 0x1000;
               late_block = false;
-              return;
+              return true;
             }
           } else if (air_ticks >= block_wait || busy_ticks >= 18) {
             block_move = false;
             brain.face_point(ctx, me, ctx.position(a), 3, 0);
             brain.pad.buttons |= 0x1000;
             brain.sprint(ctx, me);
-            return;
+            return true;
           }
         }
       }
@@ -268,24 +282,28 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
       block_move = false;
       late_block = false;
       bite_fakes = false;
-      if (shot_watch && std::holds_alternative<ball::Shot>(w.ball.state) &&
+      if (shot_watch && std::holds_alternative<ball::Shot>(ctx.ball.state) &&
           static_cast<std::size_t>(judged) < ctx.players() &&
           can_reach(ctx, me, static_cast<std::size_t>(judged))) {
         offence::build(ctx, brain, me, 0x1000);
-        return;
+        return true;
       }
       if (!opponent && ctx.in_pass()) {
         if (intercept_wait != 0) {
           intercept_wait = kovo_base::wrapping_sub(intercept_wait, 1);
         } else if (intercept(ctx, me)) {
           offence::build(ctx, brain, me, 0x1000);
-          return;
+          return true;
         }
       }
     }
   }
+  return false;
+}
 
-  // 9. The plain steal.
+bool Defense::plain_steal(Ctx& ctx, Brain& brain, std::size_t me, bool rival, std::size_t h, bool full) {
+  const std::size_t mine = ctx.team(me);
+  const auto skill = [&](float a, float b, float c, float d) { return skill::value(ctx, mine, a, b, c, d); };
   if (!ctx.lesson_kind()) {
     const float s = skill(8.5f, 6.0f, 6.0f, 6.0f);
     const std::uint32_t r = ctx.rand();
@@ -311,27 +329,24 @@ void Defense::update(Ctx& ctx, Brain& brain, std::size_t me) {
           brain.face_point(ctx, me, ctx.position(h), 1, 0);
           brain.pad.buttons |= 0x200;
           brain.sprint(ctx, me);
-          return;
+          return true;
         }
       }
     }
   }
-
-  // 10. Positioning.
-  move(ctx, brain, me);
+  return false;
 }
 
 bool Defense::intercept(Ctx& ctx, std::size_t me) {
   intercept_wait = 5;
   const std::optional<std::size_t> t = ctx.ball_player();
   if (!t) return false;
-  const World& w = ctx.world;
-  const bool board_out = w.passout && w.passout->kind == 1 && w.passout->released && !w.passout->hand;
+  const bool board_out = ctx.board_pass_out_thrown();
   if (!ctx.leaping(*t) && !board_out) return false;
   const Point b = ctx.ball_point();
   const Point m = ctx.position(me);
-  const float ft = kovo_base::max_number(0.0f, w.ball.flight_time[0]);
-  const Point q{b[0] + ft * w.ball.velocity[0], b[1] + ft * w.ball.velocity[2]};
+  const float ft = kovo_base::max_number(0.0f, ctx.ball.flight_time[0]);
+  const Point q{b[0] + ft * ctx.ball.velocity[0], b[1] + ft * ctx.ball.velocity[2]};
   const Point qb{q[0] - b[0], q[1] - b[1]};
   const Point mb{m[0] - b[0], m[1] - b[1]};
   const float dot = qb[0] * mb[0] + qb[1] * mb[1];

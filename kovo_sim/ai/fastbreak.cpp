@@ -163,7 +163,7 @@ void run_lane(FastBreak& f, Ctx& ctx, Brain& brain, std::size_t p) {
 
 // The carrier's dribble up his lane, with a juke check every 12 ticks (60 after a juke).
 void carry(FastBreak& f, Ctx& ctx, Brain& brain, std::size_t p) {
-  if (offence::juking(ctx.world, brain.pad.buttons, p)) {
+  if (offence::juking(ctx, brain.pad.buttons, p)) {
     f.juke = 60;
   } else if (f.juke < 1) {
     f.juke = 12;

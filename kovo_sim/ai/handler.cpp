@@ -10,8 +10,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/handling.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/world/world.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai::offence {
 
@@ -124,7 +123,7 @@ void Drive::enter(Ctx& ctx, Brain&, std::size_t p) {
   const std::int32_t k = skill_points(ctx, p, 0.0f, 10.0f, 100.0f, 100.0f);
   const std::uint32_t r2 = ctx.rand();
   big_dunk = static_cast<std::int64_t>(r2 % 100) < k;
-  const std::int32_t dunk = body::angle::rating_points(ctx.player(p).ratings[2]);
+  const std::int32_t dunk = angle::rating_points(ctx.player(p).ratings[2]);
   if (dunk < 40) {
     big_dunk = false;
   } else if (dunk < 65) {
@@ -182,7 +181,7 @@ void Drive::update(Ctx& ctx, Brain& brain, std::size_t p) {
     return;
   }
   // 3.
-  if (juking(ctx.world, brain.pad.buttons, p)) {
+  if (juking(ctx, brain.pad.buttons, p)) {
     finishing = false;
     countdown = 4;
     return;
@@ -198,14 +197,14 @@ void Drive::update(Ctx& ctx, Brain& brain, std::size_t p) {
   bool committed = false;
   if (range > d) {
     range = 100.0f;
-    if (on_baseline(ctx.world, p, 0.0f, 80.0f)) {
-      brain.steer(ctx, p, off_baseline(ctx.world, p), 3, 1, std::nullopt);
+    if (on_baseline(ctx, p, 0.0f, 80.0f)) {
+      brain.steer(ctx, p, off_baseline(ctx, p), 3, 1, std::nullopt);
       return;
     }
     if (ctx.holds(p) && can_act(ctx, p)) {
       if (!path_open_ignoring(ctx, p, std::nullopt) && !(quality(ctx, p) > 2)) {
         done = true;
-      } else if (!mode_pass(ctx.world, ctx.generator, p)) {
+      } else if (!mode_pass(ctx, ctx.generator, p)) {
         finishing = true;
         build(ctx, brain, p, 0x80);
         finishing_tail(*this, ctx, brain, p);
@@ -236,7 +235,7 @@ void Drive::update(Ctx& ctx, Brain& brain, std::size_t p) {
     std::int32_t a = 1;
     if (open && openness(ctx, p) > 4) {
       a = 1;
-    } else if (juking(ctx.world, brain.pad.buttons, p)) {
+    } else if (juking(ctx, brain.pad.buttons, p)) {
       a = 1;
     } else {
       const std::uint32_t draw = ctx.rand();
@@ -279,10 +278,10 @@ void Iso::relocate(Ctx& ctx, std::size_t p) {
 }
 
 void Iso::update(Ctx& ctx, Brain& brain, std::size_t p) {
-  const std::int32_t g = off_baseline(ctx.world, p);
+  const std::int32_t g = off_baseline(ctx, p);
   const body::player::Player& me = ctx.player(p);
   // 1. A juke sends him back out.
-  if (juking(ctx.world, brain.pad.buttons, p)) {
+  if (juking(ctx, brain.pad.buttons, p)) {
     engage = 0;
     probe = 0;
     rest = 0;
@@ -496,7 +495,7 @@ void PostUp::enter(Ctx& ctx, Brain&, std::size_t p) {
 
 std::int32_t PostUp::avoid_mode(Ctx& ctx, Brain& brain, std::size_t p) {
   if (path_open_ignoring(ctx, p, std::nullopt) && quality(ctx, p) > 5) return 1;
-  if (juking(ctx.world, brain.pad.buttons, p)) return 1;
+  if (juking(ctx, brain.pad.buttons, p)) return 1;
   const std::int32_t k = skill_points(ctx, p, 0.0f, 40.0f, 60.0f, 100.0f);
   const std::uint32_t draw = ctx.rand();
   const bool j = should_juke(ctx, p, ctx.hoop(ctx.team(p)));
@@ -530,8 +529,8 @@ void PostUp::choose_move(Ctx& ctx, std::size_t p) {
   const Point at = ctx.position(p);
   const Point hoop = ctx.attacked_hoop();
   const Point them = ctx.position(*o);
-  const std::int32_t a_rim = body::angle::unmasked_steps_of_direction(hoop[0] - at[0], hoop[1] - at[1]);
-  const std::int32_t a_them = body::angle::unmasked_steps_of_direction(them[0] - at[0], them[1] - at[1]);
+  const std::int32_t a_rim = angle::unmasked_steps_of_direction(hoop[0] - at[0], hoop[1] - at[1]);
+  const std::int32_t a_them = angle::unmasked_steps_of_direction(them[0] - at[0], them[1] - at[1]);
   const auto row = static_cast<std::size_t>(
       (static_cast<std::uint32_t>(kovo_base::wrapping_sub(a_them, a_rim)) & 1023u) / 128u);
   const std::uint32_t r2 = ctx.rand();
@@ -542,7 +541,7 @@ void PostUp::choose_move(Ctx& ctx, std::size_t p) {
   const auto turn = kovo_base::sat_cast<std::int32_t>(static_cast<float>(deg) * 2.8444364f + 0.5f);
   heading = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(kovo_base::wrapping_add(kovo_base::wrapping_add(a_rim, 512), turn)) & 1023u);
-  if (on_baseline(ctx.world, p, -2.0f, 80.0f)) {
+  if (on_baseline(ctx, p, -2.0f, 80.0f)) {
     // No move toward the baseline.
     const std::int32_t base = ctx.hoop(ctx.team(p))[0] >= 0.0f ? 512 : 0;
     if (base + 57 < heading && heading < base + 455) heading = ctx.angle_to_hoop(p);
@@ -580,7 +579,7 @@ void PostUp::update(Ctx& ctx, Brain& brain, std::size_t p) {
     avoid = avoid_mode(ctx, brain, p);
   }
   // 5.
-  if (juking(ctx.world, brain.pad.buttons, p)) return;
+  if (juking(ctx, brain.pad.buttons, p)) return;
   // 6. Into the paint.
   if (!inside) {
     inside = ctx.zone(p) >= 5;
@@ -599,7 +598,7 @@ void PostUp::update(Ctx& ctx, Brain& brain, std::size_t p) {
     wait -= 1;
     brain.stop(ctx, p);
     if (wait > 0) return;
-    if (on_baseline(ctx.world, p, -2.0f, 80.0f)) return;
+    if (on_baseline(ctx, p, -2.0f, 80.0f)) return;
     if (me.hold_state == 1) return;
     const std::uint32_t r = ctx.rand();
     if (r % 4 != 0) return;
@@ -622,13 +621,13 @@ void PostUp::update(Ctx& ctx, Brain& brain, std::size_t p) {
       brain.move_to(ctx, p, own, 3, avoid);
       return;
     }
-    if (on_baseline(ctx.world, p, -2.0f, 80.0f)) {
+    if (on_baseline(ctx, p, -2.0f, 80.0f)) {
       reach = 20.0f;
-      brain.steer(ctx, p, off_baseline(ctx.world, p), 3, 1, std::nullopt);
+      brain.steer(ctx, p, off_baseline(ctx, p), 3, 1, std::nullopt);
       return;
     }
     // 10. Pass out of a poor look, else start a post move.
-    if (quality(ctx, p) < 3 && !path_open_ignoring(ctx, p, std::nullopt) && !clock_below(ctx.world, 6)) {
+    if (quality(ctx, p) < 3 && !path_open_ignoring(ctx, p, std::nullopt) && !clock_below(ctx, 6)) {
       done = true;
       const std::optional<std::size_t> q = pass_target(ctx, p);
       brain.push(Pass::make(ctx, q));
@@ -639,7 +638,7 @@ void PostUp::update(Ctx& ctx, Brain& brain, std::size_t p) {
   }
   // 11. Decide: a pass out, a pump, a dunk or shot press, or a hand-over to a drive.
   if (decide && !pass_or_pump(ctx, brain, p, may_pass, ctx.game.post_flag, pump, done)) {
-    if (!mode_pass(ctx.world, ctx.generator, p)) {
+    if (!mode_pass(ctx, ctx.generator, p)) {
       build(ctx, brain, p, 0x80);
     } else if (dunk_close(ctx, p)) {
       build(ctx, brain, p, 0x80);

@@ -14,8 +14,7 @@
 #include "kovo_sim/ai/acts.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/world/world.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai {
 
@@ -83,7 +82,7 @@ bool jump_held(const Brain& brain) { return (brain.pad.buttons & kJumpHeld) != 0
 
 // Where a ball moving at its present floor velocity is `ticks` from now.
 Point ball_ahead(const Ctx& ctx, float ticks) {
-  const ball::Ball& ball = ctx.world.ball;
+  const ball::Ball& ball = ctx.ball;
   return {ball.position[0] + per_tick(ball.velocity[0]) * ticks,
           ball.position[2] + per_tick(ball.velocity[2]) * ticks};
 }
@@ -118,9 +117,9 @@ loose::PrepareRebound loose::PrepareRebound::make(Ctx& ctx, Point spot, std::int
 std::optional<loose::Rebound> loose::Rebound::make(Ctx& ctx, std::size_t p) {
   using kovo_base::sat_cast;
   const body::player::Player& me = ctx.player(p);
-  const ball::Ball& ball = ctx.world.ball;
+  const ball::Ball& ball = ctx.ball;
   // The top of his jump, and how long he takes to get there (plus his take-off).
-  const auto r = static_cast<float>(body::angle::rating_points(me.ratings[3]));
+  const auto r = static_cast<float>(angle::rating_points(me.ratings[3]));
   const float reach = kovo_base::max_number(me.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;
   const float top = 2.0f + reach + r * 4.0f / 99.0f;
   const std::int32_t w = sat_cast<std::int32_t>(std::sqrt((top - reach) * 2.0f / kGravity)) + 8;
@@ -187,7 +186,7 @@ bool loose::LooseBall::dives(bool may_dive, const Ctx& ctx, std::size_t p, std::
     if (!ctx.computer_seat(q)) return false;
   }
   if (ctx.game.phase < 2 || ctx.game.phase > 5) return false;
-  const ball::Ball& ball = ctx.world.ball;
+  const ball::Ball& ball = ctx.ball;
   if (!(ball.position[1] < 7.0f) || reaction_ticks(ctx, team, kDiveReaction) > ctx.game.phase_count)
     return false;
   if (!std::holds_alternative<ball::Loose>(ball.state)) return false;
@@ -210,7 +209,7 @@ bool loose::LooseBall::dives(bool may_dive, const Ctx& ctx, std::size_t p, std::
 
 void loose::LooseBall::update(Ctx& ctx, Brain& brain, std::size_t p) {
   const body::player::Player& me = ctx.player(p);
-  const ball::Ball& ball = ctx.world.ball;
+  const ball::Ball& ball = ctx.ball;
   const Point at = ctx.position(p);
   const Point b = ctx.ball_point();
   if (wait > 0) wait -= 1;
@@ -306,7 +305,7 @@ void loose::PrepareRebound::update(Ctx& ctx, Brain& brain, std::size_t p) {
   }
 
   // The man nearest the rim goes up for a ball falling off it.
-  if (!(ctx.world.ball.velocity[1] < 0.0f) || situation != 6 || rebound_jumping(ctx, p)) return;
+  if (!(ctx.ball.velocity[1] < 0.0f) || situation != 6 || rebound_jumping(ctx, p)) return;
   const std::size_t team = ctx.team(p);
   for (const std::size_t q : ctx.squad(team)) {
     if (rebound_jumping(ctx, q) || pressed_jump(ctx, q)) return;
@@ -314,7 +313,7 @@ void loose::PrepareRebound::update(Ctx& ctx, Brain& brain, std::size_t p) {
   if (!(ctx.hoop_dist(p) < 10.0f) || ctx.nth_of_team_to_rim(team, 0) != p) return;
   if (jump_timer > 0) {
     jump_timer -= 1;
-  } else if (ctx.world.ball.position[1] > 12.5f) {
+  } else if (ctx.ball.position[1] > 12.5f) {
     settled = false;
     brain.pad.buttons |= kJump;
     jump_timer = static_cast<std::int32_t>(ctx.rand() % 12) + 12;
@@ -401,7 +400,7 @@ void loose::GoalTend::enter(Ctx& ctx, Brain&, std::size_t) {
   const auto k = static_cast<float>(ctx.rand() % 50);
   const float far = 2.0f + k / 10.0f;
   spot = {hoop[0] + out[0] * far, hoop[1] + out[1] * far};
-  const auto& v = ctx.world.ball.velocity;
+  const auto& v = ctx.ball.velocity;
   const float s = std::sqrt(v[0] * v[0] + v[2] * v[2]) * kTick;
   if (s > 0.0f) {
     const std::int32_t t = kovo_base::sat_cast<std::int32_t>(distance(spot, b) / s);
@@ -458,11 +457,10 @@ void loose::BoxOut::update(Ctx& ctx, Brain& brain, std::size_t p) {
   }
 
   // Choose the opponent camped nearest the ball among those nearer the hoop than the shooter was.
-  const ball::Ball& ball = ctx.world.ball;
+  const ball::Ball& ball = ctx.ball;
   float shot_range = 0.0f;
   if (ball.shot) {
-    const auto& c = ctx.world.hoops[ball.shot->hoop == 0 ? 0 : 1].centre;
-    shot_range = distance(ctx.position(ball.shot->shooter), {c[0], c[2]});
+    shot_range = distance(ctx.position(ball.shot->shooter), ctx.hoop_at(ball.shot->hoop));
   }
   const Point hoop = ctx.attacked_hoop();
   const Point b = ctx.ball_point();

@@ -61,7 +61,7 @@ void moves::CarrierMove::update(Ctx& ctx, Brain& brain, std::size_t p) {
     return;
   }
   // 2. Juking: the next check waits half a second to a second; the stick keeps its heading.
-  if (offence::juking(ctx.world, brain.pad.buttons, p)) {
+  if (offence::juking(ctx, brain.pad.buttons, p)) {
     const std::uint32_t r = ctx.rand();
     delay = static_cast<std::int32_t>(r % 30) + 30;
     return;

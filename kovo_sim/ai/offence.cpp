@@ -11,12 +11,11 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/plays.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/world/world.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai {
 
-using body::angle::cos1024;
+using angle::cos1024;
 using body::player::Dive;
 using body::player::Dunking;
 using body::player::Jumping;
@@ -46,7 +45,7 @@ std::int32_t press_delay(Ctx& ctx) { return static_cast<std::int32_t>(ctx.rand()
 
 // Rating entry e of p as points 0..99.
 std::int32_t points(const body::player::Player& p, std::size_t e) {
-  return body::angle::rating_points(p.ratings[e]);
+  return angle::rating_points(p.ratings[e]);
 }
 
 // A player's size: his reach value in feet, at least 4.
@@ -58,29 +57,20 @@ float planar(Point a, Point b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-Point hoop_of(const World& world, std::size_t team) {
-  const auto& c = world.hoops[target_hoop(team)].centre;
-  return {c[0], c[2]};
-}
-Point attacked(const World& world) { return hoop_of(world, world.possession == 0 ? 0 : 1); }
-std::size_t team_of(const World& world, std::size_t p) { return world.player_at(p).team == 0 ? 0 : 1; }
-
 // -1 when the hoop p's team attacks lies at negative x, else +1.
-float side_of(const World& world, std::size_t p) {
-  return hoop_of(world, team_of(world, p))[0] < 0.0f ? -1.0f : 1.0f;
-}
+float side_of(const Ctx& ctx, std::size_t p) { return ctx.hoop(ctx.team(p))[0] < 0.0f ? -1.0f : 1.0f; }
 
 // The special-move rules are on and p's team has a full meter.
-bool sure_thing(const World& world, std::size_t p) {
-  return world.rules.game_flags[2] != 0 &&
-         world.teams[team_of(world, p)].meter >= rules::kovo::kMeterCapacity;
+bool sure_thing(const Ctx& ctx, std::size_t p) {
+  return ctx.meters_on() && ctx.meter(ctx.team(p)) >= rules::kovo::kMeterCapacity;
 }
 
 }  // namespace
 
-bool offence::clock_below(const World& world, std::int32_t seconds) {
-  if (world.rules.shot_clock_on == 0) return false;
-  const std::int32_t whole = kovo_base::rem_euclid(kovo_base::sat_cast<std::int32_t>(world.shot_clock), 60);
+bool offence::clock_below(const Ctx& ctx, std::int32_t seconds) {
+  if (!ctx.shot_clock_on()) return false;
+  const std::int32_t whole =
+      kovo_base::rem_euclid(kovo_base::sat_cast<std::int32_t>(ctx.shot_clock_seconds()), 60);
   return whole < seconds;
 }
 
@@ -93,7 +83,7 @@ bool shooting_lesson(const Ctx& ctx) {
 
 // The height of o's highest hand or head, or without a pose his height plus his reach value.
 float top_of(const Ctx& ctx, std::size_t o) {
-  if (const auto top = ctx.world.top_bone(o)) return *top;
+  if (const auto top = ctx.top_bone(o)) return *top;
   return ctx.height(o) + ctx.player(o).reach;
 }
 
@@ -177,7 +167,7 @@ offence::Shoot offence::Shoot::make(Ctx& ctx, std::size_t p) {
   }
   s.may_pass = percent(ctx, skill_points(ctx, p, 40.0f, 50.0f, 50.0f, 100.0f));
   s.step_in = std::fabs(ctx.position(p)[1]) < 22.5f && ctx.hoop_dist(p) < 24.25f &&
-              body::angle::rating_points(ctx.player(p).ratings[1]) >= 50;
+              angle::rating_points(ctx.player(p).ratings[1]) >= 50;
   return s;
 }
 
@@ -223,27 +213,26 @@ void offence::Pass::update(Ctx& ctx, Brain& brain, std::size_t p) {
 }
 
 void offence::LessonHold::update(Ctx& ctx, Brain& brain, std::size_t p) {
-  if (!toggle && !juking(ctx.world, brain.pad.buttons, p)) (void)build(ctx, brain, p, 0x10);
+  if (!toggle && !juking(ctx, brain.pad.buttons, p)) (void)build(ctx, brain, p, 0x10);
   toggle = !toggle;
 }
 
 void offence::LessonJuke::update(Ctx& ctx, Brain& brain, std::size_t p) {
   const std::optional<std::size_t> o = ctx.nth_opponent(p, 0, false);
   const Point at = o && ctx.hoop_dist(p) > ctx.hoop_dist(*o) ? ctx.position(*o) : ctx.hoop(ctx.team(p));
-  if (juking(ctx.world, brain.pad.buttons, p)) return;
+  if (juking(ctx, brain.pad.buttons, p)) return;
   brain.face_point(ctx, p, at, 1, 0);
   (void)build(ctx, brain, p, 0x10);
 }
 
 void offence::Shoot::update(Ctx& ctx, Brain& brain, std::size_t p) {
-  const World& w = ctx.world;
-  if (juking(w, brain.pad.buttons, p)) {
+  if (juking(ctx, brain.pad.buttons, p)) {
     waiting = false;
     baseline = true;
     return;
   }
-  if (baseline && on_baseline(w, p, -2.0f, 80.0f)) {
-    brain.steer(ctx, p, off_baseline(w, p), 3, 1, std::nullopt);
+  if (baseline && on_baseline(ctx, p, -2.0f, 80.0f)) {
+    brain.steer(ctx, p, off_baseline(ctx, p), 3, 1, std::nullopt);
     return;
   }
   baseline = false;
@@ -263,7 +252,7 @@ void offence::Shoot::update(Ctx& ctx, Brain& brain, std::size_t p) {
   const float d = ctx.hoop_dist(p);
   if (step_in) {
     // Back out to the arc while nobody stands close.
-    bool keep = !clock_below(w, 3) && !busy(ctx, p) && std::fabs(ctx.position(p)[1]) < 22.5f &&
+    bool keep = !clock_below(ctx, 3) && !busy(ctx, p) && std::fabs(ctx.position(p)[1]) < 22.5f &&
                 !(d < 20.75f) && d < 24.25f;
     for (const std::size_t o : ctx.by_distance(p)) {
       if (!keep) break;
@@ -277,11 +266,11 @@ void offence::Shoot::update(Ctx& ctx, Brain& brain, std::size_t p) {
   }
   const bool look = first_look;
   first_look = false;
-  if (look && clock_below(w, 5) && d > 14.0f) {
+  if (look && clock_below(ctx, 5) && d > 14.0f) {
     // Late in the clock a defender close in front is turned to first.
     const std::optional<std::size_t> o = ctx.nth_opponent(p, 0, true);
     if (o && ctx.between(p, *o) < 15.0f && ctx.hoop_dist(*o) < d + 1.0f &&
-        ball::shooting::evaluate_contest_angle(contest_view(w, p, *o), size_of(ctx.player(p)), d) != 0) {
+        ball::shooting::evaluate_contest_angle(contest_view(ctx, p, *o), size_of(ctx.player(p)), d) != 0) {
       if (const std::optional<std::size_t> again = ctx.nth_opponent(p, 0, true))
         brain.face(ctx.angle_between(p, *again), 3);
       return;
@@ -304,7 +293,7 @@ void offence::Shoot::update(Ctx& ctx, Brain& brain, std::size_t p) {
     return;
   }
   if (!can_act(ctx, p)) return;
-  if (mode_pass(w, ctx.generator, p)) {
+  if (mode_pass(ctx, ctx.generator, p)) {
     if (!dunk_close(ctx, p)) {
       done = true;
       brain.push(Drive::make(ctx, p));
@@ -355,7 +344,7 @@ bool offence::path_open_ignoring(const Ctx& ctx, std::size_t p,
   }
   const Point at = ctx.position(p);
   const Point hoop = ctx.attacked_hoop();
-  const std::int32_t a = body::angle::unmasked_steps_of_direction(hoop[0] - at[0], hoop[1] - at[1]);
+  const std::int32_t a = angle::unmasked_steps_of_direction(hoop[0] - at[0], hoop[1] - at[1]);
   const float wc = kovo_base::max_number(w, 1.0f);
   const float wide2 = wide - wc < 0.5f ? wc + 0.5f : wide;
   const float reach = kovo_base::min_number(0.9f * d, 20.0f);
@@ -391,8 +380,7 @@ bool offence::path_open_ignoring(const Ctx& ctx, std::size_t p,
 bool offence::can_act(const Ctx& ctx, std::size_t p) {
   if (!ctx.holds(p)) return false;
   const body::player::Action& a = ctx.action(p);
-  const World& w = ctx.world;
-  if (a.is_none() && w.catch_ && w.catch_->player == p && w.tick < w.catch_->hold_until) return false;
+  if (a.is_none() && ctx.catch_holds(p)) return false;
   if (a.get_if<Jumping>() || a.get_if<Stumbling>() || a.get_if<Dive>() || a.get_if<ReboundJump>())
     return false;
   if (const auto* trick = a.get_if<Trick>()) return trick->id.script == 75;
@@ -404,40 +392,40 @@ bool offence::outside(const Ctx& ctx, std::size_t p, float margin) {
   return ctx.hoop_dist(p) >= margin + 23.75f;
 }
 
-bool offence::juking(const World& world, std::uint32_t buttons, std::size_t p) {
-  const body::player::Player& me = world.player_at(p);
+bool offence::juking(const Ctx& ctx, std::uint32_t buttons, std::size_t p) {
+  const body::player::Player& me = ctx.player(p);
   if (const auto* trick = me.action.get_if<Trick>()) {
     if (trick->id.script != 75) return true;
   }
-  return world.ball.holder() == p && (buttons & 0x10) != 0 && me.turbo >= 0.2f;
+  return ctx.holds(p) && (buttons & 0x10) != 0 && me.turbo >= 0.2f;
 }
 
 bool offence::dunk_close(const Ctx& ctx, std::size_t p) {
-  return ctx.hoop_dist(p) < 14.0f && ctx.world.dunk_on(p, true) == 2;
+  return ctx.hoop_dist(p) < 14.0f && ctx.dunk_on(p, true) == 2;
 }
 
-std::int32_t offence::off_baseline(const World& world, std::size_t p) {
-  return hoop_of(world, team_of(world, p))[0] < 0.0f ? 768 : 256;
+std::int32_t offence::off_baseline(const Ctx& ctx, std::size_t p) {
+  return ctx.hoop(ctx.team(p))[0] < 0.0f ? 768 : 256;
 }
 
-bool offence::on_baseline(const World& world, std::size_t p, float margin, float half_degrees) {
-  const Point at = world.player_at(p).position;
+bool offence::on_baseline(const Ctx& ctx, std::size_t p, float margin, float half_degrees) {
+  const Point at = ctx.position(p);
   const float edge = 36.75f + margin;
-  if (!(std::fabs(at[0]) > edge) && !(std::fabs(world.ball.position[0]) > edge)) return false;
-  const Point hoop = attacked(world);
+  if (!(std::fabs(at[0]) > edge) && !(std::fabs(ctx.ball.position[0]) > edge)) return false;
+  const Point hoop = ctx.attacked_hoop();
   if (planar(at, hoop) < 8.0f) return true;
-  const float l = hoop_of(world, team_of(world, p))[0] >= 0.0f ? 270.0f : 90.0f;
+  const float l = ctx.hoop(ctx.team(p))[0] >= 0.0f ? 270.0f : 90.0f;
   const auto lo = kovo_base::sat_cast<std::int32_t>((l - half_degrees) * 2.844444f + 0.5f);
   const auto hi = kovo_base::sat_cast<std::int32_t>((l + half_degrees) * 2.844444f + 0.5f);
   const std::int32_t h = court::heading_of(hoop[0] - at[0], hoop[1] - at[1]);
   return h >= lo && h <= hi;
 }
 
-ball::shooting::ContestView offence::contest_view(const World& world, std::size_t s, std::size_t d) {
-  const body::player::Player& defender = world.player_at(d);
+ball::shooting::ContestView offence::contest_view(const Ctx& ctx, std::size_t s, std::size_t d) {
+  const body::player::Player& defender = ctx.player(d);
   ball::shooting::ContestView v;
-  v.separation = planar(world.player_at(s).position, defender.position);
-  v.hoop_distance = planar(defender.position, attacked(world));
+  v.separation = planar(ctx.player(s).position, defender.position);
+  v.hoop_distance = planar(defender.position, ctx.attacked_hoop());
   v.size = size_of(defender);
   v.block = points(defender, 4);
   return v;
@@ -451,7 +439,7 @@ std::uint8_t offence::quality(const Ctx& ctx, std::size_t p) {
   for (std::size_t n = 0; n < 3 && !second; ++n) {
     const std::optional<std::size_t> o = ctx.nth_opponent(p, n, false);
     if (!o || ctx.down(*o)) continue;
-    (first ? second : first) = contest_view(ctx.world, p, *o);
+    (first ? second : first) = contest_view(ctx, p, *o);
   }
   const body::player::Player& me = ctx.player(p);
   ball::shooting::ShotQualityInput in;
@@ -461,7 +449,7 @@ std::uint8_t offence::quality(const Ctx& ctx, std::size_t p) {
   in.dunk_rating = points(me, 2);
   in.size = size_of(me);
   in.long_range = in.distance >= 24.25f || std::fabs(me.position[1]) >= 22.5f;
-  in.sure = sure_thing(ctx.world, p);
+  in.sure = sure_thing(ctx, p);
   return ball::shooting::evaluate_shot_quality_tier(in, first, second);
 }
 
@@ -481,8 +469,7 @@ std::int32_t offence::openness(const Ctx& ctx, std::size_t p) {
   }
   if (n_kept == 0) return 7;
 
-  const World& w = ctx.world;
-  const Point ball{w.ball.position[0], w.ball.position[2]};
+  const Point ball{ctx.ball.position[0], ctx.ball.position[2]};
   const std::optional<std::size_t> holder = ctx.holder();
   const bool holding = holder == p;
   float f = 1.0f;
@@ -505,7 +492,7 @@ std::int32_t offence::openness(const Ctx& ctx, std::size_t p) {
   std::int32_t a = table[band_of(hoop_d, kOpenRows)][band_of(u, kOpenColumns)];
   if (n_kept > 1 && ctx.between(p, kept[1]) < 8.0f) a -= 1;
 
-  if (holding || std::holds_alternative<ball::Loose>(w.ball.state)) return std::clamp(a, 0, 7);
+  if (holding || std::holds_alternative<ball::Loose>(ctx.ball.state)) return std::clamp(a, 0, 7);
 
   if (holder) {
     // The first team-mate who is neither p nor the holder, else the holder.
@@ -550,9 +537,9 @@ std::optional<std::size_t> offence::pass_target(const Ctx& ctx, std::size_t p) {
 
 // --- Spots ----------------------------------------------------------------------------------------
 
-bool offence::long_spot(const World& world, rng::Rng& generator, std::size_t p) {
-  if (sure_thing(world, p)) return true;
-  return percent(generator, points(world.player_at(p), 1) / 2 + 50);
+bool offence::long_spot(const Ctx& ctx, rng::Rng& generator, std::size_t p) {
+  if (sure_thing(ctx, p)) return true;
+  return percent(generator, points(ctx.player(p), 1) / 2 + 50);
 }
 
 Point offence::spot_in(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_range) {
@@ -567,7 +554,7 @@ Point offence::spot_in(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_ra
     return paint_spot(ctx, p, zone, d % 2 == 0);
   }
   bool far = forced || long_range;
-  if (!far && zone <= 4) far = long_spot(ctx.world, ctx.generator, p);
+  if (!far && zone <= 4) far = long_spot(ctx, ctx.generator, p);
 
   float x = 0.0f;
   float z = 0.0f;
@@ -587,7 +574,7 @@ Point offence::spot_in(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_ra
     x = r * cos1024(low_bits(std::abs(a - 532)));
     z = r * cos1024(low_bits(a + 748));
   }
-  const float m = side_of(ctx.world, p);
+  const float m = side_of(ctx, p);
   return push_out(ctx, p, {m * (36.75f - x), m * z});
 }
 
@@ -600,22 +587,23 @@ Point offence::paint_spot(Ctx& ctx, std::size_t p, std::uint32_t zone, bool near
   const std::uint32_t d2 = ctx.rand();
   const std::uint32_t k = d2 % 1024;
   const float g = static_cast<float>(d1 % 8) * 0.25f;
-  const float m = side_of(ctx.world, p);
+  const float m = side_of(ctx, p);
   return push_out(ctx, p, {m * (x0 + cos1024(k) * g), m * (z0 + cos1024((k + 768) & 1023) * g)});
 }
 
 // --- The juke and the bail-outs -------------------------------------------------------------------
 
 bool offence::fresh_combo(const Ctx& ctx, std::size_t p) {
-  const World& w = ctx.world;
-  if (w.combo.side != ctx.team(p)) return false;
-  if ((w.ball.position[0] >= 0.0f) != (ctx.hoop(ctx.team(p))[0] >= 0.0f)) return false;
-  const auto& slots = w.combo.slots;
+  const body::combo::Chain& combo = ctx.combo();
+  if (combo.side != ctx.team(p)) return false;
+  if ((ctx.ball.position[0] >= 0.0f) != (ctx.hoop(ctx.team(p))[0] >= 0.0f)) return false;
+  const auto& slots = combo.slots;
   for (std::int32_t i = 0; i <= 21; ++i) {
     for (std::size_t k = slots.size(); k-- > 0;) {
       if (slots[k].kind < 0) break;
       if (slots[k].kind != i) continue;
-      if (static_cast<std::int64_t>(w.tick) + 1 - static_cast<std::int64_t>(slots[k].tick) < 120) return true;
+      if (static_cast<std::int64_t>(ctx.world_tick()) + 1 - static_cast<std::int64_t>(slots[k].tick) < 120)
+        return true;
       break;
     }
   }
@@ -623,9 +611,8 @@ bool offence::fresh_combo(const Ctx& ctx, std::size_t p) {
 }
 
 bool offence::should_juke(const Ctx& ctx, std::size_t p, Point target) {
-  const World& w = ctx.world;
   const body::player::Player& me = ctx.player(p);
-  if (clock_below(w, 4)) return false;
+  if (clock_below(ctx, 4)) return false;
   if (ctx.person_team[ctx.team(p)] != 0) return false;
   if (ctx.game.held_ticks < 5) return false;
   if (!(me.turbo > 0.2f)) return false;
@@ -639,7 +626,7 @@ bool offence::should_juke(const Ctx& ctx, std::size_t p, Point target) {
   const std::int32_t a = court::heading_of(at[0] - target[0], at[1] - target[1]);
   float near = 4.5f;
   float far = 7.0f;
-  if (w.rules.goal != 0 && at[0] * side_of(w, p) > 0.0f) {
+  if (ctx.goal() != 0 && at[0] * side_of(ctx, p) > 0.0f) {
     near = static_cast<float>(skill_points(ctx, p, 5.0f, 8.0f, 10.0f, 30.0f));
     far = 12.5f;
   } else if (fresh_combo(ctx, p)) {
@@ -661,17 +648,16 @@ bool offence::should_juke(const Ctx& ctx, std::size_t p, Point target) {
 }
 
 bool offence::should_pass(Ctx& ctx, std::size_t p, bool flag) {
-  const World& w = ctx.world;
   const body::player::Action& act = ctx.action(p);
   if (const auto* shot = act.get_if<Shooting>(); shot && shot->brevanto != 0) return false;
   if (!busy(ctx, p)) return false;
   if (ctx.height(p) < 1.0f) return false;
-  if (clock_below(w, 4)) return false;
+  if (clock_below(ctx, 4)) return false;
   if (ctx.dunking(p)) return false;
   if (ctx.leaping(p)) return false;
 
   const float d = ctx.hoop_dist(p);
-  const std::array<float, 3>& ball = w.ball.position;
+  const std::array<float, 3>& ball = ctx.ball.position;
   if (d < 4.0f) {
     if (ctx.laying_up(p)) return false;
     if (ball[1] > 12.0f) return false;
@@ -679,7 +665,7 @@ bool offence::should_pass(Ctx& ctx, std::size_t p, bool flag) {
     const float dz = ball[2];
     return dx * dx + dz * dz < 1.44f;
   }
-  if (on_baseline(w, p, 0.7f, 85.0f)) {
+  if (on_baseline(ctx, p, 0.7f, 85.0f)) {
     const bool o = outside(ctx, p, 0.5f);
     if (flag) return !o;
     if (!o) return true;
@@ -735,11 +721,11 @@ std::uint8_t offence::trick_pass_out(Ctx& ctx, Brain& brain, std::size_t p, bool
 }
 
 bool offence::dunk_blocked(const Ctx& ctx, std::size_t p) {
-  if (ctx.world.brevanto_task) return false;
+  if (ctx.special_task()) return false;
   if (!ctx.dunking(p) || !(ctx.height(p) >= 1.0f) || !(ctx.hoop_dist(p) >= 5.0f)) return false;
   const std::optional<std::size_t> o = ctx.nth_opponent(p, 0, false);
   if (!o || !(ctx.between(p, *o) < 6.0f) || !(ctx.hoop_dist(*o) < ctx.hoop_dist(p))) return false;
-  return top_of(ctx, *o) > ctx.world.ball.position[1];
+  return top_of(ctx, *o) > ctx.ball.position[1];
 }
 
 bool offence::big_dunk_spot(const Ctx& ctx, std::size_t p) {
@@ -764,25 +750,24 @@ std::uint32_t offence::pick_combo(rng::Rng& generator, std::uint32_t level) {
   return n == 0 ? 0 : rows[d % n];
 }
 
-bool offence::mode_pass(const World& world, rng::Rng& generator, std::size_t p) {
-  if (clock_below(world, 5)) return false;
-  switch (world.rules.goal) {
+bool offence::mode_pass(const Ctx& ctx, rng::Rng& generator, std::size_t p) {
+  if (clock_below(ctx, 5)) return false;
+  switch (ctx.goal()) {
     case 0:
-      return world.rules.game_flags[0] != 0;
+      return ctx.dunks_only();
     case 1: {
-      if (world.lesson.on) return true;
-      const std::size_t t = team_of(world, p);
-      const std::int32_t own = world.stats.team(t, 11);
-      return own <= world.rules.target || own <= world.stats.team(1 - t, 11);
+      if (ctx.lesson_kind()) return true;
+      const std::size_t t = ctx.team(p);
+      const std::int64_t own = ctx.trick_points(t);
+      return own <= ctx.goal_target() || own <= ctx.trick_points(1 - t);
     }
     default:
-      if (sure_thing(world, p)) return false;
+      if (sure_thing(ctx, p)) return false;
       return percent(generator, 80);
   }
 }
 
 std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_t buttons) {
-  const World& w = ctx.world;
   const body::player::Player& me = ctx.player(p);
   std::uint32_t b = buttons;
   std::uint32_t lo = 2;
@@ -806,8 +791,8 @@ std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_
       combo = percent(ctx, easy());
     } else {
       const std::uint32_t hi0 = k >= 81 ? 4 : k >= 61 ? 3 : 2;
-      const bool hit = w.rules.goal != 0 ? percent(ctx, skill_points(ctx, p, 60.0f, 80.0f, 80.0f, 100.0f))
-                                         : percent(ctx, 80);
+      const bool hit = ctx.goal() != 0 ? percent(ctx, skill_points(ctx, p, 60.0f, 80.0f, 80.0f, 100.0f))
+                                       : percent(ctx, 80);
       if (k >= 81) {
         combo = hit;
       } else if (hit) {
@@ -832,10 +817,10 @@ std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_
       b |= 0x3c000;
       if (turbo) b |= 0x2000;
     };
-    if (w.rules.game_flags[2] != 0 && w.teams[ctx.team(p)].meter >= rules::kovo::kMeterCapacity) {
+    if (ctx.meters_on() && ctx.meter(ctx.team(p)) >= rules::kovo::kMeterCapacity) {
       b |= 0x40000;
-    } else if (w.dunk_on(p, true) != 2) {
-      if (mode_pass(w, ctx.generator, p)) {
+    } else if (ctx.dunk_on(p, true) != 2) {
+      if (mode_pass(ctx, ctx.generator, p)) {
         b = (b & ~0x2180u) | 0x2100u;
       } else {
         b |= 0x2000;
@@ -866,7 +851,7 @@ std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_
         n = k >= 81 ? 4 : k >= 61 ? 3 : 2;
         const bool f = k <= 60;
         bool hit = false;
-        if (w.rules.goal != 0) {
+        if (ctx.goal() != 0) {
           b |= 0x2000;
           hit = percent(ctx, skill_points(ctx, p, 60.0f, 80.0f, 100.0f, 100.0f));
         } else {
@@ -931,9 +916,8 @@ void offence::TrickPass::update(Ctx& ctx, Brain& brain, std::size_t p) {
   }
   // Off the plane behind the hoop: a skilled thrower aims where the receiver's mirror image is seen
   // through the board, high on it; anyone else somewhere on the board.
-  const World& w = ctx.world;
-  const float m = side_of(w, p);
-  const float r = w.ball.radius;
+  const float m = side_of(ctx, p);
+  const float r = ctx.ball.radius;
   const float plane = m * (38.0f - r);
   const Point at = ctx.position(p);
   const Point q =

@@ -10,7 +10,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/ai/brain.hpp"
 #include "kovo_sim/ai/court.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -18,7 +18,7 @@ namespace kovo_sim::ai {
 
 namespace {
 
-using body::angle::cos1024;
+using angle::cos1024;
 
 // Avoidance weights by distance ahead (row 0 nearest) and side offset (column 0 farthest to the
 // negative side). Row 0 is not symmetric in the console's table.

@@ -65,7 +65,7 @@ void playbook::decide_holder(Ctx& ctx, Playbook& book, std::span<Brain> brains, 
   } else if (s <= book.clock_shot) {
     shoot(ctx, book, brains, team);
   } else if (book.play.kind != 15 && !in_rebound_jump(ctx, *h) && !ctx.catching(*h) &&
-             !busy_shot(ctx, brains, *h) && !offence::juking(ctx.world, brains[*h].pad.buttons, *h)) {
+             !busy_shot(ctx, brains, *h) && !offence::juking(ctx, brains[*h].pad.buttons, *h)) {
     if (full_meter(ctx, team)) {
       if (meter_shot(ctx, team, *h)) {
         shoot(ctx, book, brains, team);
@@ -197,7 +197,7 @@ void playbook::post_cut_check(Ctx& ctx, Playbook& book, std::span<Brain> brains,
   const std::size_t h = *held;
   if (busy_shot(ctx, brains, h) || ctx.action(h).get_if<body::player::Passing>() != nullptr ||
       playbook::about_to_pass(ctx, brains, h) || in_rebound_jump(ctx, h) || ctx.catching(h) ||
-      offence::juking(ctx.world, brains[h].pad.buttons, h)) {
+      offence::juking(ctx, brains[h].pad.buttons, h)) {
     return stop();
   }
 

@@ -8,7 +8,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/plays_orders.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -48,7 +48,7 @@ std::int32_t plays::orders::hoop_bearing(const Ctx& ctx, std::size_t p) {
   const float side = ctx.hoop(ctx.team(p))[0] >= 0.0f ? 1.0f : -1.0f;
   const Point at = ctx.position(p);
   const float f = side * at[0] - 36.75f;
-  return static_cast<std::int32_t>(body::angle::steps_of_direction(-f, -side * at[1]));
+  return static_cast<std::int32_t>(angle::steps_of_direction(-f, -side * at[1]));
 }
 
 float plays::orders::apart(Point a, Point b) {
@@ -118,7 +118,7 @@ bool plays::partner_ok(const Ctx& ctx, std::size_t team, bool strict, std::size_
 
 bool plays::can_pass_now(const Ctx& ctx, const Brain& brain, std::size_t p, std::int32_t threshold) {
   if (!ctx.holds(p)) return false;
-  if (offence::juking(ctx.world, brain.pad.buttons, p)) return false;
+  if (offence::juking(ctx, brain.pad.buttons, p)) return false;
   if (ctx.action(p).get_if<body::player::Passing>() != nullptr) return false;
   if (ctx.computer_seat(p)) {
     const std::int32_t kind = brain.front_kind();

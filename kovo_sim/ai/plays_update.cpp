@@ -11,7 +11,6 @@
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/plays_orders.hpp"
 #include "kovo_sim/ai/strategy.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::plays {
 
@@ -378,7 +377,7 @@ void ticks::kick_out(Play& play, Ctx& ctx, std::span<Brain> brains, std::size_t 
     }
     limit = hold_limit(ctx, *b);
   }
-  if (t > limit && !offence::clock_below(ctx.world, 6)) {
+  if (t > limit && !offence::clock_below(ctx, 6)) {
     play.featured = -1;
     if (!play.kick_to_shooter(ctx, brains, team)) play.pull_up(ctx, brains);
     return;

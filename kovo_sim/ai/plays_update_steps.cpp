@@ -9,7 +9,6 @@
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/plays_orders.hpp"
 #include "kovo_sim/ai/strategy.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::plays {
 

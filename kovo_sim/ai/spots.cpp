@@ -15,13 +15,13 @@
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/spot_tables.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ai::spots {
 
 namespace {
 
-using body::angle::cos1024;
+using angle::cos1024;
 using kovo_base::wrapping_add;
 
 constexpr float kHoopX = 36.75f;
@@ -511,7 +511,7 @@ bool PostPlayer::near(Ctx& ctx, Brain& brain, std::size_t p) {
   // heading rounds down, so headings just below 0 fall in octant 7.
   const Point at = ctx.position(p);
   const Point from = ctx.position(*r);
-  const std::int32_t h = body::angle::unmasked_steps_of_direction(at[0] - from[0], at[1] - from[1]);
+  const std::int32_t h = angle::unmasked_steps_of_direction(at[0] - from[0], at[1] - from[1]);
   std::int32_t o = ((h + 64) >> 7) & 7;
   if (ctx.hoop(ctx.team(p))[0] < 0.0f) o ^= 4;
   const bool far_half = zone == 6;

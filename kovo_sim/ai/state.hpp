@@ -28,7 +28,7 @@ struct SpotRun {
 
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("player", &SpotRun::Steer::player), Uv{});
       v(field("direction", &SpotRun::Steer::direction), Zz{});
@@ -43,7 +43,7 @@ struct SpotRun {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("count", &SpotRun::count), Byte{});
     v(field("spot", &SpotRun::spot), F32{});

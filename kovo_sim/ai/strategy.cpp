@@ -167,7 +167,7 @@ bool lesson_step(Ctx& ctx, playbook::Playbook& book, std::span<Brain> brains, st
   const std::size_t t = counts ? *who : 0;
   const bool clock_ok = !ctx.shot_clock() || seconds_left(ctx) >= 5;
   const bool held = counts && ctx.holds(t);
-  const auto juking = [&](std::size_t p) { return offence::juking(ctx.world, brains[p].pad.buttons, p); };
+  const auto juking = [&](std::size_t p) { return offence::juking(ctx, brains[p].pad.buttons, p); };
 
   if (n == 16 && clock_ok) {
     empty_play(book);

@@ -120,12 +120,17 @@ void passes(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_
   coach.timer = 60;
 }
 
-void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
-  const std::int32_t h = ctx.coaches[team].last_holder;
-  const bool person = ctx.person_team[team] != 0;
-  const Players squad = ctx.squad(team);
+// The squad's three in their lanes' order: the holder's slot, then the other two.
+struct Runners {
+  std::size_t holder = 0;
+  std::size_t a = 0;
+  std::size_t b = 0;
+};
 
-  // 1. The lanes, dealt once per holder (every tick for a team with a person).
+// The lanes, dealt once per holder `h` (every tick for a team with a person); the runners when the
+// squad has all three.
+std::optional<Runners> lanes(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, const Players& squad,
+                             std::int32_t h, bool person) {
   const auto slot = static_cast<std::size_t>(std::max(h, 0) % 3);
   const auto& others = kOthers[slot];
   const bool whole = slot < squad.size() && others[1] < squad.size();
@@ -139,106 +144,113 @@ void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, st
       for (std::size_t k = 0; k < 3; ++k) brains[who[k]].lane = lanes[k];
     }
   }
-  if (whole) {
-    const std::size_t holder = squad[slot];
-    const std::size_t a = squad[others[0]];
-    const std::size_t b = squad[others[1]];
+  if (!whole) return std::nullopt;
+  return Runners{squad[slot], squad[others[0]], squad[others[1]]};
+}
 
-    // 2. Persons keep the lane they run in.
-    for (const std::size_t p : squad) {
-      if (ctx.computer_seat(p) || lane_of(ctx, p) == brains[p].lane) continue;
-      swap_lanes(ctx, brains, squad, h, true);
-      for (const std::size_t q : squad) {
-        if (ctx.computer_seat(q) || lane_of(ctx, q) == brains[q].lane) continue;
-        swap_lanes(ctx, brains, squad, h, false);
-        break;
-      }
+// Persons keep the lane they run in: the lanes swap once, strictly, and once more if a person is
+// still out of his.
+void keep_persons_lanes(Ctx& ctx, std::span<Brain> brains, const Players& squad, std::int32_t h) {
+  for (const std::size_t p : squad) {
+    if (ctx.computer_seat(p) || lane_of(ctx, p) == brains[p].lane) continue;
+    swap_lanes(ctx, brains, squad, h, true);
+    for (const std::size_t q : squad) {
+      if (ctx.computer_seat(q) || lane_of(ctx, q) == brains[q].lane) continue;
+      swap_lanes(ctx, brains, squad, h, false);
       break;
     }
-
-    // 3. The roles: the holder carries, the one further up court runs ahead, the other trails.
-    brains[holder].style = 1;
-    const bool keep = coach.roles_dealt && brains[a].style != 1 && brains[b].style != 1 &&
-                      (front_court(ctx, team, a) || front_court(ctx, team, b));
-    if (!keep) {
-      coach.roles_dealt = true;
-      const bool b_ahead = ctx.up_court(b) > ctx.up_court(a);
-      brains[a].style = b_ahead ? 3 : (ctx.up_court(a) > ctx.up_court(b) ? 2 : 3);
-      brains[b].style = brains[a].style == 2 ? 3 : 2;
-    }
-
-    // 4.
-    if (person) return;
+    break;
   }
+}
 
-  // 5. The computer team's holder.
-  const std::optional<std::size_t> held = ctx.holder();
-  if (!held || ctx.team(*held) != team) return;
-  const std::size_t hp = *held;
+// The roles: the holder carries, the one further up court runs ahead, the other trails; kept while
+// neither of the two carries and one of them is in the front court.
+void deal_roles(FastBreakCoach& coach, const Ctx& ctx, std::span<Brain> brains, std::size_t team,
+                const Runners& r) {
+  const std::size_t a = r.a;
+  const std::size_t b = r.b;
+  brains[r.holder].style = 1;
+  const bool keep = coach.roles_dealt && brains[a].style != 1 && brains[b].style != 1 &&
+                    (front_court(ctx, team, a) || front_court(ctx, team, b));
+  if (!keep) {
+    coach.roles_dealt = true;
+    const bool b_ahead = ctx.up_court(b) > ctx.up_court(a);
+    brains[a].style = b_ahead ? 3 : (ctx.up_court(a) > ctx.up_court(b) ? 2 : 3);
+    brains[b].style = brains[a].style == 2 ? 3 : 2;
+  }
+}
+
+// What the computer team's holder hp does before he looks for a pass: the pocket and cancel taps,
+// the shot as the clock runs out, the wait after a pass call, and nothing while he jukes, passes
+// or is busy; true when that was all for this tick.
+bool holder_calls(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t team,
+                  std::size_t hp) {
   if (playbook::pocket_check(ctx, team)) {
     brains[hp].replace(ctx, hp, PocketTap{});
-    return;
+    return true;
   }
   if (playbook::cancel_check(ctx, team)) {
     brains[hp].replace(ctx, hp, CancelTap{});
-    return;
+    return true;
   }
   if (!coach.shot_done) {
     const auto seconds = clock_seconds(ctx);
     if (seconds && *seconds <= 1) {
       brains[hp].replace(ctx, hp, offence::Shoot::make(ctx, hp));
       coach.shot_done = true;
-      return;
+      return true;
     }
   }
   if (coach.timer > 0) {
     --coach.timer;
-    return;
+    return true;
   }
-  if (offence::juking(ctx.world, brains[hp].pad.buttons, hp) || ctx.passing_now(hp, brains[hp]) ||
-      offence::busy(ctx, hp)) {
-    return;
-  }
+  return offence::juking(ctx, brains[hp].pad.buttons, hp) || ctx.passing_now(hp, brains[hp]) ||
+         offence::busy(ctx, hp);
+}
 
-  const float x = ctx.up_court(hp);
-  if (coach.ahead) {
-    // The first look: a long pass to a runner well ahead, else to a quicker team-mate close by.
-    const bool front = ctx.hoop(team)[0] > 0.0f ? ctx.position(hp)[0] >= 0.0f : ctx.up_court(hp) > 0.0f;
-    if (front) {
-      coach.ahead = false;
-      return;
-    }
-    std::optional<std::size_t> runner;
-    for (const std::size_t q : squad) {
-      if (q == hp || ctx.up_court(q) - x <= 10.0f) continue;
-      if (!runner || ctx.up_court(q) > ctx.up_court(*runner)) runner = q;
-    }
-    const std::int64_t s = round_percent(skill::value(ctx, team, 0.0f, 15.0f, 25.0f, 30.0f));
-    bool passed = false;
-    if (runner) {
-      const std::size_t other = team == 0 ? 1 : 0;
-      if (ctx.meters_on() && ctx.meter(team) > 49999) {
-        passes(coach, ctx, brains, hp, *runner);
-        passed = true;
-      } else if (!(ctx.meters_on() && ctx.meter(other) > 49999)) {
-        if (percent(ctx, s) || offence::openness(ctx, *runner) > 5) {
-          passes(coach, ctx, brains, hp, *runner);
-          passed = true;
-        }
-      }
-    }
-    if (!passed) {
-      const std::optional<std::size_t> t = ctx.nth_teammate(hp, 0);
-      if (t && ctx.between(hp, *t) < 20.0f) {
-        const std::int64_t edge = (5 * (ctx.rating(*t, 7) - ctx.rating(hp, 7))) / 2;
-        if (edge > static_cast<std::int64_t>(ctx.rand() % 100)) passes(coach, ctx, brains, hp, *t);
-      }
-    }
+// The first look, once the break is on (none past half court): a long pass to a runner well
+// ahead, else to a quicker team-mate close by.
+void first_look(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t team,
+                const Players& squad, std::size_t hp, float x) {
+  const bool front = ctx.hoop(team)[0] > 0.0f ? ctx.position(hp)[0] >= 0.0f : ctx.up_court(hp) > 0.0f;
+  if (front) {
     coach.ahead = false;
     return;
   }
+  std::optional<std::size_t> runner;
+  for (const std::size_t q : squad) {
+    if (q == hp || ctx.up_court(q) - x <= 10.0f) continue;
+    if (!runner || ctx.up_court(q) > ctx.up_court(*runner)) runner = q;
+  }
+  const std::int64_t s = round_percent(skill::value(ctx, team, 0.0f, 15.0f, 25.0f, 30.0f));
+  bool passed = false;
+  if (runner) {
+    const std::size_t other = team == 0 ? 1 : 0;
+    if (ctx.meters_on() && ctx.meter(team) > 49999) {
+      passes(coach, ctx, brains, hp, *runner);
+      passed = true;
+    } else if (!(ctx.meters_on() && ctx.meter(other) > 49999)) {
+      if (percent(ctx, s) || offence::openness(ctx, *runner) > 5) {
+        passes(coach, ctx, brains, hp, *runner);
+        passed = true;
+      }
+    }
+  }
+  if (!passed) {
+    const std::optional<std::size_t> t = ctx.nth_teammate(hp, 0);
+    if (t && ctx.between(hp, *t) < 20.0f) {
+      const std::int64_t edge = (5 * (ctx.rating(*t, 7) - ctx.rating(hp, 7))) / 2;
+      if (edge > static_cast<std::int64_t>(ctx.rand() % 100)) passes(coach, ctx, brains, hp, *t);
+    }
+  }
+  coach.ahead = false;
+}
 
-  // Then: the big man free under the rim, else an open team-mate when the holder is covered.
+// Then: the big man free under the rim, else an open team-mate when the holder is covered; the
+// holder waits 30 ticks before he looks again.
+void later_look(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t team,
+                const Players& squad, std::size_t hp, float x) {
   const std::size_t other = team == 0 ? 1 : 0;
   const std::optional<std::size_t> near = ctx.nth_of_team_to_rim(team, 0);
   const std::optional<std::size_t> guard = ctx.nth_of_team_to_rim(other, 0);
@@ -271,6 +283,28 @@ void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, st
     return;
   }
   coach.timer = 30;
+}
+
+void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t team) {
+  const std::int32_t h = ctx.coaches[team].last_holder;
+  const bool person = ctx.person_team[team] != 0;
+  const Players squad = ctx.squad(team);
+  if (const std::optional<Runners> runners = lanes(coach, ctx, brains, squad, h, person)) {
+    keep_persons_lanes(ctx, brains, squad, h);
+    deal_roles(coach, ctx, brains, team, *runners);
+    // A team with a person has its holder's calls made by him.
+    if (person) return;
+  }
+  const std::optional<std::size_t> held = ctx.holder();
+  if (!held || ctx.team(*held) != team) return;
+  const std::size_t hp = *held;
+  if (holder_calls(coach, ctx, brains, team, hp)) return;
+  const float x = ctx.up_court(hp);
+  if (coach.ahead) {
+    first_look(coach, ctx, brains, team, squad, hp, x);
+  } else {
+    later_look(coach, ctx, brains, team, squad, hp, x);
+  }
 }
 
 // --- Rebounds ---------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::ball {
 
@@ -21,7 +21,7 @@ constexpr float kFall = 0.01125f;         // gravity, feet per tick per tick
 constexpr float kFallPerSecond = 0.675f;  // gravity over a tick, feet per second
 constexpr float kTiny = 1e-4f;            // lengths and speeds at or below this count as zero
 constexpr float kSettle = 0.05625f;       // a bounce at most this fast (feet per tick) settles
-using body::angle::kHalfPi;
+using angle::kHalfPi;
 
 // The hoop: the plane through the rim's bottom, the rim tube's centre circle and the net below.
 constexpr float kHoopPlane = 11.91355f;
@@ -655,12 +655,12 @@ void Ball::knock_loose(const Vec3& v, const Vec3& axis, float rate) {
 
 Vec3 random_spin_axis(rng::Rng& generator) {
   Vec3 axis{};
-  for (float& a : axis) a = body::angle::uniform(generator.next_u32()) - 0.5f;
+  for (float& a : axis) a = angle::uniform(generator.next_u32()) - 0.5f;
   const float len = length(axis);
   return len > 0.0001f ? divide(axis, len) : Vec3{0.0f, 1.0f, 0.0f};
 }
 
-float knock_spin(std::uint32_t draw) noexcept { return 0.075f + 0.075f * body::angle::uniform(draw); }
+float knock_spin(std::uint32_t draw) noexcept { return 0.075f + 0.075f * angle::uniform(draw); }
 
 // --- Forecast ----------------------------------------------------------------------------------
 

@@ -16,10 +16,10 @@
 #include <variant>
 
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/core/rng.hpp"
 #include "kovo_sim/rules/kovo.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ball {
 
@@ -53,7 +53,7 @@ struct ShotFlight {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("shooter", &ShotFlight::shooter), Uv{});
     v(field("hoop", &ShotFlight::hoop), Uv{});
@@ -95,7 +95,7 @@ struct PassFlight {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("thrower", &PassFlight::thrower), Uv{});
     v(field("receiver", &PassFlight::receiver), Uv{});
@@ -188,7 +188,7 @@ struct Ball {
   // The ball's fields in stored order; the radius must be one of the console's two.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("radius", &Ball::radius), F32Of{{kRadiusBits, kSmallRadiusBits}, "invalid native ball radius"});
     v(field("position", &Ball::position), F32{});

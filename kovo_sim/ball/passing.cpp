@@ -1,5 +1,9 @@
 #include "kovo_sim/ball/passing.hpp"
 
+#include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/body/leap.hpp"
+#include "kovo_sim/body/timing.hpp"
+
 namespace kovo_sim::ball::passing {
 
 std::string_view name(PassStyle style) {
@@ -18,6 +22,14 @@ std::string_view name(PassStyle style) {
       return "Oop";
   }
   return "?";
+}
+
+bool bone_catch(const body::steps::StepTables* tables, std::span<const body::player::Player> players,
+                const PassFlight& pass) {
+  if (tables == nullptr) return false;
+  if (pass.catch_row < body::timing::kCatchRowCount) return true;
+  if (pass.receiver >= players.size()) return false;
+  return body::leap::leaping(*tables, players[pass.receiver].action);
 }
 
 }  // namespace kovo_sim::ball::passing

@@ -1,9 +1,20 @@
-// Pass styles and the aim of a pass. The pass code itself (press, launch, flight, reception) is
-// built on top of these.
+// Pass styles, the aim of a pass and whether a flying pass can be caught by hand. The pass code
+// itself (press, launch, flight, reception) is built on top of these.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+namespace kovo_sim::ball {
+struct PassFlight;
+}
+namespace kovo_sim::body::player {
+struct Player;
+}
+namespace kovo_sim::body::steps {
+class StepTables;
+}
 
 namespace kovo_sim::ball::passing {
 
@@ -21,5 +32,11 @@ struct PassAim {
   bool lead = false;
   bool operator==(const PassAim&) const = default;
 };
+
+// Whether a flying pass can be caught by hand: never without step tables (a world without its
+// disc data); always with a catch row (0..38); otherwise only by a receiver who is in the leap of
+// a leaping dunk.
+[[nodiscard]] bool bone_catch(const body::steps::StepTables* tables,
+                              std::span<const body::player::Player> players, const PassFlight& pass);
 
 }  // namespace kovo_sim::ball::passing

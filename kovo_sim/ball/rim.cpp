@@ -6,7 +6,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -16,9 +16,9 @@ using namespace kovo_base::vec;
 
 namespace {
 
-using body::angle::kHalfPi;
-using body::angle::kPi;
-using body::angle::kTwoPi;
+using angle::kHalfPi;
+using angle::kPi;
+using angle::kTwoPi;
 constexpr float kHalfDegree = 0.008726646f;  // half a degree in radians
 
 // A turn of `degrees` about the z axis, from the rim sine of half the angle.

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "base/vec.hpp"
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ball::rim {
 
@@ -71,7 +71,7 @@ struct Rim {
   // The nine flags, then the eleven floats.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("hit", &Rim::hit), Flag{});
     v(field("shake_on", &Rim::shake_on), Flag{});
@@ -129,7 +129,7 @@ struct Rig {
   // The offsets come first.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("offsets", &Rig::offsets), Each<F32>{});
     v(field("rotations", &Rig::rotations), Each<F32>{});

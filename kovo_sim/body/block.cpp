@@ -7,10 +7,10 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::body::guard {
 

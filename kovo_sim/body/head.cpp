@@ -4,7 +4,7 @@
 
 #include "base/console_math.hpp"
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::body::head {
 

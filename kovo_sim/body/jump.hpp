@@ -3,7 +3,7 @@
 // root and how a fading jump shot drifts.
 //
 // Angles are 1024ths of a turn (0 along +z, 256 along +x); cos1024 and sin1024 are the step
-// cosine and sine of body/angle.hpp; atan2f and asinf the portable ones of base/math.hpp. Speeds
+// cosine and sine of core/angle.hpp; atan2f and asinf the portable ones of base/math.hpp. Speeds
 // are feet per tick; a body in the air falls 0.01125 ft per tick per tick. Everything is single
 // precision in the order written.
 //

@@ -8,12 +8,12 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/speed_class.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -203,167 +203,297 @@ void drift_by(std::array<float, 2>& p, const std::array<float, 2>& drift) {
   p[1] += drift[1];
 }
 
+// What an action's tick reads: the step tables, his tick input and his height before the tick.
+struct ActionTick {
+  const steps::StepTables& tables;
+  const input::Input& input;
+  float h0 = 0.0f;
+};
+
+// What an action's tick gives back: whether the action ends, and what it released.
+struct Ticked {
+  bool end = false;
+  StepOutcome out;
+};
+
+// A jump shot's tick: its clock, the stall while the shoot button is held at its gate, its end once
+// he is down past the end frame (or 120 ticks past it), and the release at its frame.
+Ticked shooting_tick(Player& self, Shooting* s, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  const input::Input& input = in.input;
+  s->elapsed += kTick;
+  s->tick = static_cast<std::uint16_t>(s->tick + 1);
+  const std::int32_t t = s->tick;
+  if ((input.buttons & 0x8000) == 0 && s->gate != 0) {
+    if (t - s->stall - 1 == s->gate && (input.buttons & 0x0001) != 0 && t <= s->latest && s->stall < 255) {
+      ++s->stall;
+    }
+  }
+  const std::int32_t f = t - s->stall - 1;
+  const std::int32_t e = std::max<std::int32_t>(s->end, s->release + 1);
+  if (f >= e && (h0 <= 0.0f || f >= e + 120)) {
+    ticked.end = true;
+    self.height = 0.0f;
+  }
+  if (f == s->release) ticked.out = {StepOutcome::Kind::ShotReleased, s->hoop};
+  return ticked;
+}
+
+// A dunk's tick: its clock; without a move row a plain arc from take-off to the target; its end once
+// he is down past the end frame (or 120 ticks past it), and the release at its frame.
+Ticked dunking_tick(Player& self, Dunking* d, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  d->elapsed += kTick;
+  const float t = static_cast<float>(d->tick);
+  d->tick = static_cast<std::uint16_t>(d->tick + 1);
+  const float release = static_cast<float>(d->release);
+  const float e = static_cast<float>(std::max<std::int32_t>(1 + d->release, d->end));
+  float h = h0;
+  if (d->row >= 138) {
+    // No move row: a plain arc from take-off to target, peaking at 4.5 ft on the release tick.
+    const float p = kovo_base::min_number(t / release, 1.0f);
+    const float ease = 1.0f - (1.0f - p) * (1.0f - p);
+    self.position[0] = d->from[0] + (d->to[0] - d->from[0]) * ease;
+    self.position[1] = d->from[1] + (d->to[1] - d->from[1]) * ease;
+    self.speed = 0.0f;
+    const float a = static_cast<float>(std::min<std::int32_t>(d->release - 1, 12));
+    if (t < a || t >= e) {
+      h = 0.0f;
+    } else {
+      const float span = t < release ? release - a : e - release;
+      const float r = (t - release) / span;
+      h = 4.5f * (1.0f - r * r);
+    }
+    self.height = h;
+  }
+  if (t >= e && (t >= e + 120.0f || h <= 0.0f)) {
+    ticked.end = true;
+    self.height = 0.0f;
+  }
+  if (t == release) ticked.out = {StepOutcome::Kind::DunkReleased, d->hoop};
+  return ticked;
+}
+
+// A lay-up's tick: its clock, its end once he is down past the end frame (or 120 ticks past it),
+// and the release at its frame.
+Ticked layup_tick(Player& self, Layup* l, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  l->elapsed += kTick;
+  const std::int32_t t = l->tick;
+  l->tick = static_cast<std::uint16_t>(l->tick + 1);
+  const std::int32_t e = std::max<std::int32_t>(1 + l->release, l->end);
+  if (t >= e && (t >= e + 120 || h0 <= 0.0f)) {
+    ticked.end = true;
+    self.height = 0.0f;
+  }
+  if (t == l->release) ticked.out = {StepOutcome::Kind::LayupReleased, l->hoop};
+  return ticked;
+}
+
+// A pump fake's tick: its clock, standing still, and its end past the fake's end in the step
+// tables (at once without one).
+Ticked pump_fake_tick(Player& self, PumpFake* pf, const ActionTick& in) {
+  Ticked ticked;
+  const steps::StepTables& tables = in.tables;
+  pf->elapsed += kTick;
+  pf->tick = static_cast<std::uint16_t>(pf->tick + 1);
+  const auto done = body::held::fake_end(tables, pf->script);
+  if (!done.has_value() || *done < pf->tick) ticked.end = true;
+  self.speed = 0.0f;
+  return ticked;
+}
+
+// A pass's tick: its clock; the standing rows keep him still, the rows from 93 walk him at half
+// speed for 0.35 s, any other row begins its flight.
+Ticked passing_tick(Player& self, Passing* ps, const ActionTick& in) {
+  Ticked ticked;
+  const input::Input& input = in.input;
+  ps->elapsed += kTick;
+  ps->tick = static_cast<std::uint16_t>(ps->tick + 1);
+  const std::uint8_t row = ps->row;
+  if ((row >= 83 && row <= 90) || (row >= 61 && row <= 79)) {
+    self.speed = 0.0f;
+    self.locomotion = 0;
+  } else if (row >= 93) {
+    if (ps->elapsed >= 0.35f) ticked.end = true;
+    self.walk(input, true, FaceLock{}, 0.5f);
+  } else {
+    if (self.flight.script != body::timing::pass_script(row)) self.begin_flight();
+    self.speed = 0.0f;
+    self.locomotion = 0;
+  }
+  return ticked;
+}
+
+// A steal's tick: a counter steal stands; an empty-handed steal walks at 0.4 for 32 ticks and
+// strikes once; a swipe stands until its script has run with 5 ticks more.
+Ticked stealing_tick(Player& self, Stealing* st, const ActionTick& in) {
+  Ticked ticked;
+  const input::Input& input = in.input;
+  const float e0 = st->elapsed;
+  st->elapsed += kTick;
+  const float e1 = st->elapsed;
+  if (st->counter) {
+    self.speed = 0.0f;
+    self.locomotion = 0;
+  } else if (!st->swipe.has_value()) {
+    // An empty-handed steal: 32 ticks, striking once half-way through the 13th.
+    if (e1 >= 0.53333336f) ticked.end = true;
+    self.walk(input, false, FaceLock{}, 0.4f);
+    if (e0 < 0.20833333f && 0.20833333f <= e1) ticked.out = {StepOutcome::Kind::SwipeStrike, 0};
+  } else {
+    if (st->swipe->tick > body::swipe::script_length(st->swipe->script) + 5) ticked.end = true;
+    self.speed = 0.0f;
+    self.locomotion = 0;
+  }
+  return ticked;
+}
+
+// A jump's tick: a plain jump arcs for 0.8 s (3.8 ft high for a high one, else 3) and drifts as
+// its speed dies away; a block jump falls with its drift once up, and ends on the floor past its
+// length.
+Ticked jumping_tick(Player& self, Jumping* j, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  j->elapsed += kTick;
+  const float t = j->elapsed;
+  if (!j->block.has_value()) {
+    if (t >= 0.0f && t < 0.8f) {
+      const float r = (t - 0.4f) / 0.4f;
+      self.height = (1.0f - r * r) * (j->high ? 3.8f : 3.0f);
+    } else {
+      self.height = 0.0f;
+    }
+    self.speed = self.speed * 0.97f;
+    const float step = self.speed * kTick;
+    self.position[0] += kovo_base::math::sin(self.course) * step;
+    self.position[1] += kovo_base::math::cos(self.course) * step;
+    clamp_court(self.position);
+    if (t >= 0.8f) {
+      ticked.end = true;
+      self.height = 0.0f;
+    }
+  } else {
+    body::block::Jump& b = *j->block;
+    self.speed = 0.0f;
+    self.locomotion = 0;
+    if (b.up) {
+      float landed_height = h0;
+      if (h0 > 0.0f || b.flown == 0) {
+        fall(h0, self.height, b.vy);
+        drift_by(self.position, b.drift);
+        b.flown = saturating_inc(b.flown);
+        if (self.height <= 0.0f) {
+          self.height = 0.0f;
+          b.vy = 0.0f;
+          b.drift = {0.0f, 0.0f};
+        }
+        landed_height = self.height;
+      }
+      if (static_cast<std::uint32_t>(b.tick) + 1 >= body::block::length(b) && landed_height <= 0.0f) {
+        ticked.end = true;
+        self.height = 0.0f;
+      }
+    }
+    clamp_court(self.position);
+  }
+  return ticked;
+}
+
+// A stumble's tick: a reaction stands still; a plain stumble slides to a stop over its duration.
+Ticked stumbling_tick(Player& self, Stumbling* sb, const ActionTick&) {
+  Ticked ticked;
+  sb->elapsed += kTick;
+  if (sb->reaction.has_value()) {
+    self.locomotion = 0;
+  } else {
+    if (sb->elapsed >= sb->duration) ticked.end = true;
+    self.speed = self.speed * 0.9f;
+    self.locomotion = 0;
+    const float step = self.speed * kTick;
+    self.position[0] += kovo_base::math::sin(self.course) * step;
+    self.position[1] += kovo_base::math::cos(self.course) * step;
+    clamp_court(self.position);
+  }
+  return ticked;
+}
+
+// A tip-off jump's tick: up, he falls with his drift, and the jump ends on the floor.
+Ticked tip_jump_tick(Player& self, TipJump* tj, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  tj->tick = saturating_inc(tj->tick);
+  self.speed = 0.0f;
+  self.locomotion = 0;
+  if (tj->up) {
+    fall(h0, self.height, tj->vy);
+    drift_by(self.position, tj->drift);
+    clamp_court(self.position);
+    if (self.height <= 0.0f) {
+      self.height = 0.0f;
+      ticked.end = true;
+    }
+  }
+  return ticked;
+}
+
+// A rebound jump's tick (a script past the 17 rows is a broken invariant): up, he falls with his
+// drift, and his landing sets the jump's end its script's landing ticks later; it ends there.
+Ticked rebound_jump_tick(Player& self, ReboundJump* rj, const ActionTick& in) {
+  Ticked ticked;
+  const float h0 = in.h0;
+  if (rj->script >= 17)
+    throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", rj->script));
+  rj->tick = saturating_inc(rj->tick);
+  self.speed = 0.0f;
+  self.locomotion = 0;
+  if (rj->up) {
+    fall(h0, self.height, rj->vy);
+    drift_by(self.position, rj->drift);
+    clamp_court(self.position);
+    if (self.height <= 0.0f) {
+      self.height = 0.0f;
+      rj->up = false;
+      const std::uint32_t end = std::uint32_t{rj->tick} + body::rebound::landing_ticks(rj->script);
+      rj->end = static_cast<std::uint16_t>(std::min<std::uint32_t>(end, 65535));
+    }
+  }
+  if (rj->tick >= rj->end) ticked.end = true;
+  return ticked;
+}
+
 }  // namespace
 
 StepOutcome Player::step(const steps::StepTables& tables, const input::Input& input, bool holding,
                          const FaceLock& lock) {
   const float h0 = height;
-  StepOutcome out;
-  bool end_action = false;  // set None after the case, so no case replaces its own variant
+  const ActionTick in{tables, input, h0};
+  // The action is set None after its tick, so that no tick replaces its own variant.
+  Ticked ticked;
 
   if (action.is_none()) {
     walk(input, holding, lock, 1.0f);
   } else if (auto* s = action.get_if<Shooting>()) {
-    s->elapsed += kTick;
-    s->tick = static_cast<std::uint16_t>(s->tick + 1);
-    const std::int32_t t = s->tick;
-    if ((input.buttons & 0x8000) == 0 && s->gate != 0) {
-      if (t - s->stall - 1 == s->gate && (input.buttons & 0x0001) != 0 && t <= s->latest && s->stall < 255) {
-        ++s->stall;
-      }
-    }
-    const std::int32_t f = t - s->stall - 1;
-    const std::int32_t e = std::max<std::int32_t>(s->end, s->release + 1);
-    if (f >= e && (h0 <= 0.0f || f >= e + 120)) {
-      end_action = true;
-      height = 0.0f;
-    }
-    if (f == s->release) out = {StepOutcome::Kind::ShotReleased, s->hoop};
+    ticked = shooting_tick(*this, s, in);
   } else if (auto* d = action.get_if<Dunking>()) {
-    d->elapsed += kTick;
-    const float t = static_cast<float>(d->tick);
-    d->tick = static_cast<std::uint16_t>(d->tick + 1);
-    const float release = static_cast<float>(d->release);
-    const float e = static_cast<float>(std::max<std::int32_t>(1 + d->release, d->end));
-    float h = h0;
-    if (d->row >= 138) {
-      // No move row: a plain arc from take-off to target, peaking at 4.5 ft on the release tick.
-      const float p = kovo_base::min_number(t / release, 1.0f);
-      const float ease = 1.0f - (1.0f - p) * (1.0f - p);
-      position[0] = d->from[0] + (d->to[0] - d->from[0]) * ease;
-      position[1] = d->from[1] + (d->to[1] - d->from[1]) * ease;
-      speed = 0.0f;
-      const float a = static_cast<float>(std::min<std::int32_t>(d->release - 1, 12));
-      if (t < a || t >= e) {
-        h = 0.0f;
-      } else {
-        const float span = t < release ? release - a : e - release;
-        const float r = (t - release) / span;
-        h = 4.5f * (1.0f - r * r);
-      }
-      height = h;
-    }
-    if (t >= e && (t >= e + 120.0f || h <= 0.0f)) {
-      end_action = true;
-      height = 0.0f;
-    }
-    if (t == release) out = {StepOutcome::Kind::DunkReleased, d->hoop};
+    ticked = dunking_tick(*this, d, in);
   } else if (auto* l = action.get_if<Layup>()) {
-    l->elapsed += kTick;
-    const std::int32_t t = l->tick;
-    l->tick = static_cast<std::uint16_t>(l->tick + 1);
-    const std::int32_t e = std::max<std::int32_t>(1 + l->release, l->end);
-    if (t >= e && (t >= e + 120 || h0 <= 0.0f)) {
-      end_action = true;
-      height = 0.0f;
-    }
-    if (t == l->release) out = {StepOutcome::Kind::LayupReleased, l->hoop};
+    ticked = layup_tick(*this, l, in);
   } else if (auto* pf = action.get_if<PumpFake>()) {
-    pf->elapsed += kTick;
-    pf->tick = static_cast<std::uint16_t>(pf->tick + 1);
-    const auto done = body::held::fake_end(tables, pf->script);
-    if (!done.has_value() || *done < pf->tick) end_action = true;
-    speed = 0.0f;
+    ticked = pump_fake_tick(*this, pf, in);
   } else if (auto* ps = action.get_if<Passing>()) {
-    ps->elapsed += kTick;
-    ps->tick = static_cast<std::uint16_t>(ps->tick + 1);
-    const std::uint8_t row = ps->row;
-    if ((row >= 83 && row <= 90) || (row >= 61 && row <= 79)) {
-      speed = 0.0f;
-      locomotion = 0;
-    } else if (row >= 93) {
-      if (ps->elapsed >= 0.35f) end_action = true;
-      walk(input, true, FaceLock{}, 0.5f);
-    } else {
-      if (flight.script != body::timing::pass_script(row)) begin_flight();
-      speed = 0.0f;
-      locomotion = 0;
-    }
+    ticked = passing_tick(*this, ps, in);
   } else if (auto* st = action.get_if<Stealing>()) {
-    const float e0 = st->elapsed;
-    st->elapsed += kTick;
-    const float e1 = st->elapsed;
-    if (st->counter) {
-      speed = 0.0f;
-      locomotion = 0;
-    } else if (!st->swipe.has_value()) {
-      // An empty-handed steal: 32 ticks, striking once half-way through the 13th.
-      if (e1 >= 0.53333336f) end_action = true;
-      walk(input, false, FaceLock{}, 0.4f);
-      if (e0 < 0.20833333f && 0.20833333f <= e1) out = {StepOutcome::Kind::SwipeStrike, 0};
-    } else {
-      if (st->swipe->tick > body::swipe::script_length(st->swipe->script) + 5) end_action = true;
-      speed = 0.0f;
-      locomotion = 0;
-    }
+    ticked = stealing_tick(*this, st, in);
   } else if (auto* j = action.get_if<Jumping>()) {
-    j->elapsed += kTick;
-    const float t = j->elapsed;
-    if (!j->block.has_value()) {
-      if (t >= 0.0f && t < 0.8f) {
-        const float r = (t - 0.4f) / 0.4f;
-        height = (1.0f - r * r) * (j->high ? 3.8f : 3.0f);
-      } else {
-        height = 0.0f;
-      }
-      speed = speed * 0.97f;
-      const float step = speed * kTick;
-      position[0] += kovo_base::math::sin(course) * step;
-      position[1] += kovo_base::math::cos(course) * step;
-      clamp_court(position);
-      if (t >= 0.8f) {
-        end_action = true;
-        height = 0.0f;
-      }
-    } else {
-      body::block::Jump& b = *j->block;
-      speed = 0.0f;
-      locomotion = 0;
-      if (b.up) {
-        float landed_height = h0;
-        if (h0 > 0.0f || b.flown == 0) {
-          fall(h0, height, b.vy);
-          drift_by(position, b.drift);
-          b.flown = saturating_inc(b.flown);
-          if (height <= 0.0f) {
-            height = 0.0f;
-            b.vy = 0.0f;
-            b.drift = {0.0f, 0.0f};
-          }
-          landed_height = height;
-        }
-        if (static_cast<std::uint32_t>(b.tick) + 1 >= body::block::length(b) && landed_height <= 0.0f) {
-          end_action = true;
-          height = 0.0f;
-        }
-      }
-      clamp_court(position);
-    }
+    ticked = jumping_tick(*this, j, in);
   } else if (action.get_if<Trick>() != nullptr) {
     locomotion = 0;
   } else if (auto* sb = action.get_if<Stumbling>()) {
-    sb->elapsed += kTick;
-    if (sb->reaction.has_value()) {
-      locomotion = 0;
-    } else {
-      if (sb->elapsed >= sb->duration) end_action = true;
-      speed = speed * 0.9f;
-      locomotion = 0;
-      const float step = speed * kTick;
-      position[0] += kovo_base::math::sin(course) * step;
-      position[1] += kovo_base::math::cos(course) * step;
-      clamp_court(position);
-    }
+    ticked = stumbling_tick(*this, sb, in);
   } else if (auto* dv = action.get_if<Dive>()) {
     dv->tick = saturating_inc(dv->tick);
     speed = 0.0f;
@@ -372,39 +502,12 @@ StepOutcome Player::step(const steps::StepTables& tables, const input::Input& in
     speed = 0.0f;
     locomotion = 0;
   } else if (auto* tj = action.get_if<TipJump>()) {
-    tj->tick = saturating_inc(tj->tick);
-    speed = 0.0f;
-    locomotion = 0;
-    if (tj->up) {
-      fall(h0, height, tj->vy);
-      drift_by(position, tj->drift);
-      clamp_court(position);
-      if (height <= 0.0f) {
-        height = 0.0f;
-        end_action = true;
-      }
-    }
+    ticked = tip_jump_tick(*this, tj, in);
   } else if (auto* rj = action.get_if<ReboundJump>()) {
-    if (rj->script >= 17)
-      throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", rj->script));
-    rj->tick = saturating_inc(rj->tick);
-    speed = 0.0f;
-    locomotion = 0;
-    if (rj->up) {
-      fall(h0, height, rj->vy);
-      drift_by(position, rj->drift);
-      clamp_court(position);
-      if (height <= 0.0f) {
-        height = 0.0f;
-        rj->up = false;
-        const std::uint32_t end = std::uint32_t{rj->tick} + body::rebound::landing_ticks(rj->script);
-        rj->end = static_cast<std::uint16_t>(std::min<std::uint32_t>(end, 65535));
-      }
-    }
-    if (rj->tick >= rj->end) end_action = true;
+    ticked = rebound_jump_tick(*this, rj, in);
   }
 
-  if (end_action) action = None{};
+  if (ticked.end) action = None{};
 
   // Moves that own the body's turn keep the heading on the facing.
   const bool keeps_facing = action.get_if<PumpFake>() != nullptr || action.get_if<Jumping>() != nullptr ||
@@ -415,10 +518,10 @@ StepOutcome Player::step(const steps::StepTables& tables, const input::Input& in
   if (keeps_facing) heading = facing;
 
   for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
-  facing_history[0] = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
+  facing_history[0] = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
 
   rise = height - h0;
-  return out;
+  return ticked.out;
 }
 
 // --- Stick locomotion ---------------------------------------------------------------------------
@@ -480,7 +583,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     speed = scale * (lock.active ? v_locked : v);
     course = kovo_base::math::atan2(sx, sy);
     if (lock.active) {
-      heading = body::angle::facing_of_steps(lock.heading);
+      heading = angle::facing_of_steps(lock.heading);
       mode = boost ? 3 : 1;
     } else {
       heading = course;
@@ -490,9 +593,9 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // Turn toward the wanted heading by at most L 1024ths of a turn.
-  const std::int32_t f_steps = body::angle::unmasked_steps_of_facing_wrapped(facing);
-  const std::int32_t d = body::angle::fold(
-      static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
+  const std::int32_t f_steps = angle::unmasked_steps_of_facing_wrapped(facing);
+  const std::int32_t d =
+      angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
   std::int32_t limit = 46;
   if (body_flags[1] != 0 && holding) {
     limit = 23;
@@ -505,7 +608,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   const std::int32_t ad = d < 0 ? -d : d;
   if (ad > limit) {
     const std::int32_t n = kovo_base::wrapping_add(f_steps, d > 0 ? limit : -limit) & 0x3FF;
-    facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(n));
+    facing = angle::facing_of_steps(static_cast<std::uint32_t>(n));
   } else if (ad > 0) {
     facing = wanted;
   }
@@ -517,7 +620,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // The gait channel.
-  const float body = body_scales.has_value() ? (*body_scales)[0] : body::angle::body_scale(reach);
+  const float body = body_scales.has_value() ? (*body_scales)[0] : angle::body_scale(reach);
   const bool moving = locomotion != 0;
   const bool on_record = moving && has_record;
   std::uint16_t clip = 65;
@@ -546,7 +649,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     position[0] += kovo_base::math::sin(facing) * step;
     position[1] += kovo_base::math::cos(facing) * step;
   }
-  gait.facing1024 = static_cast<std::int32_t>(body::angle::steps_of_radians(facing));
+  gait.facing1024 = static_cast<std::int32_t>(angle::steps_of_radians(facing));
   clamp_court(position);
 }
 

@@ -17,9 +17,9 @@
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/body/trick.hpp"
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
 #include "kovo_sim/core/input.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::body::steps {
 class StepTables;
@@ -34,6 +34,16 @@ struct TrickIdentity {
   std::uint8_t level = 0;                    // slot 0: 4, slots 1..4: 3, slots 5..10: 2
   std::optional<std::uint8_t> equipped_row;  // 54..92 when equipped
   bool operator==(const TrickIdentity&) const = default;
+  // Stored slot, script, level, then the equipped row + 1 (0 none; a row of 255 reads back as none).
+  template <class V>
+  static void fields(V& v) {
+    using namespace field_kinds;
+    using fields::field;
+    v(field("slot", &TrickIdentity::slot), Byte{});
+    v(field("script", &TrickIdentity::script), UvAtMost{0xFFFF, "invalid trick script"});
+    v(field("level", &TrickIdentity::level), Byte{});
+    v(field("equipped_row", &TrickIdentity::equipped_row), OptBytePlusOne{});
+  }
 };
 
 enum class DunkStyle : std::uint8_t { Normal = 0, Advanced = 1, Putback = 2 };
@@ -186,7 +196,7 @@ struct GaitChannel {
     bool operator==(const Previous&) const = default;
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("clip", &Previous::clip), UvAtMost{0xFFFF, "invalid gait row"});
       v(field("phase", &Previous::phase), F32{});
@@ -218,7 +228,7 @@ struct GaitChannel {
     bool operator==(const Continue&) const = default;
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("clip", &Continue::clip), UvAtMost{0xFFFF, "invalid gait row"});
       v(field("phase", &Continue::phase), F32{});
@@ -233,7 +243,7 @@ struct GaitChannel {
   // the previous clip (the blend's source). `continue_clip` goes with the player's extras.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("clip", &GaitChannel::clip), UvAtMost{0xFFFF, "invalid gait row"});
     v(field("phase", &GaitChannel::phase), F32{});
@@ -280,34 +290,38 @@ struct Flight {
   std::uint16_t leap_elapsed = 0;
   bool operator==(const Flight& o) const { return fields::equal(*this, o); }
 
-  // The player record stores the flight with a codec of its own (snapshot::flight_in), whose order
-  // splits `tail`: the fields marked unstored here are stored there. The leap fields go with the
-  // player's extras.
+  // Stored in this order, which is not the declared one and splits `tail`: the velocity, the flags
+  // word, the landing counter (`mark`), the second vector, the script, the value, the two plant
+  // bytes, the third vector, tail[0], the drag, tail[1..4], the two counts and tail[5] as the
+  // closing flag. The leap fields go with the player's extras.
   template <class V>
   static void fields(V& v) {
+    using namespace field_kinds;
+    using fields::element;
     using fields::field;
-    using snapshot::code::Unstored;
-    v(field("velocity", &Flight::velocity), Unstored{});
-    v(field("word", &Flight::word), Unstored{});
-    v(field("second", &Flight::second), Unstored{});
-    v(field("script", &Flight::script), Unstored{});
-    v(field("value", &Flight::value), Unstored{});
-    v(field("third", &Flight::third), Unstored{});
-    v(field("scalar", &Flight::scalar), Unstored{});
-    v(field("mark", &Flight::mark), Unstored{});
-    v(field("bytes", &Flight::bytes), Unstored{});
-    v(field("counts", &Flight::counts), Unstored{});
-    v(field("tail", &Flight::tail), Unstored{});
-    using snapshot::code::Byte;
-    using snapshot::code::Extra;
-    using snapshot::code::Flag;
-    using snapshot::code::UvAtMost;
+    v(field("velocity", &Flight::velocity), F32{});
+    v(field("word", &Flight::word), UvAtMost{0xFFFFFFFF, "invalid flight flags"});
+    v(field("mark", &Flight::mark), Zz16{"invalid landing"});
+    v(field("second", &Flight::second), F32{});
+    v(field("script", &Flight::script), UvAtMost{0xFFFFFFFF, "invalid flight script"});
+    v(field("value", &Flight::value), Zz{});
+    v(field("bytes", &Flight::bytes), Each<Byte>{});
+    v(field("third", &Flight::third), F32{});
+    v(element("tail[0]", &Flight::tail, 0), Byte{});
+    v(field("scalar", &Flight::scalar), F32{});
+    v(element("tail[1]", &Flight::tail, 1), Byte{});
+    v(element("tail[2]", &Flight::tail, 2), Byte{});
+    v(element("tail[3]", &Flight::tail, 3), Byte{});
+    v(element("tail[4]", &Flight::tail, 4), Byte{});
+    v(element("counts[0]", &Flight::counts, 0), UvAtMost{0xFFFF, "invalid flight airtime"});
+    v(element("counts[1]", &Flight::counts, 1), UvAtMost{0xFFFF, "invalid flight updates aloft"});
+    v(element("tail[5]", &Flight::tail, 5), Flag{});
     v(field("leap_contact", &Flight::leap_contact), Extra<Flag>{});
     v(field("leap_shove", &Flight::leap_shove), Extra<Flag>{});
     v(field("knock_mask", &Flight::knock_mask), Extra<Byte>{});
     v(field("knocks", &Flight::knocks), Extra<Byte>{});
-    v(field("leap_frames", &Flight::leap_frames), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
-    v(field("leap_elapsed", &Flight::leap_elapsed), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
+    v(field("leap_frames", &Flight::leap_frames), Extra<UvAtMost>{{0xFFFF, kOutOfRange}});
+    v(field("leap_elapsed", &Flight::leap_elapsed), Extra<UvAtMost>{{0xFFFF, kOutOfRange}});
   }
 };
 
@@ -328,7 +342,7 @@ struct Stand {
     bool operator==(const Plant&) const = default;
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("a", &Plant::a), Byte{});
       v(field("b", &Plant::b), Byte{});
@@ -349,7 +363,7 @@ struct Stand {
   bool operator==(const Stand&) const = default;
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("script", &Stand::script), Byte{});
     v(field("run", &Stand::run), Sec{});
@@ -386,7 +400,7 @@ struct HeadLook {
   // aim and the serial.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("bits", &HeadLook::bits), Byte{});
     v(field("picks", &HeadLook::picks), Byte{});
@@ -411,7 +425,7 @@ struct ChannelStart {
   // Stored script first.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("script", &ChannelStart::script), UvAtMost{0xFFFFFFFF, "invalid channel script"});
     v(field("from", &ChannelStart::from), Sec{});
@@ -506,7 +520,7 @@ struct Player {
   // The player record: the stored fields in order, then the extras.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("team", &Player::team), Uv{});
     v(field("ratings", &Player::ratings), F32{});
@@ -517,7 +531,7 @@ struct Player {
     v(field("locomotion", &Player::locomotion), ByteIn{0, 3, "bad gait {}"});
     v(field("action", &Player::action), Sec{});
     v(field("action_buttons", &Player::action_buttons), UvAtMost{0xFFFF, "invalid action buttons"});
-    v(field("native_tricks", &Player::native_tricks), Opt<Each<Sec>>{"bad native trick slots flag {}"});
+    v(field("native_tricks", &Player::native_tricks), Opt<Each<Rec>>{"bad native trick slots flag {}"});
     v(field("native_dunks", &Player::native_dunks),
       Opt<UvAtMost>{"bad dunk slots flag {}", {0xFFFF, "invalid dunk slots"}});
     v(field("height", &Player::height), F32{});
@@ -546,12 +560,12 @@ struct Player {
     v(field("heading", &Player::heading), F32{});
     v(field("lock_state", &Player::lock_state), Each<Iv>{});
     v(field("facing_history", &Player::facing_history), Each<Zz>{});
-    v(field("flight", &Player::flight), Sec{});
+    v(field("flight", &Player::flight), Rec{});
     v(field("flight_mark", &Player::flight_mark), Flag{});
     v(field("aim_point", &Player::aim_point), F32{});
     v(field("press_latch", &Player::press_latch), Extra<Flag>{});
-    v(field("press_window", &Player::press_window), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
-    v(field("script_limit", &Player::script_limit), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
+    v(field("press_window", &Player::press_window), Extra<UvAtMost>{{0xFFFF, kOutOfRange}});
+    v(field("script_limit", &Player::script_limit), Extra<UvAtMost>{{0xFFFF, kOutOfRange}});
     v(field("move_busy", &Player::move_busy), Extra<Flag>{});
     v(field("clip704_gait", &Player::clip704_gait), Extra<Byte>{});
     v(field("attributes", &Player::attributes), Extra<Byte>{});

@@ -8,7 +8,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <fmt/format.h>
 
@@ -67,9 +67,9 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
     throw kovo_base::Panic(fmt::format("rebound branch needs 30 path points, got {}", path.size()));
   }
   const auto& y = path[29].position;
-  const auto steps = static_cast<std::int32_t>(
-      body::angle::console_steps_of_direction(position[0] - y[0], position[1] - y[2]));
-  return body::angle::fold(steps - facing) <= 0;
+  const auto steps =
+      static_cast<std::int32_t>(angle::console_steps_of_direction(position[0] - y[0], position[1] - y[2]));
+  return angle::fold(steps - facing) <= 0;
 }
 
 }  // namespace kovo_sim::body::rebound

@@ -5,8 +5,8 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/core/input.hpp"
 
 #include <fmt/format.h>

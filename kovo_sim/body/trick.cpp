@@ -118,32 +118,43 @@ class Executor {
   // Performs one step; true when it ends the tick.
   bool perform(const Step& s) {
     switch (s.kind) {
-      case 0:
-        out_.marks |= static_cast<std::uint32_t>(s.c);
+      case 2:
+      case 3:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 29:
+        return show(s);
+      case 15:
+        r_.done = true;
+        return true;
+      case 27:
+      case 28:
+      case 30:
+      case 31:
+      case 32:
+      case 33:
+      case 34:
+        branch(s);
         return false;
-      case 1:
-        out_.marks2 |= static_cast<std::uint32_t>(s.c);
-        out_.bit10 = out_.bit10 || (static_cast<std::uint32_t>(s.c) & 0x400u) != 0;
+      default:
+        mark(s);
         return false;
+    }
+  }
+
+  // The steps that choose what the run shows: a blend into another record (2 by the mirror flag,
+  // 3 by the side or hand flag), a sweep of the frame to a target (8 over its ticks, 9 at a rate,
+  // 10 to the landing, 11 over the flight) and a frame loop (29); true when it ends the tick.
+  bool show(const Step& s) {
+    switch (s.kind) {
       case 2:
         return blend(s, r_.left ? s.c_hi() : s.c_lo());
       case 3: {
         const bool selector = (s.b & 0x100) != 0 ? r_.side : r_.handed;
         return blend(s, selector ? s.c_hi() : s.c_lo());
       }
-      case 4:
-        out_.cue4 = true;
-        event(s);
-        return false;
-      case 5:
-        out_.cue5 = std::pair{s.a, s.b_lo()};
-        return false;
-      case 6:
-        out_.cue6 = std::pair{s.a, s.b_lo()};
-        return false;
-      case 7:
-        out_.cue7 = std::pair{s.a, s.b_lo()};
-        return false;
       case 8:
         return sweep(s.a, std::max<std::uint16_t>(s.b_lo(), 1));
       case 9: {
@@ -161,78 +172,6 @@ class Executor {
       }
       case 11:
         return sweep(s.a, std::max<std::uint16_t>(r_.flight, 1));
-      case 12:
-        out_.jump = Jump{s.c, s.b, s.d};
-        event(s);
-        land_by(s.d);
-        return false;
-      case 13:
-        switch (s.a) {
-          case 0:
-            out_.flag0 = true;
-            break;
-          case 5:
-            out_.flag5 = true;
-            break;
-          case 7:
-            out_.flag7 = true;
-            break;
-          case 16:
-            out_.flag16 = true;
-            break;
-          case 27:
-            out_.flag27 = true;
-            break;
-          case 53:
-            out_.flag53 = true;
-            break;
-          case 18:
-            event(s);
-            break;
-          default:
-            break;
-        }
-        return false;
-      case 14:
-        return false;
-      case 15:
-        r_.done = true;
-        return true;
-      case 16:
-      case 17:
-      case 20:
-      case 21:
-      case 22:
-      case 23:
-      case 24:
-      case 25:
-      case 26:
-        event(s);
-        return false;
-      case 18:
-      case 19:
-        event(s);
-        land_by(s.d);
-        return false;
-      case 27: {
-        const std::uint8_t u = ahead(s.a);
-        if (r_.record == std::optional<std::uint16_t>(s.c_lo())) {
-          r_.pc = u;
-        } else {
-          r_.join = std::pair{u, static_cast<std::uint8_t>(std::min<std::int32_t>(u + s.b_lo(), 255))};
-        }
-        return false;
-      }
-      case 28: {
-        const std::uint8_t u = ahead(s.a);
-        if (r_.hang == std::optional<bool>(true)) {
-          r_.outer = std::pair{u, static_cast<std::uint8_t>(std::min<std::int32_t>(u + s.b_lo(), 255))};
-        } else {
-          out_.hang_asked = out_.hang_asked || !r_.hang.has_value();
-          r_.pc = u;
-        }
-        return false;
-      }
       case 29: {
         const std::uint8_t frames = std::max<std::uint8_t>(s.a, 1);
         const float rate = rate_of(s);
@@ -243,33 +182,144 @@ class Executor {
         r_.count = 1;
         return true;
       }
+      default:
+        return false;
+    }
+  }
+
+  // The steps that move the program elsewhere: a join when the record differs (27), the hang's
+  // outer pair or its question (28), a jump (30), a jump every n-th answer of the callback (31), a
+  // jump unless mirrored (32), a jump on a shown record of the list (33) and a jump once asked (34).
+  void branch(const Step& s) {
+    switch (s.kind) {
+      case 27: {
+        const std::uint8_t u = ahead(s.a);
+        if (r_.record == std::optional<std::uint16_t>(s.c_lo())) {
+          r_.pc = u;
+        } else {
+          r_.join = std::pair{u, static_cast<std::uint8_t>(std::min<std::int32_t>(u + s.b_lo(), 255))};
+        }
+        return;
+      }
+      case 28: {
+        const std::uint8_t u = ahead(s.a);
+        if (r_.hang == std::optional<bool>(true)) {
+          r_.outer = std::pair{u, static_cast<std::uint8_t>(std::min<std::int32_t>(u + s.b_lo(), 255))};
+        } else {
+          out_.hang_asked = out_.hang_asked || !r_.hang.has_value();
+          r_.pc = u;
+        }
+        return;
+      }
       case 30:
         r_.pc = s.a;
-        return false;
+        return;
       case 31: {
         const std::uint32_t n = callback_();
         if (n % std::max<std::uint32_t>(s.a, 1) == 0) r_.pc = s.b_lo();
-        return false;
+        return;
       }
       case 32:
         if (!r_.left) r_.pc = s.a;
-        return false;
+        return;
       case 33: {
         const std::optional<std::uint16_t> w = r_.record ? r_.record : r_.before;
-        if (!w || *w == 0) return false;
+        if (!w || *w == 0) return;
         const std::uint32_t d = s.d_bits();
         bool hit = *w == s.b || *w == s.c_lo() || *w == s.c_hi() || *w == static_cast<std::uint16_t>(d) ||
                    *w == static_cast<std::uint16_t>(d >> 16);
         for (std::size_t i = 0; i < 7 && !hit; ++i) hit = *w == s.e[i];
         if (hit) r_.pc = s.a;
-        return false;
+        return;
       }
       case 34:
         if (r_.asked) r_.pc = s.a;
-        return false;
+        return;
       default:
-        // Kinds past 34 do nothing; the loader and the compiler never make them.
-        return false;
+        return;
+    }
+  }
+
+  // The steps that mark the tick's result and go on: the mark words (0, 1), the cues (4 to 7), a
+  // jump (12), the flags (13), the events (16 to 26, 18 and 19 with a landing) and nothing (14).
+  void mark(const Step& s) {
+    switch (s.kind) {
+      case 0:
+        out_.marks |= static_cast<std::uint32_t>(s.c);
+        return;
+      case 1:
+        out_.marks2 |= static_cast<std::uint32_t>(s.c);
+        out_.bit10 = out_.bit10 || (static_cast<std::uint32_t>(s.c) & 0x400u) != 0;
+        return;
+      case 4:
+        out_.cue4 = true;
+        event(s);
+        return;
+      case 5:
+        out_.cue5 = std::pair{s.a, s.b_lo()};
+        return;
+      case 6:
+        out_.cue6 = std::pair{s.a, s.b_lo()};
+        return;
+      case 7:
+        out_.cue7 = std::pair{s.a, s.b_lo()};
+        return;
+      case 12:
+        out_.jump = Jump{s.c, s.b, s.d};
+        event(s);
+        land_by(s.d);
+        return;
+      case 13:
+        flag(s);
+        return;
+      case 16:
+      case 17:
+      case 20:
+      case 21:
+      case 22:
+      case 23:
+      case 24:
+      case 25:
+      case 26:
+        event(s);
+        return;
+      case 18:
+      case 19:
+        event(s);
+        land_by(s.d);
+        return;
+      default:
+        // Kind 14 does nothing, nor do kinds past 34: the loader and the compiler never make them.
+        return;
+    }
+  }
+
+  // A flag step (13): the flag its first operand names, or (18) an event.
+  void flag(const Step& s) {
+    switch (s.a) {
+      case 0:
+        out_.flag0 = true;
+        break;
+      case 5:
+        out_.flag5 = true;
+        break;
+      case 7:
+        out_.flag7 = true;
+        break;
+      case 16:
+        out_.flag16 = true;
+        break;
+      case 27:
+        out_.flag27 = true;
+        break;
+      case 53:
+        out_.flag53 = true;
+        break;
+      case 18:
+        event(s);
+        break;
+      default:
+        break;
     }
   }
 

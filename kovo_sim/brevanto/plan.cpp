@@ -8,9 +8,9 @@
 
 #include "base/math.hpp"
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::brevanto {
 
@@ -234,10 +234,10 @@ SequencePlan::Applied SequencePlan::apply(const Sequence& sequence,
       p.position[0] = mirrored ? -pose[r]->x : pose[r]->x;
       p.position[1] = pose[r]->z;
       p.height = kovo_base::max_number(pose[r]->y, 0.0f);
-      const float v = mirrored ? -body::angle::kPi - pose[r]->facing : pose[r]->facing - body::angle::kPi;
-      float m = kovo_base::math::fmod(v + body::angle::kPi, body::angle::kTwoPi);
-      if (m < 0.0f) m += body::angle::kTwoPi;
-      p.facing = m - body::angle::kPi;
+      const float v = mirrored ? -angle::kPi - pose[r]->facing : pose[r]->facing - angle::kPi;
+      float m = kovo_base::math::fmod(v + angle::kPi, angle::kTwoPi);
+      if (m < 0.0f) m += angle::kTwoPi;
+      p.facing = m - angle::kPi;
       p.speed = 0.0f;
     }
   }

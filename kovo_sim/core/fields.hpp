@@ -2,16 +2,16 @@
 // function that hands each field to a visitor:
 //
 //   template <class V> static void fields(V& v) {
-//     v(field("tick", &World::tick), code::Uv{});
+//     v(field("tick", &World::tick), Uv{});
 //     v.joint(RestartItem{}, field("restart", &World::restart), field("restart_clock",
 //     &World::restart_clock));
 //   }
 //
-// The second argument says how the snapshot stores the field (kovo_sim/snapshot/codec.hpp); a
-// joint entry stores several fields as one item. Every walk over the record is a visitor of that
-// one list: the snapshot's writer and reader (snapshot/codec.hpp), `equal` and `diff` here. Fields
-// that the snapshot does not store are listed last, with `code::Unstored`, so that equality and the
-// diff still see them.
+// The second argument is the field's kind, how the snapshot stores it (kovo_sim/core/field_kinds.hpp;
+// the bytes of each kind: kovo_sim/snapshot/codec.hpp); a joint entry stores several fields as one
+// item. Every walk over the record is a visitor of that one list: the snapshot's writer, reader and
+// quick reader (snapshot/codec.hpp), `equal` and `diff` here. Fields that the snapshot does not
+// store are listed last, with `Unstored`, so that equality and the diff still see them.
 #pragma once
 
 #include <array>
@@ -46,6 +46,17 @@ struct NestedField {
   [[nodiscard]] T& of(R& r) const { return (r.*outer).*inner; }
 };
 
+// One element of an array field of R (`tail[0]`), for records that store an array's elements
+// apart from one another. Its name says the element, as the diff's path would.
+template <class R, class T, std::size_t N>
+struct ElementField {
+  std::string_view name;
+  std::array<T, N> R::*member;
+  std::size_t index;
+  [[nodiscard]] const T& of(const R& r) const { return (r.*member)[index]; }
+  [[nodiscard]] T& of(R& r) const { return (r.*member)[index]; }
+};
+
 template <class R, class T>
 [[nodiscard]] constexpr Field<R, T> field(std::string_view name, T R::*member) {
   return {name, member};
@@ -53,6 +64,11 @@ template <class R, class T>
 template <class R, class M, class T>
 [[nodiscard]] constexpr NestedField<R, M, T> field(std::string_view name, M R::*outer, T M::*inner) {
   return {name, outer, inner};
+}
+template <class R, class T, std::size_t N>
+[[nodiscard]] constexpr ElementField<R, T, N> element(std::string_view name, std::array<T, N> R::*member,
+                                                      std::size_t index) {
+  return {name, member, index};
 }
 
 namespace detail {

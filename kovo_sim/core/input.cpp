@@ -5,7 +5,7 @@
 
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 namespace kovo_sim::input {
 
@@ -18,8 +18,8 @@ std::int32_t rounded_axis(float v) noexcept {
 }  // namespace
 
 std::uint16_t word_axes(std::uint32_t angle, std::int32_t magnitude) noexcept {
-  const float s = body::angle::sin1024(angle);
-  const float c = body::angle::cos1024(angle);
+  const float s = angle::sin1024(angle);
+  const float c = angle::cos1024(angle);
   const std::int32_t m = std::clamp(magnitude, 0, 90);
   const float scale = static_cast<float>(m * 127) * 0.015625f;
   const std::int32_t first = rounded_axis(-s * scale);
@@ -46,7 +46,7 @@ Polar analog_words(std::uint16_t packed) noexcept {
   const float y = static_cast<float>(packed >> 8) - 127.0f;
   const float length = kovo_base::vec::planar_length(x, y);
   const std::int32_t magnitude = kovo_base::sat_cast<std::int32_t>((length + 0.5f) * 64.0f / 127.0f);
-  return {body::angle::console_steps_of_direction(x, y), static_cast<std::uint32_t>(std::min(magnitude, 64))};
+  return {angle::console_steps_of_direction(x, y), static_cast<std::uint32_t>(std::min(magnitude, 64))};
 }
 
 Polar dpad_words(std::uint32_t bits) noexcept {
@@ -54,7 +54,7 @@ Polar dpad_words(std::uint32_t bits) noexcept {
   const float u = 64.0f * (held(dpad::kDown) - held(dpad::kUp));
   const float v = 64.0f * (held(dpad::kRight) - held(dpad::kLeft));
   const float magnitude = kovo_base::vec::planar_length(u, v);
-  return {body::angle::console_steps_of_direction(v, u),
+  return {angle::console_steps_of_direction(v, u),
           static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
 }
 
@@ -77,10 +77,10 @@ std::uint8_t pack_vertical_axis(float s) noexcept {
       kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
 }
 
-float native_sin_1024(std::uint32_t angle) noexcept { return body::angle::sin1024(angle); }
+float native_sin_1024(std::uint32_t angle) noexcept { return angle::sin1024(angle); }
 
 std::array<float, 2> native_velocity_step(std::uint32_t angle, float speed) noexcept {
-  return {-speed * body::angle::sin1024(angle), -speed * body::angle::cos1024(angle)};
+  return {-speed * angle::sin1024(angle), -speed * angle::cos1024(angle)};
 }
 
 }  // namespace kovo_sim::input

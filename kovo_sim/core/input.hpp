@@ -104,7 +104,7 @@ struct Input {
 [[nodiscard]] std::uint8_t pack_vertical_axis(float s) noexcept;
 
 // --- Motion along a step angle -----------------------------------------------------------------
-// sin1024(angle) (body::angle::sin1024).
+// sin1024(angle) (angle::sin1024).
 [[nodiscard]] float native_sin_1024(std::uint32_t angle) noexcept;
 // The planar step for a heading and a speed: (-speed x sin1024(angle), -speed x cos1024(angle)), the
 // same convention as the stick words.

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::rules::game_phase {
 
@@ -55,7 +55,7 @@ struct GamePhase {
   // Six zz; the unsigned words go by their bits.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("state", &GamePhase::state), WordZz{});
     v(field("side", &GamePhase::side), Zz{});

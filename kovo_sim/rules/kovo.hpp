@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::rules::kovo {
 
@@ -89,7 +89,7 @@ struct TeamRecord {
   // In the console's order: the second fill weight comes before the first.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("trick_points", &TeamRecord::trick_points), Uv{});
     v(field("second_weight", &TeamRecord::second_weight), F32{});

@@ -8,7 +8,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/restart_radius.hpp"
 
 #include <fmt/format.h>
@@ -92,7 +92,7 @@ RestartSpot spot_at(std::size_t kind, const std::array<std::size_t, 3>& slots, s
   RestartSpot s;
   s.position = {at[0], 0.0f, at[1], 1.0f};
   s.facing_point = {face[0], 0.0f, face[1], 1.0f};
-  s.angle = body::angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
+  s.angle = angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
   return s;
 }
 

@@ -5,7 +5,7 @@
 // person shares the first pool with the computer players, the second person takes the second, any
 // further person the third), so that two people on one team do not drain each other.
 //
-// The pools live in the World (`turbo_pools`); world/turbo.cpp wraps these rules in
+// The pools live in the World (`turbo_pools`); world/turbo_pools.cpp wraps these rules in
 // World::turbo_of, drain_turbo, spend_turbo, no_turbo and sync_turbo, and every player record keeps
 // a copy of his pool's value so that code with only the player at hand can read it.
 #pragma once

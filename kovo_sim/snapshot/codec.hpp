@@ -1,5 +1,6 @@
-// The world snapshot's primitives and the codecs that field lists (kovo_sim/core/fields.hpp) name: how
-// each field is stored, and the two visitors that write and read a listed record.
+// The world snapshot's primitives, the codecs of the field kinds that field lists name
+// (kovo_sim/core/field_kinds.hpp, kovo_sim/core/fields.hpp): how each kind of field is stored, and
+// the two visitors that write and read a listed record.
 //
 // Encodings:
 //   uv       unsigned LEB128 of a 64-bit value, shortest form on writing (1 to 10 bytes)
@@ -35,6 +36,7 @@
 
 #include "base/error.hpp"
 #include "base/varint.hpp"
+#include "kovo_sim/core/field_kinds.hpp"
 #include "kovo_sim/core/fields.hpp"
 
 #include <fmt/format.h>
@@ -49,7 +51,7 @@ using kovo_base::error::Error;
 inline constexpr std::string_view kCutShort = "world snapshot cut short";
 inline constexpr std::string_view kNotSnapshot = "not a world snapshot";
 inline constexpr std::string_view kVarintTooLong = "varint too long";
-inline constexpr std::string_view kOutOfRange = "value out of range";
+using field_kinds::kOutOfRange;
 
 // A failure with the snapshot's fixed text, or with a text made from a pattern.
 [[nodiscard]] inline tl::unexpected<Error> refuse(std::string_view text) {
@@ -487,30 +489,47 @@ class Reader {
 
 // --- The field visitors ------------------------------------------------------------------------
 // write_fields writes every stored field of a listed record in list order; read_fields reads them
-// into `record` and stops at the first failure. A codec is an object with write(Writer&, const T&)
-// and read(Reader&, T&) -> Result<void>; a joint codec takes several fields; a codec whose read
+// into `record` and stops at the first failure. Each field's kind (kovo_sim/core/field_kinds.hpp)
+// is written and read by its Codec (below); a joint kind takes several fields; a kind whose read
 // also takes the record (after the reader) sees the fields read before it. write_extras and
-// read_extras walk the same list over the fields marked code::Extra only.
+// read_extras walk the same list over the fields marked field_kinds::Extra only.
 
-namespace code {
-struct Unstored {};
-// A field kept by the world's item of extras (item 62) with `codec`, not in its record's place.
-template <class C>
-struct Extra {
-  C codec{};
+namespace kind = field_kinds;
+
+// How kind K is written and read: write(k, w, v), read(k, r, v) -> Result<void> and, for the
+// kinds that have one, quick(k, r, v) -> bool, the plain case taken in place or nothing (see
+// Reader::quick_byte); a joint kind takes several values. A kind with no specialisation below is
+// a codec of its own (the World's items), with write and read members of its own.
+template <class K>
+struct Codec {
+  template <class... T>
+  requires requires(const K& k, Writer& w, const T&... v) { k.write(w, v...); }
+  static void write(const K& k, Writer& w, const T&... v) { k.write(w, v...); }
+  template <class... T>
+  requires requires(const K& k, Reader& r, T&... v) { k.read(r, v...); }
+  static Result<void> read(const K& k, Reader& r, T&... v) { return k.read(r, v...); }
 };
-}  // namespace code
+
+// One value (or, joint, several) written or read as kind `k` stores it.
+template <class K, class... T>
+void write_as(Writer& w, const K& k, const T&... v) {
+  Codec<K>::write(k, w, v...);
+}
+template <class K, class... T>
+[[nodiscard]] Result<void> read_as(Reader& r, const K& k, T&... v) {
+  return Codec<K>::read(k, r, v...);
+}
 
 namespace detail {
-template <class C>
+template <class K>
 struct IsExtra : std::false_type {};
-template <class C>
-struct IsExtra<code::Extra<C>> : std::true_type {};
+template <class K>
+struct IsExtra<kind::Extra<K>> : std::true_type {};
 }  // namespace detail
 
-// Whether a field with codec C is written in its record's own place.
-template <class C>
-inline constexpr bool kInRecord = !std::is_same_v<C, code::Unstored> && !detail::IsExtra<C>::value;
+// Whether a field of kind K is written in its record's own place.
+template <class K>
+inline constexpr bool kInRecord = !std::is_same_v<K, kind::Unstored> && !detail::IsExtra<K>::value;
 
 template <fields::Listed R>
 void write_fields(Writer& w, const R& record);
@@ -519,32 +538,36 @@ template <fields::Listed R>
 
 namespace detail {
 
-// A walk over a record's own places, or over its extras only (with the codecs they wrap).
+// A walk over a record's own places, or over its extras only (with the kinds they wrap).
 enum class Part { Record, Extras };
 
-template <Part P, class C>
-inline constexpr bool kWalked = P == Part::Record ? kInRecord<C> : IsExtra<C>::value;
+template <Part P, class K>
+inline constexpr bool kWalked = P == Part::Record ? kInRecord<K> : IsExtra<K>::value;
 
-template <Part P, class C>
-const auto& codec_of(const C& c) {
+template <Part P, class K>
+const auto& kind_of(const K& k) {
   if constexpr (P == Part::Extras) {
-    return c.codec;
+    return k.kind;
   } else {
-    return c;
+    return k;
   }
 }
+
+// The codec of a walked entry's kind.
+template <Part P, class K>
+using CodecOf = Codec<std::remove_cvref_t<decltype(kind_of<P>(std::declval<const K&>()))>>;
 
 template <class R, Part P = Part::Record>
 struct WriteFields {
   Writer& w;
   const R& record;
-  template <class F, class C>
-  void operator()(const F& f, const C& c) {
-    if constexpr (kWalked<P, C>) codec_of<P>(c).write(w, f.of(record));
+  template <class F, class K>
+  void operator()(const F& f, const K& k) {
+    if constexpr (kWalked<P, K>) CodecOf<P, K>::write(kind_of<P>(k), w, f.of(record));
   }
-  template <class C, class... F>
-  void joint(const C& c, const F&... f) {
-    if constexpr (kWalked<P, C>) codec_of<P>(c).write(w, f.of(record)...);
+  template <class K, class... F>
+  void joint(const K& k, const F&... f) {
+    if constexpr (kWalked<P, K>) CodecOf<P, K>::write(kind_of<P>(k), w, f.of(record)...);
   }
 };
 
@@ -560,27 +583,29 @@ struct ReadFields {
   }
   [[gnu::noinline, gnu::cold]] void keep_failure(Error&& e) { error = std::move(e); }
   // Inline into the record's list: a field is a few instructions, and a call for each cost more.
-  template <class F, class C>
-  [[gnu::always_inline]] void operator()(const F& f, const C& c) {
-    if constexpr (kWalked<P, C>) {
+  template <class F, class K>
+  [[gnu::always_inline]] void operator()(const F& f, const K& k) {
+    if constexpr (kWalked<P, K>) {
       if (error) return;
-      const auto& codec = codec_of<P>(c);
-      // A codec's quick read takes the plain case in place, or nothing (see Reader::quick_byte).
-      if constexpr (requires { codec.quick(r, f.of(record)); }) {
-        if (codec.quick(r, f.of(record))) return;
+      using Of = CodecOf<P, K>;
+      const auto& kind = kind_of<P>(k);
+      // A kind's quick read takes the plain case in place, or nothing (see Reader::quick_byte).
+      if constexpr (requires { Of::quick(kind, r, f.of(record)); }) {
+        if (Of::quick(kind, r, f.of(record))) return;
       }
-      keep(codec.read(r, f.of(record)));
+      keep(Of::read(kind, r, f.of(record)));
     }
   }
-  template <class C, class... F>
-  void joint(const C& c, const F&... f) {
-    if constexpr (kWalked<P, C>) {
+  template <class K, class... F>
+  void joint(const K& k, const F&... f) {
+    if constexpr (kWalked<P, K>) {
       if (error) return;
-      const auto& codec = codec_of<P>(c);
-      if constexpr (requires { codec.read(r, record, f.of(record)...); }) {
-        keep(codec.read(r, record, f.of(record)...));
+      using Of = CodecOf<P, K>;
+      const auto& kind = kind_of<P>(k);
+      if constexpr (requires { Of::read(kind, r, record, f.of(record)...); }) {
+        keep(Of::read(kind, r, record, f.of(record)...));
       } else {
-        keep(codec.read(r, f.of(record)...));
+        keep(Of::read(kind, r, f.of(record)...));
       }
     }
   }
@@ -591,17 +616,19 @@ struct ReadFields {
 template <class R>
 struct QuickProbe {
   bool all = true;
-  template <class F, class C>
-  [[gnu::always_inline]] void operator()(const F&, const C&) {
-    if constexpr (kInRecord<C>) {
-      if constexpr (!requires(const C& c, Reader& r, const F& f, R& record) { c.quick(r, f.of(record)); }) {
+  template <class F, class K>
+  [[gnu::always_inline]] void operator()(const F&, const K&) {
+    if constexpr (kInRecord<K>) {
+      if constexpr (!requires(const K& k, Reader& r, const F& f, R& record) {
+                      Codec<K>::quick(k, r, f.of(record));
+                    }) {
         all = false;
       }
     }
   }
-  template <class C, class... F>
-  [[gnu::always_inline]] void joint(const C&, const F&...) {
-    if constexpr (kInRecord<C>) all = false;
+  template <class K, class... F>
+  [[gnu::always_inline]] void joint(const K&, const F&...) {
+    if constexpr (kInRecord<K>) all = false;
   }
 };
 
@@ -611,16 +638,16 @@ struct QuickFields {
   Reader& r;
   R& record;
   bool plain = true;
-  template <class F, class C>
-  [[gnu::always_inline]] void operator()(const F& f, const C& c) {
-    if constexpr (kInRecord<C>) {
-      if constexpr (requires { c.quick(r, f.of(record)); }) {
-        plain = plain && c.quick(r, f.of(record));
+  template <class F, class K>
+  [[gnu::always_inline]] void operator()(const F& f, const K& k) {
+    if constexpr (kInRecord<K>) {
+      if constexpr (requires { Codec<K>::quick(k, r, f.of(record)); }) {
+        plain = plain && Codec<K>::quick(k, r, f.of(record));
       }
     }
   }
-  template <class C, class... F>
-  void joint(const C&, const F&...) {}
+  template <class K, class... F>
+  void joint(const K&, const F&...) {}
 };
 
 template <class R>
@@ -661,8 +688,8 @@ Result<void> read_fields(Reader& r, R& record) {
   return {};
 }
 
-// The fields a record keeps among the extras (code::Extra), in list order; nothing of its own
-// records' extras.
+// The fields a record keeps among the extras (field_kinds::Extra), in list order; nothing of its
+// own records' extras.
 template <fields::Listed R>
 void write_extras(Writer& w, const R& record) {
   detail::WriteFields<R, detail::Part::Extras> v{w, record};
@@ -677,95 +704,115 @@ Result<void> read_extras(Reader& r, R& record) {
   return {};
 }
 
-// --- Codecs ------------------------------------------------------------------------------------
-// What field lists name. Each stores one field (or, joint, several) one way.
-namespace code {
+// --- The codecs of the kinds -------------------------------------------------------------------
+// Each kind's bytes and its reader's checks are the ones its declaration gives
+// (kovo_sim/core/field_kinds.hpp).
 
-// uv of an unsigned field: 64-bit fields (and indices) take any value, 32-bit ones fail with
-// "value out of range" above 2^32 - 1.
-struct Uv {
+template <>
+struct Codec<kind::Uv> {
   template <std::unsigned_integral T>
-  void write(Writer& w, T v) const {
+  static void write(const kind::Uv&, Writer& w, T v) {
     w.uv(v);
   }
   template <std::unsigned_integral T>
-  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::Uv&, Reader& r, T& v) {
     std::uint64_t u = 0;
     if (!r.quick_uv(0x3FFF, u)) return false;
     v = static_cast<T>(u);
     return true;
   }
-  Result<void> read(Reader& r, std::uint64_t& v) const {
+  static Result<void> read(const kind::Uv&, Reader& r, std::uint64_t& v) {
     KOVO_TRY(v, r.uv());
     return {};
   }
-  Result<void> read(Reader& r, std::uint32_t& v) const {
+  static Result<void> read(const kind::Uv&, Reader& r, std::uint32_t& v) {
     KOVO_TRY(v, r.u32());
     return {};
   }
 };
 
-// uv of an unsigned field whose values stop at `max`; above it `message`.
-struct UvAtMost {
-  std::uint64_t max;
-  std::string_view message;
+template <>
+struct Codec<kind::UvAtMost> {
   template <std::unsigned_integral T>
-  void write(Writer& w, T v) const {
+  static void write(const kind::UvAtMost&, Writer& w, T v) {
     w.uv(v);
   }
   template <std::unsigned_integral T>
-  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::UvAtMost& k, Reader& r, T& v) {
     std::uint64_t u = 0;
-    if (!r.quick_uv(max, u)) return false;
+    if (!r.quick_uv(k.max, u)) return false;
     v = static_cast<T>(u);
     return true;
   }
   template <std::unsigned_integral T>
-  Result<void> read(Reader& r, T& v) const {
+  static Result<void> read(const kind::UvAtMost& k, Reader& r, T& v) {
     KOVO_TRY(const std::uint64_t u, r.uv());
-    if (u > max) return refuse(message);
+    if (u > k.max) return refuse(k.message);
     v = static_cast<T>(u);
     return {};
   }
 };
 
-// zz of a signed 32-bit field; "value out of range" beyond it.
-struct Zz {
-  void write(Writer& w, std::int32_t v) const { w.zz(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::int32_t& v) const { return r.quick_i32(v); }
-  Result<void> read(Reader& r, std::int32_t& v) const {
+template <>
+struct Codec<kind::Zz> {
+  static void write(const kind::Zz&, Writer& w, std::int32_t v) { w.zz(v); }
+  [[gnu::always_inline]] static bool quick(const kind::Zz&, Reader& r, std::int32_t& v) {
+    return r.quick_i32(v);
+  }
+  static Result<void> read(const kind::Zz&, Reader& r, std::int32_t& v) {
     KOVO_TRY(v, r.i32());
     return {};
   }
 };
 
-// zz of a signed 64-bit field; any value reads back.
-struct Iv {
-  void write(Writer& w, std::int64_t v) const { w.zz(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::int64_t& v) const {
+template <>
+struct Codec<kind::Zz16> {
+  static void write(const kind::Zz16&, Writer& w, std::int16_t v) { w.zz(v); }
+  // A value of one or two bytes always fits 16 bits.
+  [[gnu::always_inline]] static bool quick(const kind::Zz16&, Reader& r, std::int16_t& v) {
+    std::int32_t s = 0;
+    if (!r.quick_i32(s)) return false;
+    v = static_cast<std::int16_t>(s);
+    return true;
+  }
+  static Result<void> read(const kind::Zz16& k, Reader& r, std::int16_t& v) {
+    KOVO_TRY(const std::int32_t s, r.i32());
+    if (s < std::numeric_limits<std::int16_t>::min() || s > std::numeric_limits<std::int16_t>::max()) {
+      return refuse(k.message);
+    }
+    v = static_cast<std::int16_t>(s);
+    return {};
+  }
+};
+
+template <>
+struct Codec<kind::Iv> {
+  static void write(const kind::Iv&, Writer& w, std::int64_t v) { w.zz(v); }
+  [[gnu::always_inline]] static bool quick(const kind::Iv&, Reader& r, std::int64_t& v) {
     std::int32_t s = 0;
     if (!r.quick_i32(s)) return false;
     v = s;
     return true;
   }
-  Result<void> read(Reader& r, std::int64_t& v) const {
+  static Result<void> read(const kind::Iv&, Reader& r, std::int64_t& v) {
     KOVO_TRY(v, r.iv());
     return {};
   }
 };
 
-// An optional byte as one byte, 255 for none: any other byte is present (a present 255 reads back
-// as none).
-struct OptByte {
-  void write(Writer& w, const std::optional<std::uint8_t>& v) const { w.byte(v.value_or(0xFF)); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::optional<std::uint8_t>& v) const {
+template <>
+struct Codec<kind::OptByte> {
+  static void write(const kind::OptByte&, Writer& w, const std::optional<std::uint8_t>& v) {
+    w.byte(v.value_or(0xFF));
+  }
+  [[gnu::always_inline]] static bool quick(const kind::OptByte&, Reader& r, std::optional<std::uint8_t>& v) {
     std::uint8_t b = 0;
     if (!r.quick_byte(b)) return false;
     v.reset();
     if (b != 0xFF) v = b;
     return true;
   }
-  Result<void> read(Reader& r, std::optional<std::uint8_t>& v) const {
+  static Result<void> read(const kind::OptByte&, Reader& r, std::optional<std::uint8_t>& v) {
     KOVO_TRY(const std::uint8_t b, r.u8());
     v.reset();
     if (b != 0xFF) v = b;
@@ -773,183 +820,198 @@ struct OptByte {
   }
 };
 
-// zz of a signed 16-bit field, read back as its low 16 bits with no range test.
-struct ZzLow16 {
-  void write(Writer& w, std::int16_t v) const { w.zz(v); }
-  Result<void> read(Reader& r, std::int16_t& v) const {
+template <>
+struct Codec<kind::OptBytePlusOne> {
+  static void write(const kind::OptBytePlusOne&, Writer& w, const std::optional<std::uint8_t>& v) {
+    w.byte(v.has_value() ? static_cast<std::uint8_t>(*v + 1) : 0);
+  }
+  [[gnu::always_inline]] static bool quick(const kind::OptBytePlusOne&, Reader& r,
+                                           std::optional<std::uint8_t>& v) {
+    std::uint8_t b = 0;
+    if (!r.quick_byte(b)) return false;
+    v.reset();
+    if (b != 0) v = static_cast<std::uint8_t>(b - 1);
+    return true;
+  }
+  static Result<void> read(const kind::OptBytePlusOne&, Reader& r, std::optional<std::uint8_t>& v) {
+    KOVO_TRY(const std::uint8_t b, r.u8());
+    v.reset();
+    if (b != 0) v = static_cast<std::uint8_t>(b - 1);
+    return {};
+  }
+};
+
+template <>
+struct Codec<kind::ZzLow16> {
+  static void write(const kind::ZzLow16&, Writer& w, std::int16_t v) { w.zz(v); }
+  static Result<void> read(const kind::ZzLow16&, Reader& r, std::int16_t& v) {
     KOVO_TRY(const std::int64_t wide, r.iv());
     v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFF));
     return {};
   }
 };
 
-// zz of a 32-bit word's bits taken as signed. Without a message a value beyond 32 bits fails with
-// "value out of range"; with one, with that message.
-struct WordZz {
-  std::string_view message{};
-  void write(Writer& w, std::uint32_t v) const { w.zz(std::bit_cast<std::int32_t>(v)); }
-  Result<void> read(Reader& r, std::uint32_t& v) const {
-    if (message.empty()) {
+template <>
+struct Codec<kind::WordZz> {
+  static void write(const kind::WordZz&, Writer& w, std::uint32_t v) { w.zz(std::bit_cast<std::int32_t>(v)); }
+  static Result<void> read(const kind::WordZz& k, Reader& r, std::uint32_t& v) {
+    if (k.message.empty()) {
       KOVO_TRY(const std::int32_t s, r.i32());
       v = std::bit_cast<std::uint32_t>(s);
       return {};
     }
     KOVO_TRY(const std::int64_t s, r.iv());
     if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max()) {
-      return refuse(message);
+      return refuse(k.message);
     }
     v = std::bit_cast<std::uint32_t>(static_cast<std::int32_t>(s));
     return {};
   }
 };
 
-// uv of a signed 32-bit field's bits taken as unsigned; beyond 32 bits `message`.
-struct WordUv {
-  std::string_view message;
-  void write(Writer& w, std::int32_t v) const { w.uv(std::bit_cast<std::uint32_t>(v)); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::int32_t& v) const {
+template <>
+struct Codec<kind::WordUv> {
+  static void write(const kind::WordUv&, Writer& w, std::int32_t v) { w.uv(std::bit_cast<std::uint32_t>(v)); }
+  [[gnu::always_inline]] static bool quick(const kind::WordUv&, Reader& r, std::int32_t& v) {
     std::uint64_t u = 0;
     if (!r.quick_uv(0x3FFF, u)) return false;
     v = static_cast<std::int32_t>(u);
     return true;
   }
-  Result<void> read(Reader& r, std::int32_t& v) const {
+  static Result<void> read(const kind::WordUv& k, Reader& r, std::int32_t& v) {
     KOVO_TRY(const std::uint64_t u, r.uv());
-    if (u > std::numeric_limits<std::uint32_t>::max()) return refuse(message);
+    if (u > std::numeric_limits<std::uint32_t>::max()) return refuse(k.message);
     v = std::bit_cast<std::int32_t>(static_cast<std::uint32_t>(u));
     return {};
   }
 };
 
-// f32 of a float, or of each float of an array.
-struct F32 {
-  void write(Writer& w, float v) const { w.f(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, float& v) const { return r.quick_f(v); }
+template <>
+struct Codec<kind::F32> {
+  static void write(const kind::F32&, Writer& w, float v) { w.f(v); }
+  [[gnu::always_inline]] static bool quick(const kind::F32&, Reader& r, float& v) { return r.quick_f(v); }
   template <std::size_t N>
-  void write(Writer& w, const std::array<float, N>& v) const {
+  static void write(const kind::F32&, Writer& w, const std::array<float, N>& v) {
     for (const float c : v) w.f(c);
   }
-  Result<void> read(Reader& r, float& v) const {
+  static Result<void> read(const kind::F32&, Reader& r, float& v) {
     KOVO_TRY(v, r.f());
     return {};
   }
   template <std::size_t N>
-  [[gnu::always_inline]] bool quick(Reader& r, std::array<float, N>& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::F32&, Reader& r, std::array<float, N>& v) {
     return r.quick_fs(v);
   }
   template <std::size_t N>
-  Result<void> read(Reader& r, std::array<float, N>& v) const {
+  static Result<void> read(const kind::F32&, Reader& r, std::array<float, N>& v) {
     return r.fs(v);
   }
 };
 
-// A float that must be one of a few bit patterns, else `message`.
-struct F32Of {
-  std::array<std::uint32_t, 2> bits;
-  std::string_view message;
-  void write(Writer& w, float v) const { w.f(v); }
-  Result<void> read(Reader& r, float& v) const {
+template <>
+struct Codec<kind::F32Of> {
+  static void write(const kind::F32Of&, Writer& w, float v) { w.f(v); }
+  static Result<void> read(const kind::F32Of& k, Reader& r, float& v) {
     KOVO_TRY(v, r.f());
     const auto b = std::bit_cast<std::uint32_t>(v);
-    if (b != bits[0] && b != bits[1]) return refuse(message);
+    if (b != k.bits[0] && b != k.bits[1]) return refuse(k.message);
     return {};
   }
 };
 
-// One raw byte.
-struct Byte {
-  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte(v); }
-  Result<void> read(Reader& r, std::uint8_t& v) const {
+template <>
+struct Codec<kind::Byte> {
+  static void write(const kind::Byte&, Writer& w, std::uint8_t v) { w.byte(v); }
+  [[gnu::always_inline]] static bool quick(const kind::Byte&, Reader& r, std::uint8_t& v) {
+    return r.quick_byte(v);
+  }
+  static Result<void> read(const kind::Byte&, Reader& r, std::uint8_t& v) {
     KOVO_TRY(v, r.u8());
     return {};
   }
 };
 
-// One byte from `lo` to `hi`; any other byte is `pattern` with the byte.
-struct ByteIn {
-  std::uint8_t lo;
-  std::uint8_t hi;
-  std::string_view pattern;
-  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte_in(lo, hi, v); }
-  Result<void> read(Reader& r, std::uint8_t& v) const {
+template <>
+struct Codec<kind::ByteIn> {
+  static void write(const kind::ByteIn&, Writer& w, std::uint8_t v) { w.byte(v); }
+  [[gnu::always_inline]] static bool quick(const kind::ByteIn& k, Reader& r, std::uint8_t& v) {
+    return r.quick_byte_in(k.lo, k.hi, v);
+  }
+  static Result<void> read(const kind::ByteIn& k, Reader& r, std::uint8_t& v) {
     KOVO_TRY(v, r.u8());
-    if (v < lo || v > hi) return refuse_with(pattern, v);
+    if (v < k.lo || v > k.hi) return refuse_with(k.pattern, v);
     return {};
   }
 };
 
-// A flag ("bad flag {}" for any other byte). A byte field is written as the byte itself, so that a
-// damaged one is refused on reading, and reads back as 0 or 1.
-struct Flag {
-  void write(Writer& w, bool v) const { w.flag(v); }
-  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
-  [[gnu::always_inline]] bool quick(Reader& r, bool& v) const {
+template <>
+struct Codec<kind::Flag> {
+  static void write(const kind::Flag&, Writer& w, bool v) { w.flag(v); }
+  static void write(const kind::Flag&, Writer& w, std::uint8_t v) { w.byte(v); }
+  [[gnu::always_inline]] static bool quick(const kind::Flag&, Reader& r, bool& v) {
     std::uint8_t b = 0;
     if (!r.quick_byte_to(1, b)) return false;
     v = b == 1;
     return true;
   }
-  [[gnu::always_inline]] bool quick(Reader& r, std::uint8_t& v) const { return r.quick_byte_to(1, v); }
-  Result<void> read(Reader& r, bool& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::Flag&, Reader& r, std::uint8_t& v) {
+    return r.quick_byte_to(1, v);
+  }
+  static Result<void> read(const kind::Flag&, Reader& r, bool& v) {
     KOVO_TRY(v, r.flag());
     return {};
   }
-  Result<void> read(Reader& r, std::uint8_t& v) const {
+  static Result<void> read(const kind::Flag&, Reader& r, std::uint8_t& v) {
     KOVO_TRY(const bool on, r.flag());
     v = on ? 1 : 0;
     return {};
   }
 };
 
-// A bool stored as a tag byte: any byte above 1 is `pattern` with the byte.
-struct TagFlag {
-  std::string_view pattern;
-  void write(Writer& w, bool v) const { w.flag(v); }
-  Result<void> read(Reader& r, bool& v) const {
-    KOVO_TRY(v, r.tag(pattern));
+template <>
+struct Codec<kind::TagFlag> {
+  static void write(const kind::TagFlag&, Writer& w, bool v) { w.flag(v); }
+  static Result<void> read(const kind::TagFlag& k, Reader& r, bool& v) {
+    KOVO_TRY(v, r.tag(k.pattern));
     return {};
   }
 };
 
-// A u16 as two little-endian bytes.
-struct U16Le {
-  void write(Writer& w, std::uint16_t v) const { w.u16_le(v); }
-  Result<void> read(Reader& r, std::uint16_t& v) const {
+template <>
+struct Codec<kind::U16Le> {
+  static void write(const kind::U16Le&, Writer& w, std::uint16_t v) { w.u16_le(v); }
+  static Result<void> read(const kind::U16Le&, Reader& r, std::uint16_t& v) {
     KOVO_TRY(v, r.u16_le());
     return {};
   }
 };
 
-// A tick (or all ones for never) stored plus one, wrapping, so that never is 0.
-struct PlusOne {
-  void write(Writer& w, std::uint64_t v) const { w.uv(v + 1); }
-  Result<void> read(Reader& r, std::uint64_t& v) const {
+template <>
+struct Codec<kind::PlusOne> {
+  static void write(const kind::PlusOne&, Writer& w, std::uint64_t v) { w.uv(v + 1); }
+  static Result<void> read(const kind::PlusOne&, Reader& r, std::uint64_t& v) {
     KOVO_TRY(const std::uint64_t u, r.uv());
     v = u - 1;
     return {};
   }
 };
 
-// Each element of a fixed array with `element`.
-template <class C>
-struct Each {
-  C element{};
+template <class E>
+struct Codec<kind::Each<E>> {
   template <class T, std::size_t N>
-  void write(Writer& w, const std::array<T, N>& v) const {
-    if constexpr (std::is_same_v<C, Zz>) {
+  static void write(const kind::Each<E>& k, Writer& w, const std::array<T, N>& v) {
+    if constexpr (std::is_same_v<E, kind::Zz>) {
       w.zzs(v);
     } else {
-      for (const T& e : v) element.write(w, e);
+      for (const T& e : v) Codec<E>::write(k.element, w, e);
     }
   }
   template <class T, std::size_t N>
-  requires requires(const C& c, Reader& r, T& e) { c.quick(r, e); }
-  [[gnu::always_inline]] bool quick(Reader& r, std::array<T, N>& v) const {
+  requires requires(const E& element, Reader& r, T& e) { Codec<E>::quick(element, r, e); }
+  [[gnu::always_inline]] static bool quick(const kind::Each<E>& k, Reader& r, std::array<T, N>& v) {
     const std::uint8_t* const start = r.mark();
     for (T& e : v) {
-      if (!element.quick(r, e)) {
+      if (!Codec<E>::quick(k.element, r, e)) {
         r.back_to(start);
         return false;
       }
@@ -957,50 +1019,43 @@ struct Each {
     return true;
   }
   template <class T, std::size_t N>
-  Result<void> read(Reader& r, std::array<T, N>& v) const {
-    if constexpr (std::is_same_v<C, Zz>) {
+  static Result<void> read(const kind::Each<E>& k, Reader& r, std::array<T, N>& v) {
+    if constexpr (std::is_same_v<E, kind::Zz>) {
       return r.i32s(v);
     } else {
-      for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+      for (T& e : v) KOVO_TRY_VOID(Codec<E>::read(k.element, r, e));
       return {};
     }
   }
 };
 
-// A list: its count (at most `max`), then each element with `element`.
-template <class C>
-struct List {
-  std::size_t max;
-  C element{};
+template <class E>
+struct Codec<kind::List<E>> {
   template <class T>
-  void write(Writer& w, const std::vector<T>& v) const {
+  static void write(const kind::List<E>& k, Writer& w, const std::vector<T>& v) {
     w.uv(v.size());
-    for (const T& e : v) element.write(w, e);
+    for (const T& e : v) Codec<E>::write(k.element, w, e);
   }
   template <class T>
-  Result<void> read(Reader& r, std::vector<T>& v) const {
-    KOVO_TRY(const std::size_t n, r.len(max));
+  static Result<void> read(const kind::List<E>& k, Reader& r, std::vector<T>& v) {
+    KOVO_TRY(const std::size_t n, r.len(k.max));
     v.clear();
     v.resize(n);
-    for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+    for (T& e : v) KOVO_TRY_VOID(Codec<E>::read(k.element, r, e));
     return {};
   }
 };
 
-// An optional part: a tag byte (0 absent, 1 present, any other byte `pattern` with it), then the
-// value with `value`. With an empty pattern any non-zero tag counts as present.
-template <class C>
-struct Opt {
-  std::string_view pattern{};
-  C value{};
+template <class E>
+struct Codec<kind::Opt<E>> {
   template <class T>
-  void write(Writer& w, const std::optional<T>& v) const {
+  static void write(const kind::Opt<E>& k, Writer& w, const std::optional<T>& v) {
     w.flag(v.has_value());
-    if (v) value.write(w, *v);
+    if (v) Codec<E>::write(k.value, w, *v);
   }
   // The absent part, and a present one whose value reads quickly.
   template <class T>
-  [[gnu::always_inline]] bool quick(Reader& r, std::optional<T>& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::Opt<E>& k, Reader& r, std::optional<T>& v) {
     const std::uint8_t* const start = r.mark();
     std::uint8_t tag = 0;
     if (!r.quick_byte(tag)) return false;
@@ -1008,138 +1063,134 @@ struct Opt {
       v.reset();
       return true;
     }
-    if constexpr (requires(T & e) { value.quick(r, e); }) {
-      bool able = tag == 1 || pattern.empty();
-      if constexpr (requires { value.quick_able(v); }) able = able && value.quick_able(v);
+    if constexpr (requires(T & e) { Codec<E>::quick(k.value, r, e); }) {
+      bool able = tag == 1 || k.pattern.empty();
+      if constexpr (requires { Codec<E>::quick_able(k.value, v); })
+        able = able && Codec<E>::quick_able(k.value, v);
       if (able) {
         v.emplace(T{});
-        if (value.quick(r, *v)) return true;
+        if (Codec<E>::quick(k.value, r, *v)) return true;
       }
     }
     r.back_to(start);
     return false;
   }
   template <class T>
-  Result<void> read(Reader& r, std::optional<T>& v) const {
+  static Result<void> read(const kind::Opt<E>& k, Reader& r, std::optional<T>& v) {
     bool present = false;
-    if (pattern.empty()) {
+    if (k.pattern.empty()) {
       KOVO_TRY(present, r.any_tag());
     } else {
-      KOVO_TRY(present, r.tag(pattern));
+      KOVO_TRY(present, r.tag(k.pattern));
     }
     v.reset();
     if (!present) return {};
     // Read in its place (from a value-initialised part: a nested record with member initialisers
     // is not default-constructible to some compilers while its enclosing class is incomplete): a
     // failed read leaves a part read, and the whole snapshot is refused.
-    return value.read(r, v.emplace(T{}));
+    return Codec<E>::read(k.value, r, v.emplace(T{}));
   }
 };
 
-// An optional index as zz, -1 for none; any other negative value is `message`.
-struct OptIndexZz {
-  std::string_view message;
-  void write(Writer& w, const std::optional<std::size_t>& v) const {
+template <>
+struct Codec<kind::OptIndexZz> {
+  static void write(const kind::OptIndexZz&, Writer& w, const std::optional<std::size_t>& v) {
     w.zz(v.has_value() ? static_cast<std::int64_t>(*v) : -1);
   }
-  Result<void> read(Reader& r, std::optional<std::size_t>& v) const {
+  static Result<void> read(const kind::OptIndexZz& k, Reader& r, std::optional<std::size_t>& v) {
     KOVO_TRY(const std::int32_t s, r.i32());
     v.reset();
     if (s == -1) return {};
-    if (s < 0) return refuse(message);
+    if (s < 0) return refuse(k.message);
     v = static_cast<std::size_t>(s);
     return {};
   }
 };
 
-// An optional signed value as zz, -1 for none (a -1 value does not survive). A byte field takes
-// 0..255 only, any other value `message`.
-struct OptZz {
-  std::string_view message{};
-  void write(Writer& w, const std::optional<std::int32_t>& v) const { w.zz(v.has_value() ? *v : -1); }
-  void write(Writer& w, const std::optional<std::uint8_t>& v) const {
+template <>
+struct Codec<kind::OptZz> {
+  static void write(const kind::OptZz&, Writer& w, const std::optional<std::int32_t>& v) {
+    w.zz(v.has_value() ? *v : -1);
+  }
+  static void write(const kind::OptZz&, Writer& w, const std::optional<std::uint8_t>& v) {
     w.zz(v.has_value() ? std::int64_t{*v} : -1);
   }
-  Result<void> read(Reader& r, std::optional<std::int32_t>& v) const {
+  static Result<void> read(const kind::OptZz&, Reader& r, std::optional<std::int32_t>& v) {
     KOVO_TRY(const std::int32_t s, r.i32());
     v.reset();
     if (s != -1) v = s;
     return {};
   }
-  Result<void> read(Reader& r, std::optional<std::uint8_t>& v) const {
+  static Result<void> read(const kind::OptZz& k, Reader& r, std::optional<std::uint8_t>& v) {
     KOVO_TRY(const std::int32_t s, r.i32());
     v.reset();
     if (s == -1) return {};
-    if (s < 0 || s > 255) return refuse(message);
+    if (s < 0 || s > 255) return refuse(k.message);
     v = static_cast<std::uint8_t>(s);
     return {};
   }
 };
 
-// A listed record: its own stored fields in its list's order.
-struct Rec {
+template <>
+struct Codec<kind::Rec> {
   template <fields::Listed T>
-  void write(Writer& w, const T& v) const {
+  static void write(const kind::Rec&, Writer& w, const T& v) {
     write_fields(w, v);
   }
   // A record whose every stored field has a quick read is taken whole that way, or not at all.
   template <fields::Listed T>
-  [[gnu::always_inline]] bool quick(Reader& r, T& v) const {
+  [[gnu::always_inline]] static bool quick(const kind::Rec&, Reader& r, T& v) {
     return detail::quick_fields(r, v);
   }
   // Whether such a record could be taken quickly at all (an optional part asks before it makes
   // one to read into).
   template <fields::Listed T>
-  [[gnu::always_inline]] bool quick_able(const std::optional<T>&) const {
+  [[gnu::always_inline]] static bool quick_able(const kind::Rec&, const std::optional<T>&) {
     return detail::all_quick<T>();
   }
   template <fields::Listed T>
-  Result<void> read(Reader& r, T& v) const {
+  static Result<void> read(const kind::Rec&, Reader& r, T& v) {
     return read_fields(r, v);
   }
 };
 
-// A value with a section codec of its own: the snapshot's put(Writer&, const T&) and
-// take(Reader&, T&) for its type (snapshot/snapshot.hpp).
-struct Sec {
+// The snapshot's put(Writer&, const T&) and take(Reader&, T&) of the value's type
+// (snapshot/snapshot.hpp), and its quick_take(Reader&, T&) where it has one, taking the plain case
+// whole or nothing.
+template <>
+struct Codec<kind::Sec> {
   template <class T>
-  void write(Writer& w, const T& v) const {
+  static void write(const kind::Sec&, Writer& w, const T& v) {
     put(w, v);
   }
-  // The section's quick read, where it has one: bool quick_take(Reader&, T&), taking the plain
-  // case whole or nothing, beside its take.
   template <class T>
   requires requires(Reader& r, T& v) { quick_take(r, v); }
-  [[gnu::always_inline]] bool quick(Reader& r, T& v) const { return quick_take(r, v); }
+  [[gnu::always_inline]] static bool quick(const kind::Sec&, Reader& r, T& v) { return quick_take(r, v); }
   template <class T>
-  Result<void> read(Reader& r, T& v) const {
+  static Result<void> read(const kind::Sec&, Reader& r, T& v) {
     return take(r, v);
   }
 };
 
-// Two arrays of one length stored element by element in turn: a[0], b[0], a[1], b[1] ... (a
-// joint codec).
 template <class A, class B>
-struct Interleaved {
-  A first{};
-  B second{};
+struct Codec<kind::Interleaved<A, B>> {
   template <class T, class U, std::size_t N>
-  void write(Writer& w, const std::array<T, N>& a, const std::array<U, N>& b) const {
-    for (std::size_t k = 0; k < N; ++k) {
-      first.write(w, a[k]);
-      second.write(w, b[k]);
+  static void write(const kind::Interleaved<A, B>& k, Writer& w, const std::array<T, N>& a,
+                    const std::array<U, N>& b) {
+    for (std::size_t i = 0; i < N; ++i) {
+      Codec<A>::write(k.first, w, a[i]);
+      Codec<B>::write(k.second, w, b[i]);
     }
   }
   template <class T, class U, std::size_t N>
-  Result<void> read(Reader& r, std::array<T, N>& a, std::array<U, N>& b) const {
-    for (std::size_t k = 0; k < N; ++k) {
-      KOVO_TRY_VOID(first.read(r, a[k]));
-      KOVO_TRY_VOID(second.read(r, b[k]));
+  static Result<void> read(const kind::Interleaved<A, B>& k, Reader& r, std::array<T, N>& a,
+                           std::array<U, N>& b) {
+    for (std::size_t i = 0; i < N; ++i) {
+      KOVO_TRY_VOID(Codec<A>::read(k.first, r, a[i]));
+      KOVO_TRY_VOID(Codec<B>::read(k.second, r, b[i]));
     }
     return {};
   }
 };
-
-}  // namespace code
 
 }  // namespace kovo_sim::snapshot

@@ -6,7 +6,7 @@
 //   offset  size  content
 //   0       2     "KW"
 //   2       1     version 96 (95 was the layout without item 62)
-//   3       rest  the world's 62 items back to back (World::to_snapshot lists them)
+//   3       rest  the world's 62 items back to back (its item table: World::fields, world/snapshot_items.cpp)
 //
 // The encodings of the items and the rules of the readers: kovo_sim/snapshot/codec.hpp. Records
 // that declare a field list (kovo_sim/core/fields.hpp) are written and read through it; the sections
@@ -38,6 +38,7 @@
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
+#include "kovo_sim/snapshot/player_record.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -125,50 +126,11 @@ void variety_out(Writer& w, const brevanto::Variety& variety);
 [[nodiscard]] std::vector<std::uint8_t> sequence_bytes(const brevanto::Sequence& sequence);
 [[nodiscard]] Result<brevanto::Sequence> sequence_in(Reader& r);
 
-// --- The player record and its move records ------------------------------------------------------
-// The player record: Player::fields in order (the stored fields, without the extras).
-void player(Writer& w, const body::player::Player& p);
-[[nodiscard]] Result<body::player::Player> player_in(Reader& r);
-[[nodiscard]] Result<body::player::GaitChannel> gait_channel_in(Reader& r);
-// Kind byte 0 none, 1 a byte, 2 a flag, 3 three f32, 4 and 5 nothing; "bad look aim {}" above 5.
-void look_aim_out(Writer& w, const std::optional<body::player::HeadLook::Aim>& aim);
-[[nodiscard]] Result<std::optional<body::player::HeadLook::Aim>> look_aim_in(Reader& r);
-[[nodiscard]] Result<std::optional<std::array<body::player::TrickIdentity, 11>>> native_tricks_in(Reader& r);
-// Slot byte, uv script, level byte, equipped row + 1 (0 none; a row of 255 reads back as none).
-void trick_identity_out(Writer& w, body::player::TrickIdentity id);
-[[nodiscard]] Result<body::player::TrickIdentity> trick_identity_in(Reader& r);
-// The dunk style byte: 0 Normal, 1 Advanced, 2 Putback; "bad dunk style {}" above 2.
-[[nodiscard]] Result<body::player::DunkStyle> dunk_style_in(std::uint8_t byte);
-// A tag byte (the snapshot's own code of the kind, 10 never used), then the kind's fields.
-void action_out(Writer& w, const body::player::Action& action);
-[[nodiscard]] Result<body::player::Action> action_in(Reader& r);
-void flight_out(Writer& w, const body::player::Flight& flight);
-[[nodiscard]] Result<body::player::Flight> flight_in(Reader& r);
-// A player's extras (item 62): his own, his gait channel's and flight's, and his action's (a
-// trick's knock flags and victim, a reaction's shove flag).
-void player_extras_out(Writer& w, const body::player::Player& p);
-[[nodiscard]] Result<void> player_extras_in(Reader& r, body::player::Player& p);
-
-// --- The sections as field lists store them (code::Sec) ----------------------------------------
-// put writes a value with its section codec, take reads it into a value (a player into a fresh
-// record: his fields that are not stored keep what they hold).
-void put(Writer& w, const body::player::Player& p);
-[[nodiscard]] Result<void> take(Reader& r, body::player::Player& p);
-void put(Writer& w, const body::player::Action& action);
-[[nodiscard]] Result<void> take(Reader& r, body::player::Action& action);
-void put(Writer& w, const body::player::Flight& flight);
-[[nodiscard]] Result<void> take(Reader& r, body::player::Flight& flight);
-void put(Writer& w, const body::player::TrickIdentity& id);
-[[nodiscard]] Result<void> take(Reader& r, body::player::TrickIdentity& id);
-void put(Writer& w, const std::optional<body::player::HeadLook::Aim>& aim);
-[[nodiscard]] Result<void> take(Reader& r, std::optional<body::player::HeadLook::Aim>& aim);
-// The plain cases of some of these, read in place with no result made (see Reader::quick_byte):
-// true with the value taken whole, or false with nothing taken, for take to give the value or
-// its failure.
-[[nodiscard]] bool quick_take(Reader& r, body::player::Action& action);
-[[nodiscard]] bool quick_take(Reader& r, body::player::Flight& flight);
-[[nodiscard]] bool quick_take(Reader& r, body::player::TrickIdentity& id);
-[[nodiscard]] bool quick_take(Reader& r, std::optional<body::player::HeadLook::Aim>& aim);
+// --- The sections as field lists store them (field_kinds::Sec) ----------------------------------
+// put writes a value with its section codec, take reads it into a value. The plain cases of some
+// of them are read in place with no result made (see Reader::quick_byte): quick_take gives true
+// with the value taken whole, or false with nothing taken, for take to give the value or its
+// failure. The player record's sections: snapshot/player_record.hpp.
 [[nodiscard]] bool quick_take(Reader& r, body::ClipRef& clip);
 [[nodiscard]] bool quick_take(Reader& r, body::trick::Run& run);
 void put(Writer& w, const ball::BallState& state);

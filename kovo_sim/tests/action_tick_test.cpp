@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -684,8 +684,8 @@ TEST(ActionTurn, AnOpenCatchDriftsAndTurnsTowardItsCatchFacing) {
   tick::action_turn(w, 0, t);
   EXPECT_EQ(w.players[0].position, (std::array<float, 2>{0.25f, -0.5f}));
   EXPECT_EQ(w.players[0].speed, 0.0f);
-  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(w.players[0].facing), 512u - 46u);
-  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(w.players[0].heading), 256u);
+  EXPECT_EQ(kovo_sim::angle::steps_of_facing_wrapped(w.players[0].facing), 512u - 46u);
+  EXPECT_EQ(kovo_sim::angle::steps_of_facing_wrapped(w.players[0].heading), 256u);
 
   // A catch that holds the ball neither drifts nor turns.
   World held = three(0.0f, 0.0f);
@@ -693,7 +693,7 @@ TEST(ActionTurn, AnOpenCatchDriftsAndTurnsTowardItsCatchFacing) {
   held.catching = c;
   tick::action_turn(held, 0, t);
   EXPECT_EQ(held.players[0].position, (std::array<float, 2>{0.0f, 0.0f}));
-  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(held.players[0].facing), 512u);
+  EXPECT_EQ(kovo_sim::angle::steps_of_facing_wrapped(held.players[0].facing), 512u);
 }
 
 }  // namespace turn

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -66,7 +66,7 @@ Jump& block_jump(World& w, std::uint8_t script, std::uint16_t tick) {
 }
 
 std::int32_t facing_steps(const World& w) {
-  return static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(w.players[0].facing));
+  return static_cast<std::int32_t>(angle::steps_of_facing_wrapped(w.players[0].facing));
 }
 
 TEST(Aloft, TurnTowardTheAimNeverExceeds46AndGoesTheShortWay) {
@@ -86,7 +86,7 @@ TEST(Aloft, TurnTowardTheAimNeverExceeds46AndGoesTheShortWay) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (block ? " (block jump)" : " (rebound jump)"));
       World w = jumping_world();
-      w.players[0].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(c.from));
+      w.players[0].facing = angle::facing_of_steps(static_cast<std::uint32_t>(c.from));
       if (block) {
         block_jump(w, 0, 1).word = c.word;  // its tick becomes 2: no re-aim yet
       } else {
@@ -100,7 +100,7 @@ TEST(Aloft, TurnTowardTheAimNeverExceeds46AndGoesTheShortWay) {
 
 TEST(Aloft, TurnWaitsForTheFirstTick) {
   World w = jumping_world();
-  w.players[0].facing = body::angle::facing_of_steps(512);
+  w.players[0].facing = angle::facing_of_steps(512);
   rebound(w, 0, 0).word = 700;
   fly(w);
   EXPECT_EQ(facing_steps(w), 512);
@@ -204,7 +204,7 @@ World rooted_world() {
   b.play(440, n).play(460, n);
   World w = jumping_world();
   w.poses = std::make_shared<const body::pose::Poses>(b.build());
-  w.players[0].facing = body::angle::facing_of_steps(0);  // facing units 0: across is +x, along +z
+  w.players[0].facing = angle::facing_of_steps(0);  // facing units 0: across is +x, along +z
   w.players[0].height = 2.0f;
   return w;
 }

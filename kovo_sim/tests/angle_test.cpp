@@ -1,4 +1,4 @@
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <bit>
 #include <cmath>
@@ -12,7 +12,7 @@
 namespace angle_test {
 namespace {
 
-using namespace kovo_sim::body::angle;
+using namespace kovo_sim::angle;
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

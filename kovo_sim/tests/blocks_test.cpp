@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -210,7 +210,7 @@ TEST(BlockKnock, SendsTheBallAlongHisFacingAtItsSpeed) {
     const auto m =
         static_cast<std::uint32_t>(512 + offset + 128 - static_cast<std::int32_t>(d1 & 255)) & 0x3FF;
     const float s = k.move == 437 ? 0.25f : 1.0f;
-    EXPECT_EQ(w.ball.velocity[0], -0.35f * body::angle::sin1024(m) * s / 0.016666668f);
+    EXPECT_EQ(w.ball.velocity[0], -0.35f * angle::sin1024(m) * s / 0.016666668f);
     EXPECT_GE(w.ball.spin, 0.075f);
     EXPECT_LE(w.ball.spin, 0.15f);
     EXPECT_TRUE(w.ball.airborne);

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -181,7 +181,7 @@ World loose_court(float distance) {
 }
 
 TEST(DivePress, ADivePressDivesForTheLooseBallWithTheReachOfHisSide) {
-  const float reach = 6.5f * body::angle::body_scale(Player{}.reach);  // 7.8 ft on offence
+  const float reach = 6.5f * angle::body_scale(Player{}.reach);  // 7.8 ft on offence
   struct Case {
     const char* name;
     std::size_t possession;

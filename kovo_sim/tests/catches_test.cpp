@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
@@ -80,7 +80,7 @@ TEST(CatchStep, AStandCatchFollowsTheRootAndKeepsInsideTheCourtOnEveryStep) {
     xs.push_back(w.players[0].position[0]);
   }
   ASSERT_GE(xs.size(), 2u);
-  EXPECT_NEAR(xs[0], 47.7f + 0.125f * body::angle::body_scale(10.2011f), 1e-4f);
+  EXPECT_NEAR(xs[0], 47.7f + 0.125f * angle::body_scale(10.2011f), 1e-4f);
   for (const float x : xs) EXPECT_LE(x, 48.0f);
   EXPECT_EQ(xs.back(), 48.0f);
   EXPECT_EQ(w.catching->drift, (std::array<float, 2>{}));

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -61,7 +61,7 @@ TEST(BoxOutHold, HoldsTheBoxedPlayerBehindHisBoxerAtMostFourTenthsAFoot) {
     w.players[1].body_flags[3] = 1;
     w.players[1].box_out[1] = 0;
     w.step_contacts({});
-    const float spot = -body::angle::body_scale(10.2011f) * 2.15f;
+    const float spot = -angle::body_scale(10.2011f) * 2.15f;
     const float moved = w.players[1].position[1] - start;
     if (std::fabs(spot - start) > 0.4f) {
       EXPECT_NEAR(moved, 0.4f, 1e-5f) << start;

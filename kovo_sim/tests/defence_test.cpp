@@ -9,7 +9,7 @@
 #include "kovo_sim/ai/coach.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -246,7 +246,7 @@ TEST(DefenceReadings, InFrontWhenNearerTheHoopAndFacedByTheHolder) {
     View v(w);
     Ctx ctx = v.ctx();
     // The facing whose steps equal the steps of the direction from `to` to `from`.
-    return body::angle::facing_of_steps(static_cast<std::uint32_t>(ctx.angle_between(from, to)));
+    return angle::facing_of_steps(static_cast<std::uint32_t>(ctx.angle_between(from, to)));
   };
   w.players[1].facing = facing_toward(1, 4);
   {
@@ -257,15 +257,14 @@ TEST(DefenceReadings, InFrontWhenNearerTheHoopAndFacedByTheHolder) {
     EXPECT_FALSE(in_front(ctx, 0));  // a team-mate of the holder
   }
   // Turned away by 72 steps: no longer.
-  w.players[1].facing =
-      body::angle::facing_of_steps((body::angle::steps_of_facing(w.players[1].facing) + 72) & 1023);
+  w.players[1].facing = angle::facing_of_steps((angle::steps_of_facing(w.players[1].facing) + 72) & 1023);
   {
     View v(w);
     Ctx ctx = v.ctx();
     EXPECT_FALSE(in_front(ctx, 4));
   }
   w.players[1].facing =
-      body::angle::facing_of_steps((body::angle::steps_of_facing(w.players[1].facing) + 1024 - 1) & 1023);
+      angle::facing_of_steps((angle::steps_of_facing(w.players[1].facing) + 1024 - 1) & 1023);
   {
     View v(w);
     Ctx ctx = v.ctx();
@@ -556,8 +555,8 @@ TEST(DefenseCoachUpdate, MakesNoDrawOverAMovingCourt) {
     // The six players wander on a fixed pattern; the ball goes from hand to hand and flies.
     for (std::size_t p = 0; p < 6; ++p) {
       const float a = static_cast<float>((t * 7 + p * 131) % 1024);
-      w.players[p].position = {30.0f * body::angle::cos1024(static_cast<std::uint32_t>(a)),
-                               20.0f * body::angle::cos1024((static_cast<std::uint32_t>(a) + 256) & 1023)};
+      w.players[p].position = {30.0f * angle::cos1024(static_cast<std::uint32_t>(a)),
+                               20.0f * angle::cos1024((static_cast<std::uint32_t>(a) + 256) & 1023)};
     }
     if (t % 50 < 30) {
       hold(w, (t / 50) % 3);
@@ -649,7 +648,7 @@ TEST(DefenseUpdate, ThePlainStealReachIsDrawnEveryTickAndItsChanceEvery13th) {
   {
     View v(w);
     Ctx ctx = v.ctx();
-    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
+    w.players[1].facing = angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
   }
   View v0(w);
   Ctx c0 = v0.ctx();
@@ -682,7 +681,7 @@ TEST(DefenseUpdate, AStealChanceOfAPersonsTeamHasNoRatingBonus) {
   {
     View v(w);
     Ctx ctx = v.ctx();
-    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
+    w.players[1].facing = angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
   }
   View v0(w);
   Ctx c0 = v0.ctx();
@@ -723,7 +722,7 @@ TEST(DefenseCounter, LooksEveryEighthTickAndLaterAfterAJukeOrAPassOut) {
   {
     View v(w);
     Ctx ctx = v.ctx();
-    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(ctx.angle_between(1, 4)));
+    w.players[1].facing = angle::facing_of_steps(static_cast<std::uint32_t>(ctx.angle_between(1, 4)));
   }
   struct Case {
     const char* name;
@@ -1057,7 +1056,7 @@ TEST(DefenseMove, OnArrivalHeFacesHisManAndDoesNotSteer) {
   d.man = 1;
   const Point spot = d.spot(c0, 4, 1);
   w.players[4].position = spot;
-  w.players[4].facing = body::angle::facing_of_steps(0);  // facing along +z, away from the man
+  w.players[4].facing = angle::facing_of_steps(0);  // facing along +z, away from the man
   View v(w);
   Ctx ctx = v.ctx();
   d.pace = 1;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -267,7 +267,7 @@ TEST(FlightMarks, VelocityMarks) {
   // heading turned by half a turn: the step cosine's -(-1) x 0.2 along z.
   w.players[0].heading = 0.0f;
   w.apply_marks(0, f, marked({sf::make(12, 0, 0, sf::bits(0.2f), 0.3f)}));
-  EXPECT_EQ(f.velocity[2], body::angle::cos1024(512) * -0.2f);
+  EXPECT_EQ(f.velocity[2], angle::cos1024(512) * -0.2f);
   EXPECT_EQ(f.velocity[1], 0.3f);
 }
 

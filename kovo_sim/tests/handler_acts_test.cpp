@@ -9,7 +9,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -242,7 +242,7 @@ TEST(CarrierPauseAct, ChooseStepGoesMarginFeetAwayFromTheNearestOpponent) {
     const std::uint32_t d = replay.next_u32();
     EXPECT_EQ(replay, v.draws);
     std::int32_t k = 0;
-    if (c.opponent) k = body::angle::unmasked_steps_of_direction(12.0f - 14.0f, 1.0f - 3.0f);
+    if (c.opponent) k = angle::unmasked_steps_of_direction(12.0f - 14.0f, 1.0f - 3.0f);
     const Point dir = court::direction(
         static_cast<std::int32_t>((static_cast<std::uint32_t>(k) + 299u + d % 427u) & 1023u));
     EXPECT_EQ(pause.step, (Point{12.0f + dir[0] * 9.0f, 1.0f + dir[1] * 9.0f}));

@@ -7,8 +7,8 @@
 
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using body::ClipAt;
 using body_world_fixture::posed_world;
 using body_world_fixture::world_of;
 
-constexpr float kPi = body::angle::kPi;
+constexpr float kPi = angle::kPi;
 
 // --- Placement -----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/ball/passing.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/body/touch.hpp"
@@ -201,31 +202,31 @@ TEST(HandCatch, ACatchRowCatchesAnywhereAndOtherwiseOnlyALeapingDunk) {
   // A row of the catch table catches by hand even while the receiver stands still.
   for (std::uint8_t row = 0; row < 39; ++row) {
     pass.catch_row = row;
-    EXPECT_TRUE(touch::bone_catch(t.get(), players, pass)) << int{row};
-    EXPECT_FALSE(touch::bone_catch(nullptr, players, pass));  // a world without its disc data
+    EXPECT_TRUE(ball::passing::bone_catch(t.get(), players, pass)) << int{row};
+    EXPECT_FALSE(ball::passing::bone_catch(nullptr, players, pass));  // a world without its disc data
   }
   // Row 39 and above (255: none) need the receiver in the leap of a leaping dunk.
   for (const std::uint8_t row : {39, 200, 255}) {
     pass.catch_row = row;
     players[1].action = player::None{};
-    EXPECT_FALSE(touch::bone_catch(t.get(), players, pass));
+    EXPECT_FALSE(ball::passing::bone_catch(t.get(), players, pass));
     player::Dunking dunk;
     dunk.row = 94;
     dunk.tick = 7;
     players[1].action = dunk;
-    EXPECT_TRUE(touch::bone_catch(t.get(), players, pass));
+    EXPECT_TRUE(ball::passing::bone_catch(t.get(), players, pass));
     dunk.tick = 8;  // past the leap's top
     players[1].action = dunk;
-    EXPECT_FALSE(touch::bone_catch(t.get(), players, pass));
+    EXPECT_FALSE(ball::passing::bone_catch(t.get(), players, pass));
     dunk.row = 14;  // a dunk that does not leap
     dunk.tick = 0;
     players[1].action = dunk;
-    EXPECT_FALSE(touch::bone_catch(t.get(), players, pass));
-    EXPECT_FALSE(touch::bone_catch(nullptr, players, pass));
+    EXPECT_FALSE(ball::passing::bone_catch(t.get(), players, pass));
+    EXPECT_FALSE(ball::passing::bone_catch(nullptr, players, pass));
   }
   // A receiver past the player list catches nothing.
   pass.receiver = 2;
-  EXPECT_FALSE(touch::bone_catch(t.get(), players, pass));
+  EXPECT_FALSE(ball::passing::bone_catch(t.get(), players, pass));
 }
 
 }  // namespace

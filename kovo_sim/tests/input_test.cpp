@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST(WordAxes, RoundTripsThroughAnalogWords) {
     const std::uint16_t packed = static_cast<std::uint16_t>((-b.first + 127) | ((-b.second + 127) << 8));
     const Polar back = analog_words(packed);
     const std::int32_t d =
-        kovo_sim::body::angle::fold(static_cast<std::int32_t>(back.angle) - static_cast<std::int32_t>(a));
+        kovo_sim::angle::fold(static_cast<std::int32_t>(back.angle) - static_cast<std::int32_t>(a));
     ASSERT_LE(std::abs(d), 2) << a;  // byte rounding, plus the truncation of negative headings
     ASSERT_GE(back.magnitude, 63u) << a;
   }
@@ -176,8 +176,8 @@ TEST(PackAxis, RoundsHalfAwayAndClamps) {
 }
 
 TEST(NativeVelocityStep, MovesAgainstTheStepSineAndCosine) {
-  using kovo_sim::body::angle::cos1024;
-  using kovo_sim::body::angle::sin1024;
+  using kovo_sim::angle::cos1024;
+  using kovo_sim::angle::sin1024;
   EXPECT_EQ(native_velocity_step(0, 2.0f), (std::array<float, 2>{-2.0f * sin1024(0), -2.0f}));
   EXPECT_EQ(native_velocity_step(256, 1.5f), (std::array<float, 2>{-1.5f, 1.5f * -cos1024(256)}));
   EXPECT_EQ(native_velocity_step(512, 1.0f)[1], 1.0f);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/math.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 
 #include <gtest/gtest.h>

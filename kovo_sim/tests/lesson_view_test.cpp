@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/career/referee.hpp"
+#include "kovo_sim/career/lesson_referee.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 
 #include <gtest/gtest.h>

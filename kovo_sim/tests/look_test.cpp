@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -43,7 +43,7 @@ std::size_t look(World& w, std::size_t i) {
 // equal to `b` (the team-mate choice).
 rng::Rng picking(std::size_t pick, std::size_t count, std::optional<std::uint32_t> b = std::nullopt) {
   const auto g = draws::seeded([&](rng::Rng& r) {
-    const float t = body::angle::uniform(r.next_u32()) * static_cast<float>(count);
+    const float t = angle::uniform(r.next_u32()) * static_cast<float>(count);
     (void)r.next_u32();
     const std::uint32_t d = r.next_u32();
     const bool picked =

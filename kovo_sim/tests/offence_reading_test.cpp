@@ -9,7 +9,7 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -179,8 +179,8 @@ TEST(SpotIn, ALongTopSpotLiesOnTheOuterArcAndStaysTwelveFeetFromTheBall) {
     const float r = 26.25f + static_cast<float>(replay.next_u32() % 35) / 10.0f;
     ASSERT_GE(r, 26.25f);
     ASSERT_LE(r, 29.65f);
-    const Point free{kHoopX - r * body::angle::cos1024(static_cast<std::uint32_t>(std::abs(a - 532))),
-                     r * body::angle::cos1024(static_cast<std::uint32_t>(a + 748) & 1023u)};
+    const Point free{kHoopX - r * angle::cos1024(static_cast<std::uint32_t>(std::abs(a - 532))),
+                     r * angle::cos1024(static_cast<std::uint32_t>(a + 748) & 1023u)};
     {
       View v(w);
       Ctx ctx = v.ctx();
@@ -244,10 +244,12 @@ TEST(LongSpot, AFullMeterDecidesWithoutADraw) {
   w.rules.game_flags[2] = 1;
   w.teams[0].meter = 50000;
   rng::Rng g = w.generator;
-  EXPECT_TRUE(offence::long_spot(w, g, 0));
+  View v(w);
+  const Ctx ctx = v.ctx();
+  EXPECT_TRUE(offence::long_spot(ctx, g, 0));
   EXPECT_EQ(g, w.generator);
   w.teams[0].meter = 49999;
-  EXPECT_EQ(offence::long_spot(w, g, 0), rng::Rng(w.generator).next_u32() % 100 < 74);  // 49 / 2 + 50
+  EXPECT_EQ(offence::long_spot(ctx, g, 0), rng::Rng(w.generator).next_u32() % 100 < 74);  // 49 / 2 + 50
   EXPECT_EQ(draws::between(w.generator, g), 1u);
 }
 
@@ -301,23 +303,25 @@ TEST(ModePass, DecidesByTheGoalAndTheClock) {
   w.rules.game_flags[2] = 1;
   w.teams[0].meter = 50000;
   rng::Rng g = w.generator;
-  EXPECT_FALSE(offence::mode_pass(w, g, 0));
+  View v(w);
+  const Ctx ctx = v.ctx();
+  EXPECT_FALSE(offence::mode_pass(ctx, g, 0));
   EXPECT_EQ(g, w.generator);
   // Otherwise a percent draw against 80.
   w.teams[0].meter = 0;
-  EXPECT_EQ(offence::mode_pass(w, g, 0), rng::Rng(w.generator).next_u32() % 100 < 80);
+  EXPECT_EQ(offence::mode_pass(ctx, g, 0), rng::Rng(w.generator).next_u32() % 100 < 80);
   EXPECT_EQ(draws::between(w.generator, g), 1u);
   // Under 5 s on the clock: never.
   w.rules.shot_clock_on = 1;
   w.shot_clock = 64.5f;  // 4 s modulo 60
-  EXPECT_FALSE(offence::mode_pass(w, g, 0));
+  EXPECT_FALSE(offence::mode_pass(ctx, g, 0));
   // The points goal reads the game-type-2 flag.
   w.rules.shot_clock_on = 0;
   w.rules.goal = 0;
   w.rules.game_flags[0] = 1;
-  EXPECT_TRUE(offence::mode_pass(w, g, 0));
+  EXPECT_TRUE(offence::mode_pass(ctx, g, 0));
   w.rules.game_flags[0] = 0;
-  EXPECT_FALSE(offence::mode_pass(w, g, 0));
+  EXPECT_FALSE(offence::mode_pass(ctx, g, 0));
   EXPECT_EQ(draws::between(w.generator, g), 1u);
 }
 
@@ -337,11 +341,14 @@ TEST(OnBaseline, BehindTheLineOrFacingAlongIt) {
     SCOPED_TRACE(c.name);
     World w = court({{0, c.x, c.z}, {1, -20.0f, 0.0f}});
     w.ball.position[0] = c.ball_x;
-    EXPECT_EQ(offence::on_baseline(w, 0, -2.0f, 80.0f), c.on);
+    View v(w);
+    EXPECT_EQ(offence::on_baseline(v.ctx(), 0, -2.0f, 80.0f), c.on);
   }
   World w = court({{0, 0.0f, 0.0f}, {1, 0.0f, 0.0f}});
-  EXPECT_EQ(offence::off_baseline(w, 0), 256);
-  EXPECT_EQ(offence::off_baseline(w, 1), 768);
+  View v(w);
+  const Ctx ctx = v.ctx();
+  EXPECT_EQ(offence::off_baseline(ctx, 0), 256);
+  EXPECT_EQ(offence::off_baseline(ctx, 1), 768);
 }
 
 TEST(ShouldPass, PassesOverAJumpingDefenderInFront) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/guard.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -29,7 +29,6 @@ using body::gait_select::GaitRecord;
 using body::player::Player;
 using body_world_fixture::posed_world;
 using body_world_fixture::Spot;
-namespace angle = body::angle;
 namespace sf = step_fixture;
 
 constexpr float kPi = angle::kPi;
@@ -752,15 +751,15 @@ TEST(StandTick, PlantedFeetStayOnTheirPointAndLaterBonesReadTheLastOne) {
 TEST(StandTick, TheFacingFromThePoseFollowsTheRootsYAxisAndTheWantedFacingStays) {
   constexpr std::uint16_t kTurned = 20;
   auto poses = body_world_fixture::builder();
-  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * angle::kTwoPi / 1024.0f)));
   World w = posed_world(
-      {{0, 0.0f, 0.0f, body::angle::facing_of_steps(700)}, {1, 20.0f, 0.0f}}, poses.build(),
+      {{0, 0.0f, 0.0f, angle::facing_of_steps(700)}, {1, 20.0f, 0.0f}}, poses.build(),
       sf::tables({{{sf::Table::Stand, kKind}, {sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}}}));
   w.start_stand(0, kKind);
   const float wanted = w.players[0].heading;
   tick::Tick t = tick_of(w);
   tick::stand_tick(w, 0, t);
-  EXPECT_EQ(body::angle::steps_of_facing(w.players[0].facing), 764u);
+  EXPECT_EQ(angle::steps_of_facing(w.players[0].facing), 764u);
   EXPECT_EQ(w.players[0].heading, wanted);
 }
 

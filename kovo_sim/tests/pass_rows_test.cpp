@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -337,7 +337,7 @@ TEST(PassReach, ALedPassAimsAheadOfTheRunnerAndCatchesAtHisLeadSpot) {
   World w = pass_world();
   Player& n = w.players[1];
   n.position = {0.0f, 20.0f};
-  run(n, body::angle::kHalfPi, 6.0f);  // along +x at 0.1 ft per tick
+  run(n, angle::kHalfPi, 6.0f);  // along +x at 0.1 ft per tick
   const PassAim led{0.0f, 0.0f, 0.0f, true};
   const auto r = w.pass_reach(0, 1, led, {0.0f, 0.0f}, std::nullopt);
   // Aimed 25 ticks ahead of him: (2.5, 20).
@@ -359,7 +359,7 @@ TEST(LeadSpot, SlidesAlongTheEdgeOfTheBox) {
   };
   const float diagonal = 0.7853982f;  // (0.7071, 0.7071): 6 ft/s gives 0.0707 ft per tick each way
   const Case cases[] = {
-      {"inside", {0.0f, 0.0f}, body::angle::kHalfPi, 6.0f, 30, {3.0f, 0.0f}},
+      {"inside", {0.0f, 0.0f}, angle::kHalfPi, 6.0f, 30, {3.0f, 0.0f}},
       {"standing", {10.0f, -5.0f}, 0.0f, 0.0f, 600, {10.0f, -5.0f}},
       // Reaches x = 40.5 after 35.36 ticks, then slides 24.64 ticks at 0.1 ft per tick.
       {"over the end", {38.0f, 0.0f}, diagonal, 6.0f, 60, {40.5f, 2.5f + 2.4644f}},

@@ -9,7 +9,7 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
@@ -192,7 +192,7 @@ TEST(TurnReceiver, APassInFlightStopsHimFacingTheBallWithAWaitingCatch) {
   tick::turn_receiver(w, 1, t);
   const auto& r = w.players[1];
   EXPECT_EQ(r.speed, 0.0f);
-  EXPECT_EQ(r.heading, body::angle::facing_of_steps(body::angle::steps_of_direction(8.0f, 0.0f)));
+  EXPECT_EQ(r.heading, angle::facing_of_steps(angle::steps_of_direction(8.0f, 0.0f)));
   ASSERT_TRUE(w.catching.has_value());
   EXPECT_EQ(w.catching->player, 1u);
   EXPECT_TRUE(w.catching->flags[0]);

@@ -12,7 +12,7 @@
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/ball/passout.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -111,17 +111,17 @@ TEST(EdgesAndSpot, StopsAtEightySixAndTurnsAtEightySeven) {
     p.position = {0.0f, 24.9f};
     p.course = 0.0f;  // along +z
     p.speed = 12.0f;
-    p.heading = body::angle::facing_of_steps(512 + off);
-    ASSERT_EQ(body::angle::steps_of_facing_wrapped(p.heading), 512 + off);
+    p.heading = angle::facing_of_steps(512 + off);
+    ASSERT_EQ(angle::steps_of_facing_wrapped(p.heading), 512 + off);
     const bool stop = w.edges_and_spot(1, true, 0.0f);
     if (off == 86) {
       EXPECT_TRUE(stop);
       EXPECT_EQ(p.speed, 0.0f);
-      EXPECT_EQ(p.heading, body::angle::facing_of_steps(512));
+      EXPECT_EQ(p.heading, angle::facing_of_steps(512));
     } else {
       EXPECT_FALSE(stop);
       EXPECT_EQ(p.speed, 12.0f);
-      EXPECT_EQ(p.heading, body::angle::facing_of_steps(768));
+      EXPECT_EQ(p.heading, angle::facing_of_steps(768));
       EXPECT_EQ(p.course, p.heading);
     }
   }
@@ -171,9 +171,9 @@ TEST(PassButton, StickAtSixteenPointsTheStickAndFifteenTheBody) {
 // The angle choice decides while the smallest score is below 228; from 228 on the score plus the
 // distance does. Player 1 (far, nearest the hoop: 9 off his score) against player 2 (near).
 TEST(PassButton, SmallestScoreOf228TurnsToTheDistanceChoice) {
-  using body::angle::facing_of_steps;
-  using body::angle::fold;
-  using body::angle::steps_of_direction;
+  using angle::facing_of_steps;
+  using angle::fold;
+  using angle::steps_of_direction;
   for (const std::int32_t raw : {236, 237}) {
     SCOPED_TRACE(raw);
     World w = court({{0, -10.0f, 0.0f},
@@ -211,7 +211,7 @@ TEST(PassButton, AComputersAimedPressGoesToItsPadsTarget) {
        {Case{2, true, 2}, Case{2, false, 1}, Case{0, true, 1}, Case{6, true, 1}, Case{-1, true, 1}}) {
     SCOPED_TRACE(c.aim_at);
     World w = court();
-    w.players[0].heading = body::angle::facing_of_steps(body::angle::steps_of_direction(-10.0f, -10.0f));
+    w.players[0].heading = angle::facing_of_steps(angle::steps_of_direction(-10.0f, -10.0f));
     w.ai.brains.resize(w.players.size());
     w.ai.brains[0].pad.aim_at = c.aim_at;
     input::Input in = stick(0, 0);
@@ -277,8 +277,8 @@ TEST(PassButton, HeadPassOutNeedsAGuardNearerThanTwelveFeet) {
 // A team-mate within 14 ft of the hoop whose way to it is open is worth 9 steps of stick angle:
 // with the stick 13 steps nearer the other mate, he gets the pass only while his lane is open.
 TEST(PassButton, OpenLaneNearTheHoopWinsTheAngle) {
-  using body::angle::fold;
-  using body::angle::steps_of_direction;
+  using angle::fold;
+  using angle::steps_of_direction;
   const auto error = [](std::uint32_t d, std::array<float, 2> passer, std::array<float, 2> mate) {
     return std::abs(fold(static_cast<std::int32_t>(d) - static_cast<std::int32_t>(steps_of_direction(
                                                             passer[0] - mate[0], passer[1] - mate[1]))));
@@ -316,7 +316,7 @@ TEST(PassButton, OpenLaneNearTheHoopWinsTheAngle) {
 TEST(PassButton, GlassPassNearTheHoopGoesToThePasserHimself) {
   World w = court({{0, 20.0f, 2.0f}, {0, 10.0f, 10.0f}, {1, 5.0f, 5.0f}});
   // The stick toward the hoop: the bearing from the hoop to him.
-  const auto d = body::angle::steps_of_direction(20.0f - 36.75f, 2.0f);
+  const auto d = angle::steps_of_direction(20.0f - 36.75f, 2.0f);
   w.pass_button(0, stick(d, 64, input::button::kPass | 0x30), false, {});
   ASSERT_TRUE(w.passout.has_value());
   EXPECT_EQ(w.passout->kind, 1);
@@ -345,7 +345,7 @@ TEST(PassButton, BoardPointByThePassingRating) {
         break;
       }
     }
-    const auto d = body::angle::steps_of_direction(20.0f - 36.75f, 2.0f);
+    const auto d = angle::steps_of_direction(20.0f - 36.75f, 2.0f);
     w.pass_button(0, stick(d, 64, input::button::kPass | 0x30), false, {});
     ASSERT_TRUE(w.passout.has_value());
     const float y = w.passout->point[1];
@@ -414,7 +414,7 @@ TEST(Launch, ReceiverWithinOneAndAHalfFeetOfTheAimIsPassedWhereHeStands) {
   World w = court();
   PassAim aim{0.5f, 1.0f, 3.0f, false};  // not led: the aim is 1.1 ft from the passer at (0, 0)
   // He runs toward the aim, so the launch does not lead him.
-  w.players[1].heading = body::angle::facing_of_steps(body::angle::steps_of_direction(9.5f, 9.0f));
+  w.players[1].heading = angle::facing_of_steps(angle::steps_of_direction(9.5f, 9.0f));
   w.spot_run.spot = {7.0f, 7.0f};
   w.launch(0, 1, 0, aim, {}, PassRelease{});
   EXPECT_EQ(w.spot_run.spot, w.players[1].position);
@@ -428,11 +428,11 @@ TEST(Launch, ReceiverOutAtBothEdgesStopsAndTurnsToTheBall) {
   r.speed = 20.0f;
   r.heading = r.course;
   PassAim aim{40.0f, 24.0f, 10.0f, true};
-  const auto k = body::angle::steps_of_direction(40.0f - w.ball.position[0], 24.0f - w.ball.position[2]);
+  const auto k = angle::steps_of_direction(40.0f - w.ball.position[0], 24.0f - w.ball.position[2]);
   w.launch(0, 1, 0, aim, {}, PassRelease{});
   EXPECT_EQ(w.spot_run.count, 1);
   EXPECT_EQ(w.spot_run.spot, (std::array<float, 2>{40.0f, 24.0f}));
-  EXPECT_EQ(r.facing, body::angle::facing_of_steps(k));
+  EXPECT_EQ(r.facing, angle::facing_of_steps(k));
   EXPECT_EQ(r.heading, r.facing);
   // He gets the ball where he stands.
   ASSERT_TRUE(w.ball.pass.has_value());
@@ -502,7 +502,7 @@ TEST(Launch, MinimumCatchFlightsOfTheirRows) {
           w.generator = rng::Rng(seed);
           w.players[0].received_flight = 100;
           body::player::Player& r = w.players[1];
-          r.facing = body::angle::facing_of_steps(facing);
+          r.facing = angle::facing_of_steps(facing);
           r.heading = r.facing;
           r.body_flags[1] = post ? 1 : 0;
           if (moving) {
@@ -632,9 +632,8 @@ TEST(AlleyOop, AScriptedLeapersClocksSetTheFlightAndHisHandTheAim) {
     ASSERT_EQ(w.ball.flight_time[1], f / 60.0f);
     std::array<float, 3> hand{r.position[0], r.height + r.reach, r.position[1]};
     if (c.posed) {
-      const body::pose::Placement at{
-          r.position[0], r.height, r.position[1],
-          static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(r.heading))};
+      const body::pose::Placement at{r.position[0], r.height, r.position[1],
+                                     static_cast<std::int32_t>(angle::steps_of_facing_wrapped(r.heading))};
       const auto pose =
           w.poses->pose(body::pose::clip_arg(pose_fixture::kRamp, c.frame, false), World::scales_of(r), at);
       ASSERT_TRUE(pose);

@@ -11,7 +11,7 @@
 #include "kovo_sim/ai/picks.hpp"
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -162,7 +162,7 @@ TEST(PickReadings, FacingTheRimWithin171AndTheCircleRoundTheHoop) {
     SCOPED_TRACE(turn);
     World t = w;
     const auto h = static_cast<std::uint32_t>(out + turn + 1024) & 1023;
-    t.players[0].facing = body::angle::facing_of_steps(h);
+    t.players[0].facing = angle::facing_of_steps(h);
     View tv(t);
     const Ctx ctx = tv.ctx();
     ASSERT_EQ(ctx.facing_heading(0), static_cast<std::int32_t>(h));
@@ -653,8 +653,7 @@ TEST(RunPickAct, TheScreenersOpennessHeNeedsDependsOnWhomThePlayAimsAt) {
       w.ball.state = ball::Held{1};
       {
         View v(w);
-        w.players[0].facing =
-            body::angle::facing_of_steps(static_cast<std::uint32_t>(v.ctx().angle_to_hoop(0)));
+        w.players[0].facing = angle::facing_of_steps(static_cast<std::uint32_t>(v.ctx().angle_to_hoop(0)));
       }
       View v(w);
       const Ctx ctx = v.ctx();
@@ -750,7 +749,7 @@ TEST(RunPickAct, TheSpotRoundTheArcWithoutAShotEndsItWithThePickFlag) {
 // screener 0 comes from the paint.
 World off_ball_court(Point screener) {
   World w = pick_court(screener);
-  w.players[1].facing = body::angle::facing_of_steps(768);
+  w.players[1].facing = angle::facing_of_steps(768);
   w.ball.state = ball::Held{2};
   return w;
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ TEST(PlantsTest, TopBoneIsTheHighestHandOrHead) {
   // An arm raised over the head: its shoulder turned half a turn about x.
   auto b = body_world_fixture::builder();
   const std::uint16_t raised = b.add(pose_fixture::driven_clip(1, [](std::size_t bone, std::size_t) {
-    return bone == 13 ? pose_fixture::about_x(body::angle::kPi) : body::pose::kIdentity;
+    return bone == 13 ? pose_fixture::about_x(angle::kPi) : body::pose::kIdentity;
   }));
   b.play(20, raised);
   World up = posed_world({{0, 0, 0}}, b.build());
@@ -223,7 +223,7 @@ TEST(PlantsTest, GuardOfIsTheHolderDefenderOnOffenceAndTheMatchupOnDefence) {
 
 // --- Dunk eligibility ---------------------------------------------------------------------------
 
-constexpr float kPi = body::angle::kPi;
+constexpr float kPi = angle::kPi;
 
 // A team-0 player `out` feet in front of hoop 0 along the court's axis, facing it.
 World in_front(float out, std::vector<body_world_fixture::Spot> others = {}) {

@@ -9,7 +9,7 @@
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/playbook.hpp"
 #include "kovo_sim/ai/plays.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -330,7 +330,7 @@ World lob_court() {
                                      {1, -35.0f, -5.0f}},
                                     0);
   w.ball.state = ball::Held{0};
-  const float toward = body::angle::facing_of_steps(body::angle::steps_of_direction(26.0f - 36.75f, 5.0f));
+  const float toward = angle::facing_of_steps(angle::steps_of_direction(26.0f - 36.75f, 5.0f));
   w.players[1].stop_at({26.0f, 5.0f}, toward);
   for (auto& p : w.players) p.ratings[2] = 0.99f;  // rating 2 of 98: a chance of 98 / 5 = 19
   return w;

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::uint32_t draw_after(rng::Rng g, int skipped) { return after(g, skipped).nex
 
 // The facing whose reversed heading is `steps` (1024ths): what the shot tests turn a player by.
 float heading_of(std::int32_t steps) {
-  return body::angle::facing_of_steps(static_cast<std::uint32_t>(steps) & 0x3FFu);
+  return angle::facing_of_steps(static_cast<std::uint32_t>(steps) & 0x3FFu);
 }
 
 // --- Dunk and lay-up presses ----------------------------------------------------------------------

@@ -1,14 +1,13 @@
 // Lay-ins, shots from behind the board and put-backs in a small world with the synthetic poses and
 // step tables: player 0 of team 0 near hoop 0 (x = 36.75), team 0 on offence.
-#include "kovo_sim/ball/putback.hpp"
-
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -282,12 +281,12 @@ TEST(PutbackAllowed, FacingWithin227) {
   for (const std::int32_t gap : {-228, -227, 0, 227, 228}) {
     World w = rebound_court();
     const body::player::Player& p = w.players[0];
-    const std::uint32_t phi = static_cast<std::uint32_t>(body::angle::unmasked_steps_of_direction(
-                                  p.position[0] - kHoopX, p.position[1])) &
+    const std::uint32_t phi = static_cast<std::uint32_t>(
+                                  angle::unmasked_steps_of_direction(p.position[0] - kHoopX, p.position[1])) &
                               0x3FF;
     const std::uint32_t e = static_cast<std::uint32_t>(static_cast<std::int32_t>(phi) - gap) & 0x3FF;
-    w.players[0].heading = body::angle::facing_of_steps(e);
-    ASSERT_EQ(body::angle::steps_of_facing_wrapped(w.players[0].heading), e) << gap;
+    w.players[0].heading = angle::facing_of_steps(e);
+    ASSERT_EQ(angle::steps_of_facing_wrapped(w.players[0].heading), e) << gap;
     EXPECT_EQ(w.putback_allowed(0, kTwoTurbos), std::abs(gap) <= 227) << gap;
   }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ const body::trick::Reacting& reaction_of(const World& w, std::size_t i) {
   return *s->reaction;
 }
 
-std::uint32_t units(float facing) { return body::angle::steps_of_facing_wrapped(facing); }
+std::uint32_t units(float facing) { return angle::steps_of_facing_wrapped(facing); }
 
 // --- Starting a reaction ---------------------------------------------------------------------------
 
@@ -161,7 +161,7 @@ TEST(ReactionTick, TurnsTowardTheNearestOpponentAndAlongTurnRecords) {
 
 TEST(ReactionTick, CelebrationsTurnAtMost46UnitsATick) {
   World w = reacting_world({{{Table::Reaction, 70}, kForever}});
-  w.players[0].heading = body::angle::facing_of_steps(612);
+  w.players[0].heading = angle::facing_of_steps(612);
   w.react(0, 70);
   EXPECT_EQ(units(w.players[0].facing), 558u);
   w.reaction_tick(0);
@@ -187,7 +187,7 @@ TEST(ReactionTick, ASlideDriftsAgainstHisFacing) {
 TEST(ReactionTick, FollowingTheRootFacesAlongItsYAxis) {
   constexpr std::uint16_t kTurned = 20;
   auto poses = body_world_fixture::builder();
-  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * angle::kTwoPi / 1024.0f)));
   World w = posed_world(
       {Spot{0, 0.0f, 0.0f, 0.0f}, Spot{1, 10.0f, 0.0f, 0.0f}}, poses.build(),
       sf::tables({{{Table::Reaction, 12}, {sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}}}));
@@ -271,7 +271,7 @@ TEST(StartClearout, PlaysRow75MirroredForTheSecondHand) {
   for (const std::uint8_t side : {std::uint8_t{1}, std::uint8_t{2}}) {
     World w = reacting_world({});
     w.players[0].gait.side = side;
-    w.players[0].facing = body::angle::facing_of_steps(700);
+    w.players[0].facing = angle::facing_of_steps(700);
     w.start_clearout(0);
     const auto* t = w.players[0].action.get_if<body::player::Trick>();
     ASSERT_NE(t, nullptr);

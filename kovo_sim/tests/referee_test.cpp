@@ -1,9 +1,9 @@
 // The lesson referee against a small fake match: decisions and their wait, prompts, pages and the
 // driver's requests.
-#include "kovo_sim/career/referee.hpp"
-
 #include <cmath>
 #include <vector>
+
+#include "kovo_sim/career/lesson_referee.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "base/math.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ const Feet kShort{{{4.0f, 4.0f, 4.0f}, {4.0f, 4.0f, 4.0f}}};
 
 // The spot's facing looks from the spot at its facing point.
 void expect_faces_its_point(const RestartSpot& s) {
-  const float f = body::angle::facing_of_steps(s.angle);
+  const float f = angle::facing_of_steps(s.angle);
   const float dx = s.facing_point[0] - s.position[0];
   const float dz = s.facing_point[2] - s.position[2];
   const float len = std::sqrt(dx * dx + dz * dz);
@@ -344,7 +344,7 @@ TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
     const RestartSpot s = rules::restart::spot({0, slots}, 1, i / 3, i % 3, feet);
     const body::player::Player& p = w.players[i];
     EXPECT_EQ(p.position, (std::array<float, 2>{s.position[0], s.position[2]}));
-    EXPECT_EQ(p.facing, body::angle::facing_of_steps(s.angle));
+    EXPECT_EQ(p.facing, angle::facing_of_steps(s.angle));
     EXPECT_EQ(p.heading, p.facing);
     EXPECT_EQ(p.course, p.facing);
     EXPECT_EQ(p.speed, 0.0f);

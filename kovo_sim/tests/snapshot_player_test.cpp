@@ -39,7 +39,7 @@ struct Split {
         seen = true;
         return;
       }
-      c.write(seen ? after : before, f.of(record));
+      snapshot::write_as(seen ? after : before, c, f.of(record));
     }
   }
 };
@@ -98,6 +98,29 @@ kovo_base::Result<T> quick_then_take(Reader& r) {
   T back{};
   if (snapshot::quick_take(r, back)) return back;
   KOVO_TRY_VOID(snapshot::take(r, back));
+  return back;
+}
+
+// A listed record read by its full reader, into a new record.
+template <class R>
+kovo_base::Result<R> record_in(Reader& r) {
+  R back{};
+  KOVO_TRY_VOID(snapshot::read_fields(r, back));
+  return back;
+}
+
+// A listed record read as the record holding it reads it: whole by its fields' quick reads when
+// every value is plain, else in full.
+template <class R>
+kovo_base::Result<void> nested_read(Reader& r, R& back) {
+  using Nested = snapshot::Codec<snapshot::kind::Rec>;
+  if (Nested::quick({}, r, back)) return {};
+  return Nested::read({}, r, back);
+}
+template <class R>
+kovo_base::Result<R> nested_in(Reader& r) {
+  R back{};
+  KOVO_TRY_VOID(nested_read(r, back));
   return back;
 }
 
@@ -244,9 +267,7 @@ void expect_cases(const R& base, In in, const std::vector<PlayerCase>& cases) {
     const auto got = in(r);
     Reader nested_r(bytes);
     R nested{};
-    const snapshot::code::Rec rec;
-    const kovo_base::Result<void> nested_got =
-        rec.quick(nested_r, nested) ? kovo_base::Result<void>{} : rec.read(nested_r, nested);
+    const kovo_base::Result<void> nested_got = nested_read(nested_r, nested);
     ASSERT_EQ(nested_got.has_value(), got.has_value());
     if (got) {
       EXPECT_EQ(nested, *got);
@@ -487,16 +508,16 @@ TEST(ActionRecordTest, FieldEdges) {
 TEST(TrickIdentityRecordTest, RowsAndFakesOf255HaveNoFaithfulForm) {
   for (const std::uint8_t row : {0, 54, 254}) {
     Writer w;
-    snapshot::trick_identity_out(w, {1, 20, 3, row});
+    snapshot::write_fields(w, body::player::TrickIdentity{1, 20, 3, row});
     EXPECT_EQ(w.bytes(), (Bytes{1, 20, 3, static_cast<std::uint8_t>(row + 1)}));
     Reader r(w.bytes());
-    EXPECT_EQ(snapshot::trick_identity_in(r)->equipped_row, std::optional<std::uint8_t>{row});
+    EXPECT_EQ(record_in<body::player::TrickIdentity>(r)->equipped_row, std::optional<std::uint8_t>{row});
   }
   Writer w;
-  snapshot::trick_identity_out(w, {1, 20, 3, 255});
+  snapshot::write_fields(w, body::player::TrickIdentity{1, 20, 3, 255});
   EXPECT_EQ(w.bytes(), (Bytes{1, 20, 3, 0}));
   Reader r(w.bytes());
-  EXPECT_EQ(snapshot::trick_identity_in(r)->equipped_row, std::nullopt);
+  EXPECT_EQ(record_in<body::player::TrickIdentity>(r)->equipped_row, std::nullopt);
 
   body::player::Trick trick;
   trick.play.faked = 255;
@@ -509,17 +530,18 @@ TEST(TrickIdentityRecordTest, RowsAndFakesOf255HaveNoFaithfulForm) {
 TEST(FlightRecordTest, LandingAndWidths) {
   body::player::Flight f;
   Writer w;
-  snapshot::flight_out(w, f);
+  snapshot::write_fields(w, f);
   // Velocity (12 bytes), flags 0, then the landing -1 as the single byte 1.
   EXPECT_EQ(w.bytes()[12], 0);
   EXPECT_EQ(w.bytes()[13], 1);
   const Bytes head(w.bytes().begin(), w.bytes().begin() + 13);
   // The record's own reader and the in-place one a player record reads it with (which takes a
   // plain record whole and leaves any other to the first) fail alike.
-  const auto in_place = quick_then_take<body::player::Flight>;
+  const auto flight_in = record_in<body::player::Flight>;
+  const auto in_place = nested_in<body::player::Flight>;
   const auto error = [&](const Bytes& rest) {
     const Bytes bytes = cat({head, rest});
-    const std::string text = error_of<body::player::Flight>(snapshot::flight_in, bytes);
+    const std::string text = error_of<body::player::Flight>(flight_in, bytes);
     EXPECT_EQ(error_of<body::player::Flight>(in_place, bytes), text);
     return text;
   };
@@ -533,7 +555,7 @@ TEST(FlightRecordTest, LandingAndWidths) {
   EXPECT_EQ(error(cat({to_counts, {0, 0, 2}})), "bad flag 2");
   EXPECT_EQ(error(cat({to_counts, {0, 0, 1}})), "(read fine)");
   const Bytes big_flags = cat({Bytes(12, 0), uv(0xFFFFFFFFull + 1)});
-  EXPECT_EQ((error_of<body::player::Flight>(snapshot::flight_in, big_flags)), "invalid flight flags");
+  EXPECT_EQ((error_of<body::player::Flight>(flight_in, big_flags)), "invalid flight flags");
   EXPECT_EQ((error_of<body::player::Flight>(in_place, big_flags)), "invalid flight flags");
 
   // Values of one or two bytes and the widest ones read back the same both ways, every byte taken.
@@ -553,7 +575,7 @@ TEST(FlightRecordTest, LandingAndWidths) {
   plain.counts = {127, 16383};
   for (const body::player::Flight& f : {wide, plain}) {
     Writer out;
-    snapshot::flight_out(out, f);
+    snapshot::write_fields(out, f);
     Reader r(out.bytes());
     const auto back = in_place(r);
     ASSERT_TRUE(back) << back.error();

@@ -128,13 +128,13 @@ TEST(SnapshotRuns, ArrayCodecsReadWhatTheyWrite) {
   const std::array<float, 3> floats{1.5f, -0.0f, 1e30f};
   const std::array<std::int32_t, 7> ints{0, -1, 63, -64, 64, 1 << 30, -2147483647 - 1};
   Writer w;
-  code::F32{}.write(w, floats);
-  code::Each<code::Zz>{}.write(w, ints);
+  write_as(w, kind::F32{}, floats);
+  write_as(w, kind::Each<kind::Zz>{}, ints);
   Reader r(w.bytes());
   std::array<float, 3> floats_back{};
   std::array<std::int32_t, 7> ints_back{};
-  ASSERT_TRUE(code::F32{}.read(r, floats_back));
-  ASSERT_TRUE(code::Each<code::Zz>{}.read(r, ints_back));
+  ASSERT_TRUE(read_as(r, kind::F32{}, floats_back));
+  ASSERT_TRUE(read_as(r, kind::Each<kind::Zz>{}, ints_back));
   EXPECT_EQ(r.remaining(), 0u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(floats_back[1]), std::bit_cast<std::uint32_t>(-0.0f));
   EXPECT_EQ(floats_back, floats);

@@ -335,11 +335,12 @@ TEST(SnapshotWriterTest, ABlobWrittenInPlaceIsTheBlobOfItsBytes) {
   }
 }
 
-// A codec's quick read is its full read wherever it takes anything: over every input of up to two
+// A kind's quick read is its full read wherever it takes anything: over every input of up to two
 // bytes and a few longer ones, it either leaves the reader where it was or ends where the full read
 // ends with the same value, and it takes nothing the full read refuses.
-template <class T, class Codec>
-void expect_quick_reads_as_read(const Codec& codec, const std::string& name) {
+template <class T, class Kind>
+void expect_quick_reads_as_read(const Kind& kind, const std::string& name) {
+  using Codec = snapshot::Codec<Kind>;
   std::vector<Bytes> inputs{{},
                             {0x80, 0x80, 0x01},
                             {0xFF, 0xFF, 0x03},
@@ -358,10 +359,10 @@ void expect_quick_reads_as_read(const Codec& codec, const std::string& name) {
   for (const Bytes& in : inputs) {
     Reader quick(in);
     T quick_value{};
-    const bool took = codec.quick(quick, quick_value);
+    const bool took = Codec::quick(kind, quick, quick_value);
     Reader full(in);
     T full_value{};
-    const auto read = codec.read(full, full_value);
+    const auto read = Codec::read(kind, full, full_value);
     if (!took) {
       ASSERT_EQ(quick.position(), 0u) << name << ": a quick read that takes nothing moved";
       continue;
@@ -379,17 +380,19 @@ void expect_quick_reads_as_read(const Codec& codec, const std::string& name) {
 }
 
 TEST(SnapshotCodecTest, QuickReadsAreTheFullReadsWhereTheyTakeAnything) {
-  using namespace snapshot::code;
+  using namespace field_kinds;
   for (const std::uint64_t max : {0u, 5u, 127u, 128u, 200u, 0x3FFFu, 0x4000u, 0xFFFFu}) {
     const UvAtMost codec{max, "too big"};
     expect_quick_reads_as_read<std::uint16_t>(codec, "uv at most " + std::to_string(max));
     expect_quick_reads_as_read<std::uint32_t>(codec, "uv at most " + std::to_string(max) + " (u32)");
   }
   expect_quick_reads_as_read<std::int32_t>(Zz{}, "zz");
+  expect_quick_reads_as_read<std::int16_t>(Zz16{"too big"}, "zz 16");
   expect_quick_reads_as_read<bool>(Flag{}, "flag");
   expect_quick_reads_as_read<std::uint8_t>(Flag{}, "flag byte");
   expect_quick_reads_as_read<std::uint8_t>(Byte{}, "byte");
   expect_quick_reads_as_read<std::optional<std::uint8_t>>(OptByte{}, "optional byte");
+  expect_quick_reads_as_read<std::optional<std::uint8_t>>(OptBytePlusOne{}, "optional byte plus one");
   expect_quick_reads_as_read<float>(F32{}, "f32");
   expect_quick_reads_as_read<std::uint32_t>(Uv{}, "uv (u32)");
   expect_quick_reads_as_read<std::uint64_t>(Uv{}, "uv");

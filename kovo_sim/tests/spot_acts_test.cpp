@@ -11,7 +11,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/ai_words_reader.hpp"
 #include "kovo_sim/tests/draws.hpp"
@@ -63,7 +63,7 @@ Point direction_of(std::int32_t h) {
   for (int i = -500; i <= 500; ++i) {
     const double a = (h + i * 0.002) / 162.97466;
     const Point v{static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a))};
-    if (body::angle::unmasked_steps_of_direction(v[0], v[1]) == h) return v;
+    if (angle::unmasked_steps_of_direction(v[0], v[1]) == h) return v;
   }
   ADD_FAILURE() << "no direction of heading " << h;
   return {0.0f, 1.0f};
@@ -740,7 +740,7 @@ TEST(PostPause, ALeanOnHisManStartsOnlyWithNobodyNearThenRepeatsWhileTheTimerIsH
                                      {1, 33.0f, -2.0f},
                                      {1, -30.0f, 10.0f}});
   w.ball.state = ball::Held{1};
-  w.players[0].facing = body::angle::facing_of_steps(0);
+  w.players[0].facing = angle::facing_of_steps(0);
   PostPause act;
   act.duration = 300;
   Brain b = ready();

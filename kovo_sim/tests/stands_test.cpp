@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "testkit/meter/alloc_meter.hpp"
 
@@ -20,7 +20,7 @@ using body_world_fixture::posed_world;
 using body_world_fixture::Spot;
 using body_world_fixture::world_of;
 
-constexpr float kPi = body::angle::kPi;
+constexpr float kPi = angle::kPi;
 
 // --- Opponents -----------------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -142,8 +142,8 @@ TEST(SwipeLands, APokeSendsTheBallAheadOfTheSwiperWithNineDraws) {
       // The swiper faces +z (step 512): a hard poke leaves at 512 less up to 127 steps, any other
       // 128 steps further round.
       const std::uint32_t m = (512u + (hard ? 0u : 128u) - (d[3] & 127u)) & 1023u;
-      EXPECT_NEAR(vx, 21.0f * -body::angle::sin1024(m), 1e-4f);
-      EXPECT_NEAR(vz, 21.0f * -body::angle::cos1024(m), 1e-4f);
+      EXPECT_NEAR(vx, 21.0f * -angle::sin1024(m), 1e-4f);
+      EXPECT_NEAR(vz, 21.0f * -angle::cos1024(m), 1e-4f);
       EXPECT_EQ(w.players[1].catch_wait, 25 + d[4] % 5);
       EXPECT_EQ(w.players[0].catch_wait, 50);
       EXPECT_GE(w.ball.spin, 0.075f);

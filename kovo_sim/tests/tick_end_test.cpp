@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -50,7 +50,7 @@ std::optional<std::uint8_t> reaction_kind(const World& w, std::size_t i) {
   return s->reaction->script;
 }
 
-std::uint32_t steps_of(float facing) { return body::angle::steps_of_facing_wrapped(facing); }
+std::uint32_t steps_of(float facing) { return angle::steps_of_facing_wrapped(facing); }
 
 // --- The phase's results ------------------------------------------------------------------------
 
@@ -127,7 +127,7 @@ TEST(PhaseResults, ALeapingDunkersCelebrationWaitsUntilHisDunkEnds) {
   EXPECT_GE(*reaction_kind(w, 1), 64);
   EXPECT_LE(*reaction_kind(w, 1), 80);
   // Player 1 at (-10, -5) faces the centre, along (+10, +5): the facing of the steps of (-10, -5).
-  EXPECT_EQ(steps_of(w.players[1].heading), body::angle::steps_of_direction(-10.0f, -5.0f));
+  EXPECT_EQ(steps_of(w.players[1].heading), angle::steps_of_direction(-10.0f, -5.0f));
 
   tick::phase_results(w, PhaseResult{.over_running = true});
   EXPECT_EQ(draws::between(before, w.generator), 1u);  // celebrated once
@@ -170,7 +170,7 @@ TEST(PhaseResults, TheFirstGroundedLoserIsDejectedBySideOfTheCentre) {
       w.restart_team = 0;
       w.players[3].height = 1.0f;  // in the air: the next loser is taken
       w.players[4].position = c.at;
-      w.players[4].facing = body::angle::facing_of_steps(c.facing);
+      w.players[4].facing = angle::facing_of_steps(c.facing);
       const float heading = w.players[4].heading;
       rng::Rng g = w.generator;
       const std::uint32_t r = g.next_u32();

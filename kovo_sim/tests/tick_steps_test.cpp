@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -194,7 +194,7 @@ TEST(Fumble, TheReactionByTheFirstDrawAndTheBallFromTheNextTwo) {
     w.possession = 0;
     w.ball.state = ball::Held{1};
     w.players[1].fumble = true;
-    w.players[1].facing = body::angle::facing_of_steps(300);
+    w.players[1].facing = angle::facing_of_steps(300);
     rng::Rng copy = *g;
     (void)copy.next_u32();
     const std::uint32_t d1 = copy.next_u32();
@@ -206,11 +206,11 @@ TEST(Fumble, TheReactionByTheFirstDrawAndTheBallFromTheNextTwo) {
     EXPECT_EQ(draws::between(*g, w.generator), 3u);
     EXPECT_FALSE(w.players[1].fumble);
     EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));
-    const std::uint32_t a = body::angle::steps_of_facing(w.players[1].facing) - (d1 & 0xFF);
-    EXPECT_EQ(w.ball.velocity[0], body::angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f);
+    const std::uint32_t a = angle::steps_of_facing(w.players[1].facing) - (d1 & 0xFF);
+    EXPECT_EQ(w.ball.velocity[0], angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f);
     EXPECT_EQ(w.ball.velocity[1], 7.5f);
-    EXPECT_EQ(w.ball.velocity[2], body::angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f);
-    EXPECT_EQ(w.ball.spin, body::angle::uniform(d2) * 0.075f + 0.075f);
+    EXPECT_EQ(w.ball.velocity[2], angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f);
+    EXPECT_EQ(w.ball.spin, angle::uniform(d2) * 0.075f + 0.075f);
     EXPECT_EQ(w.ball.spin_axis, (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
     EXPECT_TRUE(w.ball.airborne);
     // Player 4 at (10, -5) is the nearest opponent of player 1 at (-10, -5).

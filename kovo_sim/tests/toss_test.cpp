@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/math.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -295,9 +295,9 @@ TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
 
     // Where the aimed hand started: the tip clip's pose facing the ball.
     const body::player::Player& p = w.players[0];
-    const auto steps = static_cast<std::int32_t>(body::angle::console_steps_of_direction(
+    const auto steps = static_cast<std::int32_t>(angle::console_steps_of_direction(
         p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
-    const float s = body::angle::body_scale(p.reach);
+    const float s = angle::body_scale(p.reach);
     const auto posed =
         w.poses->pose(body::pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
                       {s, s, 1.0f}, {p.position[0], p.height, p.position[1], steps});

@@ -8,7 +8,7 @@
 
 #include "base/math.hpp"
 #include "kovo_sim/ball/self_toss.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
@@ -179,8 +179,8 @@ TEST(TrickTick, HeTurnsTowardTheTrickFacingAtMost46ATick) {
     std::int32_t last = 512;
     for (int k = 0; k < 10; ++k) {
       step(w);
-      const auto now = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(w.players[0].facing));
-      EXPECT_LE(std::abs(body::angle::fold(now - last)), 46);
+      const auto now = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(w.players[0].facing));
+      EXPECT_LE(std::abs(angle::fold(now - last)), 46);
       last = now;
     }
     EXPECT_EQ(last, word & 0x3FF);
@@ -189,7 +189,7 @@ TEST(TrickTick, HeTurnsTowardTheTrickFacingAtMost46ATick) {
 
 TEST(TrickTick, RootMotionPastTheSidelineEndsExactlyOnIt) {
   // Facing -x (768 in 1024ths): the motion across the body goes toward +z.
-  const float facing = body::angle::facing_of_steps(768);
+  const float facing = angle::facing_of_steps(768);
   for (const bool posed : {true, false}) {
     SCOPED_TRACE(posed);
     Tables tables;
@@ -209,12 +209,12 @@ TEST(TrickTick, RootMotionPastTheSidelineEndsExactlyOnIt) {
 TEST(TrickTick, TheFacingFromThePoseFollowsTheRootsYAxis) {
   constexpr std::uint16_t kTurned = 20;
   auto poses = body_world_fixture::builder();
-  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * body::angle::kTwoPi / 1024.0f)));
+  poses.play(kTurned, poses.add(pose_fixture::turned_root_clip(64.0f * angle::kTwoPi / 1024.0f)));
   World w = trick_world(Tables{}.row(5, Program{sf::blend(kTurned, 0, 0), sf::flag(16), sf::sweep(9, 9)}), 5,
                         0, true);
   w.poses = std::make_shared<const body::pose::Poses>(poses.build());
   step(w);
-  EXPECT_EQ(body::angle::steps_of_facing(w.players[0].facing), 512u + 64u);
+  EXPECT_EQ(angle::steps_of_facing(w.players[0].facing), 512u + 64u);
 }
 
 TEST(TrickTick, WithoutPosesTheOffsetsSpreadOverTheTrickLengthAndStopWhenItEnds) {
@@ -236,7 +236,7 @@ TEST(TrickTick, WithoutPosesTheOffsetsSpreadOverTheTrickLengthAndStopWhenItEnds)
       step(w);
       if (running && w.players[0].action.get_if<Trick>() != nullptr) {
         // Facing +z (512): across is -x, along is -z.
-        const float f = 512.0f * body::angle::kTwoPi * 0.0009765625f;
+        const float f = 512.0f * angle::kTwoPi * 0.0009765625f;
         const float across = pair[0] / n * r;
         const float along = pair[1] / n * r;
         want[0] += kovo_base::math::cos(f) * across + kovo_base::math::sin(f) * along;

@@ -2,7 +2,7 @@
 // looks, ball touches and the ball step read.
 #include <algorithm>
 
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -33,13 +33,13 @@ std::optional<body::pose::Recipe> from_run(const body::trick::Run& run) {
 
 body::pose::Scales World::scales_of(const body::player::Player& p) {
   if (p.body_scales) return *p.body_scales;
-  const float s = body::angle::body_scale(p.reach);
+  const float s = angle::body_scale(p.reach);
   return {s, s, 1.0f};
 }
 
 body::pose::Placement World::placement_of(const body::player::Player& p) {
   return {p.position[0], p.height, p.position[1],
-          static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing))};
+          static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing))};
 }
 
 std::optional<WorldPose> World::actor_pose(std::size_t i) const {

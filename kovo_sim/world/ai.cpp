@@ -12,7 +12,7 @@
 #include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ai/team.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -169,6 +169,27 @@ bool Ctx::toss_waiting() const { return world.toss.state == 1; }
 bool Ctx::dead_ball() const { return world.restart == 1; }
 bool Ctx::dead_ball_flag() const { return world.dead_ball; }
 float Ctx::turbo_pool(std::size_t t) const { return world.turbo_pools[t == 0 ? 3 : 0]; }
+std::uint64_t Ctx::world_tick() const { return world.tick; }
+Point Ctx::hoop_at(std::size_t hoop) const {
+  const auto& c = world.hoops[hoop == 0 ? 0 : 1].centre;
+  return {c[0], c[2]};
+}
+std::optional<float> Ctx::top_bone(std::size_t p) const { return world.top_bone(p); }
+std::optional<body::channel::Channel> Ctx::channel(std::size_t p) const { return world.channel(p); }
+bool Ctx::catch_holds(std::size_t p) const {
+  return world.catch_ && world.catch_->player == p && world.tick < world.catch_->hold_until;
+}
+const body::combo::Chain& Ctx::combo() const { return world.combo; }
+bool Ctx::shot_clock_on() const { return world.rules.shot_clock_on != 0; }
+float Ctx::shot_clock_seconds() const { return world.shot_clock; }
+bool Ctx::pass_out_waiting() const { return world.passout && !world.passout->released; }
+std::optional<std::size_t> Ctx::pass_out_target() const {
+  if (!world.passout) return std::nullopt;
+  return world.passout->target;
+}
+bool Ctx::board_pass_out_thrown() const {
+  return world.passout && world.passout->kind == 1 && world.passout->released && !world.passout->hand;
+}
 
 float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
 std::int32_t Ctx::hoop_angle(std::size_t p) const {
@@ -187,7 +208,7 @@ std::int32_t Ctx::angle_between(std::size_t a, std::size_t b) const {
   return court::heading_of(pa[0] - pb[0], pa[1] - pb[1]);
 }
 std::int32_t Ctx::facing_heading(std::size_t p) const {
-  return static_cast<std::int32_t>(body::angle::steps_of_facing(player(p).facing));
+  return static_cast<std::int32_t>(angle::steps_of_facing(player(p).facing));
 }
 std::size_t Ctx::slot(std::size_t p) const {
   const std::size_t t = team(p);
@@ -325,7 +346,7 @@ std::int32_t Ctx::open_frames(std::size_t p) const {
 std::int32_t Ctx::rating(std::size_t p, std::uint32_t kind) const {
   static constexpr std::array<std::size_t, 10> kEntries{0, 1, 2, 3, 8, 4, 5, 6, 7, 9};
   if (kind > 9) return 0;
-  return body::angle::rating_points(player(p).ratings[kEntries[kind]]);
+  return angle::rating_points(player(p).ratings[kEntries[kind]]);
 }
 std::optional<std::int32_t> Ctx::last_stick(std::size_t p) const {
   if (p >= world.last_inputs.size()) return std::nullopt;

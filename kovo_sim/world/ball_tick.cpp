@@ -6,9 +6,9 @@
 
 #include "base/num.hpp"
 #include "base/vec.hpp"
+#include "kovo_sim/ball/passing.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -449,7 +449,7 @@ void World::pass_arrival() {
 
   if (std::holds_alternative<ball::ToReceiver>(pass.target) ||
       std::holds_alternative<ball::ToGlass>(pass.target)) {
-    if (body::touch::bone_catch(steps.get(), players, pass)) {
+    if (ball::passing::bone_catch(steps.get(), players, pass)) {
       // The receiver's hand takes it (the catch step); past its time and five ticks more it drops.
       const std::int32_t elapsed = rounded((ball.flight_time[2] - ball.flight_time[0]) * 60.0f);
       const std::int32_t limit = kovo_base::wrapping_add(rounded(60.0f * ball.flight_time[1]), 5);

@@ -5,15 +5,15 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 using body::block::Jump;
 using body::player::Jumping;
 using body::player::Player;
@@ -32,7 +32,7 @@ std::int32_t knock_offset(std::uint16_t move) {
 
 // The bearing from q to p in 1024ths, unmasked.
 std::int32_t bearing(std::array<float, 2> q, std::array<float, 2> p) {
-  return body::angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
+  return angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
 }
 
 std::int32_t sign_of_x(const Hoop& h) { return h.centre[0] > 0.0f ? 1 : -1; }
@@ -59,7 +59,7 @@ std::optional<Jump> World::start_block_jump(std::size_t i, std::uint32_t mode) {
     s.holder = h.position;
     s.bits = holder_bits_of(*holder);
     const std::int32_t off =
-        static_cast<std::int32_t>(body::angle::steps_of_facing(h.facing)) - bearing(p.position, h.position);
+        static_cast<std::int32_t>(angle::steps_of_facing(h.facing)) - bearing(p.position, h.position);
     s.octant = ((static_cast<std::uint32_t>(off & 0x3FF) ^ 512u) + 64u) >> 7 & 7u;
   } else {
     std::array<body::rebound::PathPoint, 28> path;
@@ -141,8 +141,7 @@ void World::block_knock(std::size_t i, std::uint16_t move, std::optional<std::si
   if (target) check_player(*target);
 
   const std::uint32_t d1 = generator.next_u32();
-  const std::int32_t facing =
-      static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(players[i].facing));
+  const std::int32_t facing = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(players[i].facing));
   const auto m =
       static_cast<std::uint32_t>(facing + knock_offset(move) + 128 - static_cast<std::int32_t>(d1 & 255)) &
       0x3FF;
@@ -161,8 +160,8 @@ void World::block_knock(std::size_t i, std::uint16_t move, std::optional<std::si
   ball.pass.reset();
   ball.touched = false;
   ball.rebound = c == 0 || c == 6;
-  ball.velocity = {-0.35f * body::angle::sin1024(m) * s / kTick, 0.125f * s / kTick,
-                   -0.35f * body::angle::cos1024(m) * s / kTick};
+  ball.velocity = {-0.35f * angle::sin1024(m) * s / kTick, 0.125f * s / kTick,
+                   -0.35f * angle::cos1024(m) * s / kTick};
   ball.flight_time = {};
   ball.airborne = true;
 

@@ -8,8 +8,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -77,7 +77,7 @@ void World::catch_step(std::size_t receiver, Catching record) {
 
   if (out.flag5) {
     p.heading = toward_ball(p, ball);
-    record.value = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.heading));
+    record.value = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.heading));
   }
 
   if (follows_root) follow_root(receiver, before, record.run.shown());
@@ -100,8 +100,8 @@ void World::follow_root(std::size_t i, const body::trick::Shown& before, const b
   }
   const float w = scales_of(p)[0];
   m = {m[0] * w, m[1] * w};
-  const auto f = body::angle::steps_of_facing_wrapped(p.facing);
-  const float phi = static_cast<float>(f) * body::angle::kTwoPi / 1024.0f;
+  const auto f = angle::steps_of_facing_wrapped(p.facing);
+  const float phi = static_cast<float>(f) * angle::kTwoPi / 1024.0f;
   const float c = kovo_base::math::cos(phi);
   const float s = kovo_base::math::sin(phi);
   p.position[0] += m[0] * c + m[1] * s;
@@ -123,7 +123,7 @@ void World::start_scoop(std::size_t i) {
 
   body::player::Scoop scoop;
   if (const auto c = channel(i); c && c->clip) scoop.play.from = body::ClipAt{*c->clip, c->frame};
-  scoop.play.facing = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(players[i].heading));
+  scoop.play.facing = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(players[i].heading));
   players[i].action = scoop;
 }
 

@@ -16,11 +16,11 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/contact.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -29,7 +29,7 @@ namespace kovo_sim {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 using body::player::Player;
 using body::pose::WorldPose;
 using body::trick::BoneCapsule;
@@ -62,7 +62,7 @@ std::int32_t pts(const Player& p, std::size_t slot) { return rating_points(p.rat
 
 // A bearing from q to p in 1024ths (not reduced).
 std::int32_t bearing(std::array<float, 2> q, std::array<float, 2> p) {
-  return body::angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
+  return angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
 }
 
 float planar(const Player& a, const Player& b) {
@@ -126,8 +126,8 @@ std::uint32_t octant(std::uint32_t off) { return (((off ^ 512u) + 64u) >> 7) & 7
 
 // A facing from 1024ths: f x 2 pi / 1024 + pi, less 2 pi above pi.
 float facing_of(std::uint32_t f) {
-  float r = static_cast<float>(f & 0x3FFu) * body::angle::kTwoPi / 1024.0f + body::angle::kPi;
-  if (r > body::angle::kPi) r -= body::angle::kTwoPi;
+  float r = static_cast<float>(f & 0x3FFu) * angle::kTwoPi / 1024.0f + angle::kPi;
+  if (r > angle::kPi) r -= angle::kTwoPi;
   return r;
 }
 
@@ -264,11 +264,11 @@ void hold_box_outs(World& w) {
       offset = clip_s == 58 ? 448 : 576;
       k = 1.5f;
     }
-    const auto fp = static_cast<std::uint16_t>(body::angle::steps_of_facing_wrapped(pp.facing));
+    const auto fp = static_cast<std::uint16_t>(angle::steps_of_facing_wrapped(pp.facing));
     const auto theta = static_cast<std::uint32_t>(offset + fp) & 0x3FFu;
     const float wk = World::scales_of(ps)[0] * k;
-    const std::array<float, 2> spot{pp.position[0] - wk * body::angle::sin1024(theta),
-                                    pp.position[1] - wk * body::angle::cos1024(theta)};
+    const std::array<float, 2> spot{pp.position[0] - wk * angle::sin1024(theta),
+                                    pp.position[1] - wk * angle::cos1024(theta)};
     const float dx = spot[0] - ps.position[0];
     const float dz = spot[1] - ps.position[1];
     const float d = std::sqrt(dx * dx + dz * dz);
@@ -361,11 +361,11 @@ void trick_contacts(World& w, PoseCache& poses) {
 // The ball knocked out of a leaper's hands.
 void fumble(World& w, std::size_t l) {
   const std::uint32_t r = w.generator.next_u32();
-  const auto f = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(w.players[l].facing));
+  const auto f = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(w.players[l].facing));
   const auto d = static_cast<std::uint32_t>(f - static_cast<std::int32_t>(r % 200) + 100) & 0x3FFu;
   constexpr float kTick = 0.016666668f;
-  const std::array<float, 3> v{-0.35f * body::angle::sin1024(d) / kTick, 7.4999995f,
-                               -0.35f * body::angle::cos1024(d) / kTick};
+  const std::array<float, 3> v{-0.35f * angle::sin1024(d) / kTick, 7.4999995f,
+                               -0.35f * angle::cos1024(d) / kTick};
   const float spin = ball::knock_spin(w.generator.next_u32());
   w.ball.knock_loose(v, {0.0f, 1.0f, 0.0f}, spin);
 }
@@ -564,7 +564,7 @@ bool counter_steal(World& w, std::size_t P, std::size_t Q) {
   body::counter::Stance s;
   s.script = cls;
   if (const auto c = w.channel(P); c && c->clip) s.from = body::ClipAt{*c->clip, c->frame};
-  s.word = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(w.players[P].facing));
+  s.word = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(w.players[P].facing));
   body::player::Stealing stealing;
   stealing.counter = true;
   stealing.stance = s;
@@ -900,7 +900,7 @@ void support_pushes(World& w, PoseCache& poses) {
 std::uint32_t World::facing_offset(std::size_t a, std::size_t b) const {
   const Player& pa = player_at(a);
   const Player& pb = player_at(b);
-  const auto f = static_cast<std::int32_t>(body::angle::steps_of_facing(pa.facing));
+  const auto f = static_cast<std::int32_t>(angle::steps_of_facing(pa.facing));
   return static_cast<std::uint32_t>(kovo_base::wrapping_sub(f, bearing(pb.position, pa.position))) & 0x3FFu;
 }
 

@@ -3,8 +3,8 @@
 
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -43,15 +43,15 @@ std::uint8_t World::dunk_on(std::size_t i, bool standing_start) const {
   const bool moves = moving(p);
   const auto g = nearest_opponent(i);
   // The body's yaw (the heading it turns toward), not its facing of the moment.
-  const std::uint32_t u = (body::angle::steps_of_facing_wrapped(p.heading) -
-                           body::angle::steps_of_direction(x - hoop.centre[0], y - hoop.centre[2])) &
+  const std::uint32_t u = (angle::steps_of_facing_wrapped(p.heading) -
+                           angle::steps_of_direction(x - hoop.centre[0], y - hoop.centre[2])) &
                           0x3FF;
   const bool facing = u <= 350 || u >= 674;
   const bool away = !facing;
 
   std::uint32_t half = 200;
   if (const auto* dunk = p.action.get_if<body::player::Dunking>(); dunk != nullptr && !dunk->layup) {
-    const float r = static_cast<float>(body::angle::rating_points(p.ratings[2]));
+    const float r = static_cast<float>(angle::rating_points(p.ratings[2]));
     half = static_cast<std::uint32_t>(kovo_base::round_half_away((1.0f - r / 99.0f) * 200.0f + 100.0f));
   }
 
@@ -79,11 +79,9 @@ bool World::in_cone(std::size_t i, std::size_t j, std::uint32_t half) const {
   const Player& b = player_at(j);
   if (i == j) return false;
   const float hx = hoops[target_hoop(possession)].centre[0];
-  const auto ai =
-      static_cast<std::int32_t>(body::angle::steps_of_direction(a.position[0] - hx, a.position[1]));
-  const auto aj =
-      static_cast<std::int32_t>(body::angle::steps_of_direction(b.position[0] - hx, b.position[1]));
-  const std::int32_t diff = body::angle::fold(ai - aj);
+  const auto ai = static_cast<std::int32_t>(angle::steps_of_direction(a.position[0] - hx, a.position[1]));
+  const auto aj = static_cast<std::int32_t>(angle::steps_of_direction(b.position[0] - hx, b.position[1]));
+  const std::int32_t diff = angle::fold(ai - aj);
   const std::int32_t width = half == 0 ? 256 : static_cast<std::int32_t>(half);
   return std::abs(diff) <= width &&
          kovo_base::vec::planar_distance(b.position[0], b.position[1], hx, 0.0f) <=

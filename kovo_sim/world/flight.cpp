@@ -22,11 +22,11 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/dive.hpp"
 #include "kovo_sim/body/dribble.hpp"
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -49,13 +49,11 @@ constexpr std::uint32_t kLetGo = 1u << 25;
 constexpr std::uint16_t kNoLimit = 0xFFFF;
 constexpr std::size_t kHang = 3;  // tail byte of the hang flag
 
-float facing_of(std::int32_t u) {
-  return body::angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF);
-}
+float facing_of(std::int32_t u) { return angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF); }
 
 // The bearing from q to p in 1024ths, unmasked.
 std::int32_t bearing(std::array<float, 2> q, std::array<float, 2> p) {
-  return body::angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
+  return angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
 }
 
 std::array<float, 2> hoop_spot(const Hoop& h) { return {h.centre[0], h.centre[2]}; }
@@ -71,8 +69,8 @@ void recompute_landing(Flight& f, float height) {
 
 // A launch at `speed` along 1024ths `u`, rising at `rise`.
 void launch_along(Flight& f, std::int32_t u, float speed, float rise) {
-  f.velocity[0] = body::angle::cos1024(static_cast<std::uint32_t>(u + 768) & 0x3FF) * -speed;
-  f.velocity[2] = body::angle::cos1024(static_cast<std::uint32_t>(u) & 0x3FF) * -speed;
+  f.velocity[0] = angle::cos1024(static_cast<std::uint32_t>(u + 768) & 0x3FF) * -speed;
+  f.velocity[2] = angle::cos1024(static_cast<std::uint32_t>(u) & 0x3FF) * -speed;
   f.velocity[1] = rise;
 }
 
@@ -92,6 +90,213 @@ bool under_rim(const Player& p, std::size_t side) {
   return zone && attacked;
 }
 
+// The move's flight given up: the record new, no frame limit, and a grip on the rim let go (the
+// rim shaken loose as he drops).
+void clear_flight(World& w, Player& p) {
+  p.flight = Flight{};
+  p.script_limit = kNoLimit;
+  if (p.flight_mark == 0) return;
+  p.flight_mark = 0;
+  ball::rim::Rim& rim = w.rims[rim_of(p.position[0])];
+  if (rim.held) {
+    rim.shake_on = true;
+    rim.held = false;
+    rim.shake_start = 3.75f;
+  }
+}
+
+// The landing limit from this tick's vertical speed, when the replay was synced and the limit asks
+// for it: the frames so far and his airtime from the speed the tick's marks leave; the replay done
+// again to a limit that changed.
+void sync_landing_limit(World& w, std::size_t i, const Player& p, std::optional<MoveSteps>& ms) {
+  if (!(ms->step.synced && (p.script_limit & 0x8000) != 0)) return;
+  float vy = p.flight.velocity[1];
+  for (const Step& m : ms->step.events) {
+    if (m.kind == body::trick::kEmptyEvent) break;
+    if (m.kind == 4) vy = 0.0f;
+    if (m.kind == 17) vy = m.c_float();
+    if (m.kind == 23) vy = m.c_float() * p.flight.second[1];
+  }
+  const std::int32_t before = std::min(std::max(static_cast<std::int32_t>(ms->frames) - 1, 0), 32767);
+  const auto limit =
+      static_cast<std::uint16_t>(std::min<std::int32_t>(before + body::timing::airtime(vy, p.height), 32767));
+  if (limit != ms->limit) ms = w.move_steps(i, limit);
+}
+
+// Whether the replayed script is the one of last tick, and whether it has moved on since (another
+// script or other frames).
+struct ScriptPace {
+  bool same_script = false;
+  bool moved_on = false;
+};
+
+// The record's countdowns (the dunk's release, the two step countdowns, the landing counter), the
+// step countdowns restarted by the cues of a script that moved on, and the script and frames kept.
+ScriptPace count_down(Flight& f, const Player& p, const MoveSteps& ms) {
+  if (p.action.get_if<body::player::Dunking>() != nullptr) {
+    if (f.tail[0] > 0) --f.tail[0];
+  } else {
+    f.tail[0] = 0;
+  }
+  if (f.tail[1] > 0) --f.tail[1];
+  if (f.tail[2] > 0) --f.tail[2];
+  if (f.mark != -1) f.mark = static_cast<std::int16_t>(std::min<std::int32_t>(f.mark + 1, 32767));
+  const bool same_script = ms.script == f.script;
+  const bool moved_on = !same_script || static_cast<std::int32_t>(ms.frames) != f.value;
+  if (moved_on) {
+    if (ms.step.cue6) f.tail[1] = ms.step.cue6->first;
+    if (ms.step.cue7) f.tail[2] = ms.step.cue7->first;
+  }
+  f.script = ms.script;
+  f.value = static_cast<std::int32_t>(ms.frames);
+  return ScriptPace{same_script, moved_on};
+}
+
+// Facing aids: the attacking side's flight aimed at its target turns him along the way from his
+// hoop to it; a dive at its mark turns him toward the ball.
+void aid_facing(const World& w, Player& p, const Flight& f, const MoveSteps& ms, const Hoop& hoop,
+                std::array<float, 2> target) {
+  if ((f.word & kAimAtTarget) != 0 && p.team == w.possession)
+    p.heading = facing_of(bearing(hoop_spot(hoop), target));
+  if (p.action.get_if<body::player::Dive>() != nullptr && ms.step.flag5) {
+    p.heading = facing_of(bearing({w.ball.position[0], w.ball.position[2]}, p.position));
+  }
+}
+
+// A script that moved on: the frame limit a synced replay sets, the root motion between last
+// tick's frame and this one's and the marks of this tick (the root again over a fade), the grip on
+// the rim his marks set or clear, and the rim shaken by his hit of his own shot.
+void follow_script(World& w, std::size_t i, Player& p, Flight& f, const MoveSteps& ms, bool same_script,
+                   std::size_t rim) {
+  if (ms.step.synced && (p.script_limit & 0x8000) != 0) p.script_limit = ms.limit;
+  std::optional<PreviousShown> previous;
+  if (same_script) previous = ms.previous;
+  const PreviousShown current{ms.fading, ms.weight, ms.clip, ms.frame};
+  w.flight_root(i, f, previous, current, ms.from);
+  w.apply_marks(i, f, ms);
+  if (ms.fading != 0) w.flight_root(i, f, current, current, ms.from);
+
+  if ((ms.step.marks & 0x40) != 0) f.tail[kHang] = 1;
+  if ((ms.step.marks2 & 0x40) != 0) f.tail[kHang] = 0;
+  if (ms.step.bit10 && w.ball.shot && w.ball.shot->shooter == i) {
+    w.rims[rim].shake_on = true;
+    w.rims[rim].shake_start = 3.0f;
+  }
+}
+
+// Taking hold of the rim or letting go, as the record's hang flag changed: the rim is shaken and
+// held while he hangs.
+void grip_rim(World& w, Player& p, const Flight& f, std::size_t rim) {
+  if (f.tail[kHang] == p.flight_mark) return;
+  p.flight_mark = f.tail[kHang];
+  if (p.flight_mark != 0 || w.rims[rim].held) {
+    w.rims[rim].shake_on = true;
+    w.rims[rim].held = p.flight_mark != 0;
+    w.rims[rim].shake_start = 3.75f;
+  }
+}
+
+// Motion under gravity (none while planted vertically) and planar drag from `start`, the floor
+// stopping his fall; the tick's motion and his rise kept.
+void move_through_air(Player& p, Flight& f, const std::array<float, 3>& start) {
+  p.position[0] += f.velocity[0];
+  p.position[1] += f.velocity[2];
+  p.height += f.velocity[1];
+  f.third[0] += f.velocity[0];
+  f.third[2] += f.velocity[2];
+  if ((f.word & kPlantUp) == 0) {
+    p.height -= 0.005625f;
+    f.velocity[1] -= 0.01125f;
+  }
+  if (p.height <= 0.0f && f.velocity[1] <= 0.0f) {
+    p.height = 0.0f;
+    f.velocity[1] = 0.0f;
+  }
+  if (f.scalar != 0.0f) {
+    const float d = f.scalar;
+    const float s = kovo_base::vec::planar_length(f.velocity[0], f.velocity[2]);
+    if (s < 0.0001f || d > s) {
+      f.velocity[0] = 0.0f;
+      f.velocity[2] = 0.0f;
+      f.scalar = 0.0f;
+    } else {
+      f.velocity[0] -= d * f.velocity[0] / s;
+      f.velocity[2] -= d * f.velocity[2] / s;
+    }
+  }
+  f.second = {p.position[0] - start[0], p.height - start[1], p.position[1] - start[2]};
+  p.rise = f.velocity[1];
+}
+
+// The turn toward his body's heading: at most 46 steps a tick, 34 planted flat, 23 in a dunk or a
+// lay-up.
+void turn_aloft(Player& p, const Flight& f) {
+  std::int32_t most = 46;
+  if ((f.word & kPlantFlat) != 0) {
+    most = 34;
+  } else if (p.action.get_if<body::player::Dunking>() != nullptr ||
+             p.action.get_if<body::player::Layup>() != nullptr) {
+    most = 23;
+  }
+  const auto from = static_cast<std::int32_t>(angle::steps_of_facing(p.facing));
+  const auto to = static_cast<std::int32_t>(angle::steps_of_facing(p.heading));
+  const std::int32_t d = angle::fold(to - from);
+  const std::int32_t turned = std::abs(d) <= most ? to : from + (d > 0 ? most : -most);
+  if ((turned & 0x3FF) != from) p.facing = facing_of(turned);
+}
+
+// Hanging on the rim: his plant point (his hands) follows the rim's motion.
+void follow_rim(const World& w, const Player& p, Flight& f, std::size_t rim) {
+  if (!(f.tail[kHang] != 0 && p.flight_mark == 1)) return;
+  const auto moves = w.rims[rim].moves(w.rim_rigs[rim]);
+  const ball::rim::Move m = moves[4].to_court(rim);
+  const auto off = kovo_base::vec::sub(p.aim_point, m.rest);
+  f.third = kovo_base::vec::add(m.moved, kovo_base::vec::rotate(m.rotation, off));
+}
+
+// A plant holding him where his plant bones are, at the middle of the two, vertically or
+// horizontally, from the pose his shown clip gives.
+void hold_to_plant(const World& w, Player& p, const Flight& f, const MoveSteps& ms) {
+  if (!((f.word & kPlants) != 0 && w.poses && ms.clip)) return;
+  const auto scales = w.scales_of(p);
+  const auto at = w.placement_of(p);
+  const auto to = body::pose::clip_arg(*ms.clip, ms.frame, false);
+  const auto pose = ms.fading != 0 && ms.from
+                        ? w.poses->blend(body::pose::clip_arg(ms.from->clip, ms.from->frame, true), to,
+                                         scales, at, ms.weight)
+                        : w.poses->pose(to, scales, at);
+  if (pose) {
+    const auto& b1 = pose->bones[std::min<std::size_t>(f.bytes[0], body::pose::kBones - 1)].position;
+    const auto& b2 = pose->bones[std::min<std::size_t>(f.bytes[1], body::pose::kBones - 1)].position;
+    if ((f.word & kPlantUp) != 0) p.height += f.third[1] - (b1[1] + b2[1]) * 0.5f;
+    if ((f.word & kPlantFlat) != 0) {
+      p.position[0] += f.third[0] - (b1[0] + b2[0]) * 0.5f;
+      p.position[1] += f.third[2] - (b1[2] + b2[2]) * 0.5f;
+    }
+  }
+}
+
+// Landing, once his script is done (a pass thrown from the air tests it as soon as it is not his
+// own wind-up's and its landing flags allow): on the floor a passer keeps his speed, and a passer,
+// a diver or a dunker who hung on the rim is back in no action.
+void land(const World& w, std::size_t i, Player& p, const Flight& f, const MoveSteps& ms) {
+  const auto* passing = p.action.get_if<body::player::Passing>();
+  bool test = ms.done != 0;
+  if (passing != nullptr && !(w.pass_windup && w.pass_windup->passer == i) &&
+      !((f.word & 0x2) != 0 && (f.word & 0x10) == 0)) {
+    test = true;
+  }
+  if (test && p.height <= 0.0f) {
+    const auto* dunk = p.action.get_if<body::player::Dunking>();
+    if (passing != nullptr) p.speed = kovo_base::vec::planar_length(f.velocity[0], f.velocity[2]) * 60.0f;
+    if (passing != nullptr || p.action.get_if<body::player::Dive>() != nullptr ||
+        (dunk != nullptr && dunk->hang == true)) {
+      p.action = body::player::None{};
+      p.height = 0.0f;
+    }
+  }
+}
+
 }  // namespace
 
 void World::flight_root(std::size_t i, Flight& record, const std::optional<PreviousShown>& previous,
@@ -108,8 +313,7 @@ void World::flight_root(std::size_t i, Flight& record, const std::optional<Previ
     if (a && b) {
       const float dx = b->root[0] - a->root[0];
       const float dz = b->root[2] - a->root[2];
-      const float angle =
-          static_cast<float>(body::angle::steps_of_facing(p.facing)) * body::angle::kRadiansPerStep;
+      const float angle = static_cast<float>(angle::steps_of_facing(p.facing)) * angle::kRadiansPerStep;
       const float sa = kovo_base::math::sin(angle);
       const float ca = kovo_base::math::cos(angle);
       p.position[0] += s * (dz * sa + dx * ca);
@@ -148,200 +352,32 @@ void World::flight_root(std::size_t i, Flight& record, const std::optional<Previ
 void World::flight_tick(std::size_t i, std::array<float, 2> target) {
   check_player(i);
   Player& p = players[i];
-  const auto release_rim = [&] {
-    if (p.flight_mark == 0) return;
-    p.flight_mark = 0;
-    ball::rim::Rim& rim = rims[rim_of(p.position[0])];
-    if (rim.held) {
-      rim.shake_on = true;
-      rim.held = false;
-      rim.shake_start = 3.75f;
-    }
-  };
-  const auto clear = [&] {
-    p.flight = Flight{};
-    p.script_limit = kNoLimit;
-    release_rim();
-  };
-
-  // 1, 2. Only a move's own flight flies, and only while its script runs.
-  if (!body::jump::scripted(p.action)) return clear();
+  // Only a move's own flight flies, and only while its script runs.
+  if (!body::jump::scripted(p.action)) return clear_flight(*this, p);
   auto ms = move_steps(i, p.script_limit);
-  if (!ms) return clear();
+  if (!ms) return clear_flight(*this, p);
   const Hoop& hoop = hoops[target_hoop(p.team)];
   const std::size_t rim = rim_of(p.position[0]);
-
-  // 3. The hang decision, at the script's hang moment.
+  // The hang decision, at the script's hang moment.
   if (ms->step.hang_asked) {
     decide_hang(i);
     ms = move_steps(i, p.script_limit);
   }
-
-  // 4. The landing limit from this tick's vertical speed.
-  if (ms->step.synced && (p.script_limit & 0x8000) != 0) {
-    float vy = p.flight.velocity[1];
-    for (const Step& m : ms->step.events) {
-      if (m.kind == body::trick::kEmptyEvent) break;
-      if (m.kind == 4) vy = 0.0f;
-      if (m.kind == 17) vy = m.c_float();
-      if (m.kind == 23) vy = m.c_float() * p.flight.second[1];
-    }
-    const std::int32_t before = std::min(std::max(static_cast<std::int32_t>(ms->frames) - 1, 0), 32767);
-    const auto limit = static_cast<std::uint16_t>(
-        std::min<std::int32_t>(before + body::timing::airtime(vy, p.height), 32767));
-    if (limit != ms->limit) ms = move_steps(i, limit);
-  }
-
+  sync_landing_limit(*this, i, p, ms);
   Flight f = p.flight;
-
-  // 5. Countdowns, and whether the script has moved on.
-  if (p.action.get_if<body::player::Dunking>() != nullptr) {
-    if (f.tail[0] > 0) --f.tail[0];
-  } else {
-    f.tail[0] = 0;
-  }
-  if (f.tail[1] > 0) --f.tail[1];
-  if (f.tail[2] > 0) --f.tail[2];
-  if (f.mark != -1) f.mark = static_cast<std::int16_t>(std::min<std::int32_t>(f.mark + 1, 32767));
-  const bool same_script = ms->script == f.script;
-  const bool moved_on = !same_script || static_cast<std::int32_t>(ms->frames) != f.value;
-  if (moved_on) {
-    if (ms->step.cue6) f.tail[1] = ms->step.cue6->first;
-    if (ms->step.cue7) f.tail[2] = ms->step.cue7->first;
-  }
-  f.script = ms->script;
-  f.value = static_cast<std::int32_t>(ms->frames);
-
-  // 6. Facing aids.
-  if ((f.word & kAimAtTarget) != 0 && p.team == possession)
-    p.heading = facing_of(bearing(hoop_spot(hoop), target));
-  if (p.action.get_if<body::player::Dive>() != nullptr && ms->step.flag5) {
-    p.heading = facing_of(bearing({ball.position[0], ball.position[2]}, p.position));
-  }
-
+  const ScriptPace pace = count_down(f, p, *ms);
+  aid_facing(*this, p, f, *ms, hoop, target);
   const std::array<float, 3> start{p.position[0], p.height, p.position[1]};
-  if (moved_on) {
-    // 7. Root motion and the marks of this tick.
-    if (ms->step.synced && (p.script_limit & 0x8000) != 0) p.script_limit = ms->limit;
-    std::optional<PreviousShown> previous;
-    if (same_script) previous = ms->previous;
-    const PreviousShown current{ms->fading, ms->weight, ms->clip, ms->frame};
-    flight_root(i, f, previous, current, ms->from);
-    apply_marks(i, f, *ms);
-    if (ms->fading != 0) flight_root(i, f, current, current, ms->from);
-
-    // 8. The grip on the rim, and the rim shaken by his hit.
-    if ((ms->step.marks & 0x40) != 0) f.tail[kHang] = 1;
-    if ((ms->step.marks2 & 0x40) != 0) f.tail[kHang] = 0;
-    if (ms->step.bit10 && ball.shot && ball.shot->shooter == i) {
-      rims[rim].shake_on = true;
-      rims[rim].shake_start = 3.0f;
-    }
-  }
-
-  // 9. Taking hold of the rim or letting go.
-  if (f.tail[kHang] != p.flight_mark) {
-    p.flight_mark = f.tail[kHang];
-    if (p.flight_mark != 0 || rims[rim].held) {
-      rims[rim].shake_on = true;
-      rims[rim].held = p.flight_mark != 0;
-      rims[rim].shake_start = 3.75f;
-    }
-  }
-
-  // 10. A plant let go of.
+  if (pace.moved_on) follow_script(*this, i, p, f, *ms, pace.same_script, rim);
+  grip_rim(*this, p, f, rim);
+  // A plant let go of.
   if ((f.word & kLetGo) != 0 && (f.word & kPlants) != 0) f.word &= ~(kPlants | kLetGo);
-
-  // 11. Motion under gravity and drag.
-  p.position[0] += f.velocity[0];
-  p.position[1] += f.velocity[2];
-  p.height += f.velocity[1];
-  f.third[0] += f.velocity[0];
-  f.third[2] += f.velocity[2];
-  if ((f.word & kPlantUp) == 0) {
-    p.height -= 0.005625f;
-    f.velocity[1] -= 0.01125f;
-  }
-  if (p.height <= 0.0f && f.velocity[1] <= 0.0f) {
-    p.height = 0.0f;
-    f.velocity[1] = 0.0f;
-  }
-  if (f.scalar != 0.0f) {
-    const float d = f.scalar;
-    const float s = kovo_base::vec::planar_length(f.velocity[0], f.velocity[2]);
-    if (s < 0.0001f || d > s) {
-      f.velocity[0] = 0.0f;
-      f.velocity[2] = 0.0f;
-      f.scalar = 0.0f;
-    } else {
-      f.velocity[0] -= d * f.velocity[0] / s;
-      f.velocity[2] -= d * f.velocity[2] / s;
-    }
-  }
-  f.second = {p.position[0] - start[0], p.height - start[1], p.position[1] - start[2]};
-  p.rise = f.velocity[1];
-
-  // 12. The turn toward his body's heading.
-  {
-    std::int32_t most = 46;
-    if ((f.word & kPlantFlat) != 0) {
-      most = 34;
-    } else if (p.action.get_if<body::player::Dunking>() != nullptr ||
-               p.action.get_if<body::player::Layup>() != nullptr) {
-      most = 23;
-    }
-    const auto from = static_cast<std::int32_t>(body::angle::steps_of_facing(p.facing));
-    const auto to = static_cast<std::int32_t>(body::angle::steps_of_facing(p.heading));
-    const std::int32_t d = body::angle::fold(to - from);
-    const std::int32_t turned = std::abs(d) <= most ? to : from + (d > 0 ? most : -most);
-    if ((turned & 0x3FF) != from) p.facing = facing_of(turned);
-  }
-
-  // 13. Hanging on the rim: his hands follow the rim's motion.
-  if (f.tail[kHang] != 0 && p.flight_mark == 1) {
-    const auto moves = rims[rim].moves(rim_rigs[rim]);
-    const ball::rim::Move m = moves[4].to_court(rim);
-    const auto off = kovo_base::vec::sub(p.aim_point, m.rest);
-    f.third = kovo_base::vec::add(m.moved, kovo_base::vec::rotate(m.rotation, off));
-  }
-
-  // 14. The record back, and a plant holding him where his hands or feet are.
+  move_through_air(p, f, start);
+  turn_aloft(p, f);
+  follow_rim(*this, p, f, rim);
   p.flight = f;
-  if ((f.word & kPlants) != 0 && poses && ms->clip) {
-    const auto scales = scales_of(p);
-    const auto at = placement_of(p);
-    const auto to = body::pose::clip_arg(*ms->clip, ms->frame, false);
-    const auto pose = ms->fading != 0 && ms->from
-                          ? poses->blend(body::pose::clip_arg(ms->from->clip, ms->from->frame, true), to,
-                                         scales, at, ms->weight)
-                          : poses->pose(to, scales, at);
-    if (pose) {
-      const auto& b1 = pose->bones[std::min<std::size_t>(f.bytes[0], body::pose::kBones - 1)].position;
-      const auto& b2 = pose->bones[std::min<std::size_t>(f.bytes[1], body::pose::kBones - 1)].position;
-      if ((f.word & kPlantUp) != 0) p.height += f.third[1] - (b1[1] + b2[1]) * 0.5f;
-      if ((f.word & kPlantFlat) != 0) {
-        p.position[0] += f.third[0] - (b1[0] + b2[0]) * 0.5f;
-        p.position[1] += f.third[2] - (b1[2] + b2[2]) * 0.5f;
-      }
-    }
-  }
-
-  // 15. Landing.
-  const auto* passing = p.action.get_if<body::player::Passing>();
-  bool test = ms->done != 0;
-  if (passing != nullptr && !(pass_windup && pass_windup->passer == i) &&
-      !((f.word & 0x2) != 0 && (f.word & 0x10) == 0)) {
-    test = true;
-  }
-  if (test && p.height <= 0.0f) {
-    const auto* dunk = p.action.get_if<body::player::Dunking>();
-    if (passing != nullptr) p.speed = kovo_base::vec::planar_length(f.velocity[0], f.velocity[2]) * 60.0f;
-    if (passing != nullptr || p.action.get_if<body::player::Dive>() != nullptr ||
-        (dunk != nullptr && dunk->hang == true)) {
-      p.action = body::player::None{};
-      p.height = 0.0f;
-    }
-  }
+  hold_to_plant(*this, p, f, *ms);
+  land(*this, i, p, f, *ms);
 }
 
 void World::decide_hang(std::size_t i) {
@@ -410,8 +446,7 @@ void World::apply_marks(std::size_t i, Flight& f, const MoveSteps& ms) {
         f.velocity = {};
         break;
       case 12:
-        launch_along(f, static_cast<std::int32_t>(body::angle::steps_of_facing(p.heading)) + m.b, m.c_float(),
-                     m.d);
+        launch_along(f, static_cast<std::int32_t>(angle::steps_of_facing(p.heading)) + m.b, m.c_float(), m.d);
         recompute_landing(f, p.height);
         break;
       case 13:
@@ -504,9 +539,8 @@ void World::take_off(std::size_t i, Flight& f, const Step& m, const MoveSteps& m
   request.both = m.e[7] != 0;
   const float hoop_x = hoop.centre[0];
   const float side_x = p.position[0] < 0.0f ? -std::fabs(hoop_x) : std::fabs(hoop_x);
-  const auto plan =
-      body::jump::aim(hands, request, ms.clip.value_or(0), body::angle::steps_of_facing(p.heading), side_x,
-                      hoop_x, ball.radius, holder_bits_of(i));
+  const auto plan = body::jump::aim(hands, request, ms.clip.value_or(0), angle::steps_of_facing(p.heading),
+                                    side_x, hoop_x, ball.radius, holder_bits_of(i));
   f.velocity = plan.velocity;
   p.aim_point = plan.target;
   p.heading = facing_of(static_cast<std::int32_t>(plan.facing));

@@ -6,11 +6,11 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/dribble.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -46,8 +46,7 @@ std::optional<std::pair<std::size_t, std::array<float, 3>>> World::held_offset()
   const float dx = ball.position[0] - h.position[0];
   const float dz = ball.position[1] - h.height;
   const float dy = ball.position[2] - h.position[1];
-  const float a =
-      static_cast<float>(body::angle::steps_of_facing_wrapped(h.facing)) * body::angle::kTwoPi / 1024.0f;
+  const float a = static_cast<float>(angle::steps_of_facing_wrapped(h.facing)) * angle::kTwoPi / 1024.0f;
   const float c = kovo_base::math::cos(a);
   const float s = kovo_base::math::sin(a);
   return std::pair{*holder, std::array<float, 3>{dx * c - dy * s, dz, dx * s + dy * c}};
@@ -126,7 +125,7 @@ bool World::place_held(std::size_t i,
     }
     if (o) {
       const body::pose::Vec3 turned = kovo_base::vec::rotate(
-          body::held::yaw(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing))), *o);
+          body::held::yaw(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing))), *o);
       const body::pose::Vec3 anchored{p.position[0] + turned[0], p.height + turned[1],
                                       p.position[1] + turned[2]};
       const float t = static_cast<float>(ch->fade->tick) / static_cast<float>(ch->fade->length);

@@ -18,7 +18,7 @@
 #include <optional>
 #include <span>
 
-#include "kovo_sim/career/referee.hpp"
+#include "kovo_sim/career/lesson_referee.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {

@@ -12,10 +12,10 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -40,12 +40,12 @@ Standing standing_positions(const std::vector<body::player::Player>& players) {
   return out;
 }
 
+using angle::facing_of_steps;
+using angle::fold;
+using angle::steps_of_direction;
+using angle::steps_of_facing_wrapped;
 using ball::passing::PassAim;
 using ball::passing::PassStyle;
-using body::angle::facing_of_steps;
-using body::angle::fold;
-using body::angle::steps_of_direction;
-using body::angle::steps_of_facing_wrapped;
 using kovo_base::vec::planar_distance;
 
 // Per style: the start height of a pass not thrown from the hand, and the passer's pass kind.
@@ -82,6 +82,176 @@ bool in(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v 
 
 // More subtractions of a clip's length than any frame of a flight needs.
 constexpr std::uint32_t kMaxFrameWraps = 65536;
+
+// --- The launch's steps ---
+
+// Where player k stood when the pass was pressed (the positions given), else where he stands.
+std::array<float, 2> position_at(const World& w, std::span<const std::array<float, 2>> positions,
+                                 std::size_t k) {
+  return k < positions.size() ? positions[k] : w.players[k].position;
+}
+
+// The pass's start point: 0.8 ft before the passer at the style's height, the ball in his hand
+// where poses place it there, or the release point the caller gives.
+std::array<float, 3> start_point(const World& w, std::size_t i, float h0, const PassRelease& release) {
+  const body::player::Player& passer = w.players[i];
+  std::array<float, 3> start{passer.position[0] + 0.8f * kovo_base::math::sin(passer.facing), h0,
+                             passer.position[1] + 0.8f * kovo_base::math::cos(passer.facing)};
+  if (w.poses != nullptr && w.ball.holder() == std::optional<std::size_t>(i)) start = w.ball.position;
+  if (release.flag != 0) start = {release.x, release.y, release.z};
+  return start;
+}
+
+// A pending pass-out's bounce point in the plane and its flight scale (none: 1).
+struct Bounce {
+  std::array<float, 2> point{};
+  float scale = 1.0f;
+};
+
+// The flight's whole ticks `g`, and where it goes: the receiver's run spot `t`, or for an
+// alley-oop the point ahead in his leap it meets him at.
+struct Aimed {
+  std::int32_t g = 0;
+  std::array<float, 2> t{};
+  std::array<float, 3> oop_target{};
+};
+
+// Flight time and target: the pass's length at the pass speed (by way of the bounce point at its
+// speed and scale for a pass-out), at least 20 ticks; an alley-oop meets the receiver where his
+// leap takes him in that time, any other pass decides its lead and finds the receiver's spot.
+Aimed aim_flight(World& w, std::size_t i, std::size_t n, bool oop, bool pending, const Bounce& bounce,
+                 PassAim& aim, std::span<const std::array<float, 2>> positions) {
+  const auto at = [&](std::size_t k) { return position_at(w, positions, k); };
+  const body::player::Player& passer = w.players[i];
+  const body::player::Player& r = w.players[n];
+  Aimed out;
+  if (oop) {
+    float f = 0.0f;
+    if (pending) {
+      f = kovo_base::max_number(dist(passer.position, bounce.point) / kPassSpeed +
+                                    dist(bounce.point, r.position) / kBounceSpeed,
+                                20.0f) *
+          bounce.scale;
+    } else {
+      f = kovo_base::max_number(dist(at(i), at(n)) / kPassSpeed, 20.0f);
+    }
+    std::array<float, 3> a0{r.position[0], r.height + r.reach, r.position[1]};
+    float floor = 12.5f;
+    w.oop_scripted_aim(n, pending, f, floor, a0);
+    const std::array<float, 3>& v = r.flight.velocity;
+    out.oop_target = {a0[0] + v[0] * f, kovo_base::max_number(a0[1] + v[1] * f - 0.005625f * f * f, floor),
+                      a0[2] + v[2] * f};
+    out.g = kovo_base::sat_cast<std::int32_t>(f);
+  } else {
+    const std::array<float, 2> aim_point{aim.x, aim.z};
+    const std::array<float, 2> q = aim.lead ? at(n) : aim_point;
+    float f = 0.0f;
+    if (pending) {
+      const std::array<float, 2> e = aim.lead ? r.position : aim_point;
+      f = kovo_base::max_number(
+              dist(passer.position, bounce.point) / kPassSpeed + dist(bounce.point, e) / kBounceSpeed,
+              20.0f) *
+          bounce.scale;
+    } else {
+      f = kovo_base::max_number(dist(at(i), q) / kPassSpeed, 20.0f);
+    }
+    if (!aim.lead) w.lead_decision(i, n, aim, f);
+    out.g = w.first_pass ? 40 : kovo_base::sat_cast<std::int32_t>(f);
+    out.t = w.run_spot_at_launch(i, n, aim, out.g, pending, bounce.point);
+  }
+  return out;
+}
+
+// The catch row of a pass that is no alley-oop: row 0 for a spot run's receiver on the floor
+// (after a discarded draw), else the chooser's; the first pass is made. A row with a minimum flight
+// starts its catch that many ticks before the ball arrives.
+std::optional<std::uint8_t> choose_catch_row(World& w, std::size_t i, std::size_t n, const Aimed& aimed) {
+  body::player::Player& r = w.players[n];
+  std::optional<std::uint8_t> row;
+  if (w.spot_run.count != 0 && r.height <= 0.0f) {
+    (void)w.generator.next_u32();
+    w.first_pass = false;
+    row = 0;
+  } else {
+    row = w.catch_row(i, n, aimed.t, w.players[i].received_flight, w.first_pass);
+    w.first_pass = false;
+  }
+  const std::int16_t early = row ? body::timing::catch_row_at(*row).min_flight : std::int16_t{-1};
+  r.received_flight = early > 0 ? early : aimed.g;
+  return row;
+}
+
+// The throw from `start` to the receiving point `point` in g ticks; a pending pass-out flies to its
+// bounce point first (the guard's head, or the board, where a high one draws the board look) for
+// its share of the flight, and is released.
+void throw_pass(World& w, std::size_t i, std::size_t n, bool pending, const std::array<float, 3>& start,
+                const std::array<float, 3>& point, std::int32_t g, std::optional<std::uint8_t> row) {
+  const float seconds = static_cast<float>(g) / 60.0f;
+  const std::uint8_t catch_row_byte = row.value_or(255);
+  if (!pending) {
+    w.ball.throw_(start, point, ball::PassFlight{ball::ToReceiver{}, i, n, w.tick, 0, catch_row_byte},
+                  seconds);
+    return;
+  }
+  Passout& passout = *w.passout;
+  const bool head = passout.kind == 2 && passout.target.has_value();
+  std::array<float, 3> pb = passout.point;
+  float c = kBoardScale;
+  if (head) {
+    pb = w.head_point(*passout.target);
+    c = kHeadScale;
+  } else if (passout.kind == 1 && passout.point[1] > 13.25f) {
+    w.board_look(i, n);
+  }
+  const float d1 = kovo_base::vec::distance(pb, start);
+  const float d2 = kovo_base::vec::distance(point, pb);
+  const std::int32_t whole = kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(60.0f * seconds));
+  const float share = kovo_base::max_number(d1 / kPassSpeed * c, 2.0f) * static_cast<float>(whole) /
+                      (kovo_base::max_number(d1 / kPassSpeed + d2 / kBounceSpeed, 20.0f) * c);
+  const std::int32_t first = kovo_base::sat_cast<std::int32_t>(share);
+  passout.point = pb;
+  passout.hand = Passout::Hand{point, whole};
+  passout.released = true;
+  ball::PassTarget target = head ? ball::PassTarget{ball::ToPlayer{*passout.target}}
+                                 : ball::PassTarget{ball::ToHoop{w.players[i].team != 0 ? 1u : 0u}};
+  w.ball.throw_(start, pb, ball::PassFlight{target, i, n, w.tick, 0, catch_row_byte},
+                static_cast<float>(first) / 60.0f);
+}
+
+// The catching record of a pass that is no alley-oop: the receiver's ball hand from a one-handed
+// row, and (with poses, outside a spot run) his catch waiting for the ball.
+void note_catching(World& w, std::size_t n, std::optional<std::uint8_t> row) {
+  body::player::Player& r = w.players[n];
+  if (row && !two_hand_row(*row)) r.gait.side = left_hand_row(*row) ? 2 : 1;
+  if (row && w.spot_run.count == 0 && w.poses != nullptr) {
+    Catching c;
+    c.player = n;
+    c.row = *row;
+    c.flags[0] = true;  // waiting for the ball
+    c.on_floor = r.height <= 0.0f;
+    w.catching = c;
+  } else {
+    w.catching.reset();
+  }
+}
+
+// Catch waits: the passer's team-mates keep off the ball for the flight, and opponents for a third
+// of a long pass from the floor.
+void hold_off_catchers(World& w, std::size_t i, std::size_t n, std::int32_t g) {
+  if (w.poses == nullptr) return;
+  std::vector<body::player::Player>& players = w.players;
+  const auto wait = static_cast<std::uint16_t>(std::clamp(g, 0, 65535));
+  for (std::size_t k = 0; k < players.size(); ++k) {
+    if (players[k].team == players[i].team) players[k].catch_wait = k == n ? 0 : wait;
+  }
+  if (!w.leaps(n) && players[i].height <= 0.0f && dist(players[i].position, players[n].position) >= 15.0f) {
+    const auto opp = kovo_base::sat_cast<std::uint16_t>(
+        kovo_base::clamp_number(static_cast<float>(g) * 0.35f, 0.0f, 65535.0f));
+    for (body::player::Player& q : players) {
+      if (q.team != players[i].team) q.catch_wait = opp;
+    }
+  }
+}
 
 }  // namespace
 
@@ -176,161 +346,41 @@ std::uint8_t World::launch(std::size_t i, std::size_t n, std::uint8_t style, Pas
                            std::span<const std::array<float, 2>> positions, const PassRelease& release) {
   check_player(i);
   check_player(n);
-  const auto at = [&](std::size_t k) { return k < positions.size() ? positions[k] : players[k].position; };
   const bool pending = passout && passout->passer == i && !passout->released;
   if (pending) check_player(passout->passer);
 
-  // 1. The style.
+  // The style: an alley-oop to a receiver in his leap, unless it is a pass-out.
   const bool oop = leaps(n) && players[n].height > 0.0f;
   std::uint8_t s = style;
   if (!pending && oop) s = static_cast<std::uint8_t>(PassStyle::Oop);
   const float h0 = style_row(s).height;
   const std::uint32_t kind = style_row(s).kind;
 
-  // 2. The event, with the passer's pass kind before this launch.
+  // The event, with the passer's pass kind before this launch.
   if (ball.holder()) events.push_back(event::Launched{i, n, players[i].pass_kind == 5, leaps(n)});
 
-  // 3. The start point.
-  const body::player::Player& passer = players[i];
-  std::array<float, 3> start{passer.position[0] + 0.8f * kovo_base::math::sin(passer.facing), h0,
-                             passer.position[1] + 0.8f * kovo_base::math::cos(passer.facing)};
-  if (poses != nullptr && ball.holder() == std::optional<std::size_t>(i)) start = ball.position;
-  if (release.flag != 0) start = {release.x, release.y, release.z};
-
-  // The pass-out's bounce point in the plane and its flight scale.
-  std::array<float, 2> bounce{};
-  float scale = 1.0f;
+  const std::array<float, 3> start = start_point(*this, i, h0, release);
+  Bounce bounce;
   if (pending) {
-    bounce = {passout->point[0], passout->point[2]};
-    scale = passout->kind == 1 ? kBoardScale : kHeadScale;
+    bounce.point = {passout->point[0], passout->point[2]};
+    bounce.scale = passout->kind == 1 ? kBoardScale : kHeadScale;
   }
+  const Aimed aimed = aim_flight(*this, i, n, oop, pending, bounce, aim, positions);
 
-  // 4. Flight time and target.
-  std::int32_t g = 0;
-  std::array<float, 2> t{};
-  std::array<float, 3> oop_target{};
-  body::player::Player& r = players[n];
-  if (oop) {
-    float f = 0.0f;
-    if (pending) {
-      f = kovo_base::max_number(
-              dist(passer.position, bounce) / kPassSpeed + dist(bounce, r.position) / kBounceSpeed, 20.0f) *
-          scale;
-    } else {
-      f = kovo_base::max_number(dist(at(i), at(n)) / kPassSpeed, 20.0f);
-    }
-    std::array<float, 3> a0{r.position[0], r.height + r.reach, r.position[1]};
-    float floor = 12.5f;
-    oop_scripted_aim(n, pending, f, floor, a0);
-    const std::array<float, 3>& v = r.flight.velocity;
-    oop_target = {a0[0] + v[0] * f, kovo_base::max_number(a0[1] + v[1] * f - 0.005625f * f * f, floor),
-                  a0[2] + v[2] * f};
-    g = kovo_base::sat_cast<std::int32_t>(f);
-  } else {
-    const std::array<float, 2> aim_point{aim.x, aim.z};
-    const std::array<float, 2> q = aim.lead ? at(n) : aim_point;
-    float f = 0.0f;
-    if (pending) {
-      const std::array<float, 2> e = aim.lead ? r.position : aim_point;
-      f = kovo_base::max_number(dist(passer.position, bounce) / kPassSpeed + dist(bounce, e) / kBounceSpeed,
-                                20.0f) *
-          scale;
-    } else {
-      f = kovo_base::max_number(dist(at(i), q) / kPassSpeed, 20.0f);
-    }
-    if (!aim.lead) lead_decision(i, n, aim, f);
-    g = first_pass ? 40 : kovo_base::sat_cast<std::int32_t>(f);
-    t = run_spot_at_launch(i, n, aim, g, pending, bounce);
-  }
-
-  // 5. The passer's pass kind and his short walk after the pass.
+  // The passer's pass kind and his short walk after the pass.
   players[i].pass_kind = kind;
   if (release.flag == 0) players[i].action = body::player::Passing{0.0f, 255, 0};
 
-  // 6. The catch row.
-  std::optional<std::uint8_t> row;
-  if (!oop) {
-    if (spot_run.count != 0 && r.height <= 0.0f) {
-      (void)generator.next_u32();
-      first_pass = false;
-      row = 0;
-    } else {
-      row = catch_row(i, n, t, players[i].received_flight, first_pass);
-      first_pass = false;
-    }
-    // A catch row with a minimum flight starts its catch that many ticks before the ball arrives.
-    const std::int16_t early = row ? body::timing::catch_row_at(*row).min_flight : std::int16_t{-1};
-    r.received_flight = early > 0 ? early : g;
-  }
-
-  // 7. The receiving point.
-  std::array<float, 3> point = oop ? oop_target : std::array<float, 3>{t[0], h0, t[1]};
+  const std::optional<std::uint8_t> row = oop ? std::nullopt : choose_catch_row(*this, i, n, aimed);
+  // The receiving point: the hand of his catch row where poses place it.
+  std::array<float, 3> point = oop ? aimed.oop_target : std::array<float, 3>{aimed.t[0], h0, aimed.t[1]};
   if (row && poses != nullptr) {
-    if (const auto hand = catch_hand(n, *row, t, g)) point = *hand;
+    if (const auto hand = catch_hand(n, *row, aimed.t, aimed.g)) point = *hand;
   }
-
-  // 8. The throw.
-  const float seconds = static_cast<float>(g) / 60.0f;
-  const std::uint8_t catch_row_byte = row.value_or(255);
-  if (!pending) {
-    ball.throw_(start, point, ball::PassFlight{ball::ToReceiver{}, i, n, tick, 0, catch_row_byte}, seconds);
-  } else {
-    const bool head = passout->kind == 2 && passout->target.has_value();
-    std::array<float, 3> pb = passout->point;
-    float c = kBoardScale;
-    if (head) {
-      pb = head_point(*passout->target);
-      c = kHeadScale;
-    } else if (passout->kind == 1 && passout->point[1] > 13.25f) {
-      board_look(i, n);
-    }
-    const float d1 = kovo_base::vec::distance(pb, start);
-    const float d2 = kovo_base::vec::distance(point, pb);
-    const std::int32_t whole = kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(60.0f * seconds));
-    const float share = kovo_base::max_number(d1 / kPassSpeed * c, 2.0f) * static_cast<float>(whole) /
-                        (kovo_base::max_number(d1 / kPassSpeed + d2 / kBounceSpeed, 20.0f) * c);
-    const std::int32_t first = kovo_base::sat_cast<std::int32_t>(share);
-    passout->point = pb;
-    passout->hand = Passout::Hand{point, whole};
-    passout->released = true;
-    ball::PassTarget target = head ? ball::PassTarget{ball::ToPlayer{*passout->target}}
-                                   : ball::PassTarget{ball::ToHoop{passer.team != 0 ? 1u : 0u}};
-    ball.throw_(start, pb, ball::PassFlight{target, i, n, tick, 0, catch_row_byte},
-                static_cast<float>(first) / 60.0f);
-  }
-
-  // 9. The catching record.
-  if (!oop) {
-    if (row && !two_hand_row(*row)) r.gait.side = left_hand_row(*row) ? 2 : 1;
-    if (row && spot_run.count == 0 && poses != nullptr) {
-      Catching c;
-      c.player = n;
-      c.row = *row;
-      c.flags[0] = true;  // waiting for the ball
-      c.on_floor = r.height <= 0.0f;
-      catching = c;
-    } else {
-      catching.reset();
-    }
-  }
-
-  // 10. Catch waits: the passer's team-mates keep off the ball for the flight, and opponents for
-  // a third of a long pass from the floor.
-  if (poses != nullptr) {
-    const auto wait = static_cast<std::uint16_t>(std::clamp(g, 0, 65535));
-    for (std::size_t k = 0; k < players.size(); ++k) {
-      if (players[k].team == players[i].team) players[k].catch_wait = k == n ? 0 : wait;
-    }
-    if (!leaps(n) && players[i].height <= 0.0f && dist(players[i].position, r.position) >= 15.0f) {
-      const auto opp = kovo_base::sat_cast<std::uint16_t>(
-          kovo_base::clamp_number(static_cast<float>(g) * 0.35f, 0.0f, 65535.0f));
-      for (body::player::Player& q : players) {
-        if (q.team != players[i].team) q.catch_wait = opp;
-      }
-    }
-  }
-
-  // 11. Control moves to the receiver with the pass, unless an aim-stick pass kept it.
+  throw_pass(*this, i, n, pending, start, point, aimed.g, row);
+  if (!oop) note_catching(*this, n, row);
+  hold_off_catchers(*this, i, n, aimed.g);
+  // Control moves to the receiver with the pass, unless an aim-stick pass kept it.
   if (release.flag == 0) hand_over_control(i, n);
   return s;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -20,7 +20,7 @@ const body::pose::Vec3& bone_at(const body::pose::WorldPose& pose, std::uint8_t 
 // modulo 1024: a root whose yaw cannot be read (NaN) gives 512, a saturated one 511.
 std::uint32_t root_angle(const body::pose::WorldPose& pose) {
   const body::pose::Vec3 axis = body::pose::root_axis(pose);
-  return static_cast<std::uint32_t>(body::angle::unmasked_steps_of_direction(axis[0], axis[2])) - 512u;
+  return static_cast<std::uint32_t>(angle::unmasked_steps_of_direction(axis[0], axis[2])) - 512u;
 }
 
 // The height of the highest of the two hands and the head.
@@ -56,7 +56,7 @@ World::Plant World::plant_point(std::size_t i, std::uint64_t mark, const body::p
     const std::uint32_t e = (d + 768) & 0x3FF;
     const auto projection = [&](std::uint8_t bone) {
       const body::pose::Vec3& at = bone_at(bones, bone);
-      return -(body::angle::cos1024(e) * at[0] + body::angle::cos1024(d) * at[2]);
+      return -(angle::cos1024(e) * at[0] + angle::cos1024(d) * at[2]);
     };
     one(rule == 243 ? projection(a) > projection(b) : projection(b) >= projection(a));
   } else if (rule == 247) {

@@ -1,7 +1,5 @@
 // The three short ways of putting the ball up at the rim: the lay-in's release (a swat or the shot),
 // the shot of a player behind or beside the board, and the put-back dunk of a rebound.
-#include "kovo_sim/ball/putback.hpp"
-
 #include <array>
 #include <bit>
 #include <cmath>
@@ -11,10 +9,11 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -151,9 +150,9 @@ bool World::putback_allowed(std::size_t player, std::uint16_t buttons) const {
     throw kovo_base::Panic(fmt::format("offence team {} out of range (2 teams)", possession));
   const float ax = hoops[possession].centre[0];
   const float az = hoops[possession].centre[2];
-  const std::uint32_t phi = static_cast<std::uint32_t>(body::angle::unmasked_steps_of_direction(
-                                p.position[0] - ax, p.position[1] - az)) &
-                            0x3FF;
+  const std::uint32_t phi =
+      static_cast<std::uint32_t>(angle::unmasked_steps_of_direction(p.position[0] - ax, p.position[1] - az)) &
+      0x3FF;
   // On the court side of the hoop.
   if (p.position[0] > 0.0f) {
     if (phi < 512) return false;
@@ -165,11 +164,11 @@ bool World::putback_allowed(std::size_t player, std::uint16_t buttons) const {
   const float dist = planar_distance(p.position[0], p.position[1], ax, az);
   if (!(dist >= 3.0f && dist <= 12.5f)) return false;
   // Facing the hoop.
-  const auto facing = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.heading));
-  const std::int32_t turn = body::angle::fold(static_cast<std::int32_t>(phi) - facing);
+  const auto facing = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.heading));
+  const std::int32_t turn = angle::fold(static_cast<std::int32_t>(phi) - facing);
   if (turn < -227 || turn > 227) return false;
   // No opponent close in front of him, the cone the wider the poorer a dunker he is.
-  const std::int32_t rating = body::angle::rating_points(p.ratings[2]);
+  const std::int32_t rating = angle::rating_points(p.ratings[2]);
   if (const auto o = nearest_opponent(player)) {
     const auto half =
         kovo_base::sat_cast<std::uint32_t>((1.0f - static_cast<float>(rating) / 99.0f) * 200.0f + 100.0f);
@@ -199,7 +198,7 @@ World::PutbackCandidates World::putback_candidates(std::size_t player) const {
   static_assert(std::tuple_size_v<decltype(PutbackCandidates::items)> == 2 * ball::putback::kCandidates);
   const body::player::Player& p = player_at(player);
   PutbackCandidates out;
-  if (body::angle::rating_points(p.ratings[2]) < 25) return out;
+  if (angle::rating_points(p.ratings[2]) < 25) return out;
   if (possession > 1)
     throw kovo_base::Panic(fmt::format("offence team {} out of range (2 teams)", possession));
 
@@ -209,10 +208,10 @@ World::PutbackCandidates World::putback_candidates(std::size_t player) const {
   const std::uint8_t sector = body::timing::sector(hx < 0.0f ? 768 : 256, {hx, hz}, p.position);
   const float ax = hoops[possession].centre[0];
   const float az = hoops[possession].centre[2];
-  const std::int32_t phi = body::angle::unmasked_steps_of_direction(p.position[0] - ax, p.position[1] - az);
+  const std::int32_t phi = angle::unmasked_steps_of_direction(p.position[0] - ax, p.position[1] - az);
   const std::uint32_t phi10 = static_cast<std::uint32_t>(phi) & 0x3FF;
   const std::uint32_t half = phi10 / 2;
-  const kovo_base::vec::Quat q{0.0f, input::native_sin_1024(half), 0.0f, body::angle::cos1024(half)};
+  const kovo_base::vec::Quat q{0.0f, input::native_sin_1024(half), 0.0f, angle::cos1024(half)};
   const auto turn = [&](const Vec3& v, std::size_t side) {
     return kovo_base::vec::rotate(q, mirrored(v, side));
   };
@@ -223,7 +222,7 @@ World::PutbackCandidates World::putback_candidates(std::size_t player) const {
     e = (*p.body_scales)[0];
     c = kovo_base::max_number((*p.body_scales)[0], (*p.body_scales)[1]);
   } else {
-    e = body::angle::body_scale(p.reach);
+    e = angle::body_scale(p.reach);
     c = e;
   }
   const auto hand = [&](const ball::putback::HandSet& set, std::uint8_t kind, std::size_t side) {
@@ -267,11 +266,11 @@ World::PutbackCandidates World::putback_candidates(std::size_t player) const {
     std::uint32_t heading = ((static_cast<std::uint32_t>(phi + 512) & 0x3FF) + offset) & 0x3FF;
     const bool two_handed = ((ball::putback::kTwoHanded >> j) & 1) != 0;
     if (two_handed && launch_kind == 3) {
-      const std::uint32_t a = body::angle::steps_of_direction(dx, dz);
+      const std::uint32_t a = angle::steps_of_direction(dx, dz);
       const std::uint32_t right = (a + 768) & 0x3FF;
       const std::uint32_t left = (a + 256) & 0x3FF;
       const auto gap = [&](std::uint32_t h) {
-        return std::abs(body::angle::fold(static_cast<std::int32_t>(h) - static_cast<std::int32_t>(heading)));
+        return std::abs(angle::fold(static_cast<std::int32_t>(h) - static_cast<std::int32_t>(heading)));
       };
       heading = gap(right) < gap(left) ? right : left;
     }
@@ -286,7 +285,7 @@ World::PutbackCandidates World::putback_candidates(std::size_t player) const {
     }
     const float t_air = static_cast<float>(cand.airtime);
     const float sin_p = input::native_sin_1024(heading);
-    const float cos_p = body::angle::cos1024(heading);
+    const float cos_p = angle::cos1024(heading);
     const Vec3 v{(hx - sin_p * rho - (b[0] + l[0])) / t_air, t_air * 0.005625f + (y - (b[1] + l[1])) / t_air,
                  (hz - cos_p * rho - (b[2] + l[2])) / t_air};
     const auto reaches = [&](std::size_t test) {

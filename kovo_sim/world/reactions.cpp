@@ -7,8 +7,8 @@
 
 #include "base/math.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -30,18 +30,16 @@ constexpr float kTick = 0.016666668f;
 constexpr std::int32_t kMaxTurn = 46;
 
 // The facing of 1024ths `u`.
-float facing_of(std::int32_t u) {
-  return body::angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF);
-}
+float facing_of(std::int32_t u) { return angle::facing_of_steps(static_cast<std::uint32_t>(u) & 0x3FF); }
 
 // A facing in normalised 1024ths.
 std::int32_t units_of(float facing) {
-  return static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
+  return static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
 }
 
 // The bearing from q to p in 1024ths, unmasked.
 std::int32_t bearing(std::array<float, 2> q, std::array<float, 2> p) {
-  return body::angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
+  return angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
 }
 
 std::array<float, 2> planar(const std::array<float, 3>& v) { return {v[0], v[2]}; }
@@ -103,7 +101,7 @@ void root_motion(const World& w, Player& p, const Slot& before, const Slot& afte
   }
   const float width = World::scales_of(p)[0];
   m = {m[0] * width, m[1] * width};
-  const float phi = static_cast<float>(units_of(p.facing)) * body::angle::kRadiansPerStep;
+  const float phi = static_cast<float>(units_of(p.facing)) * angle::kRadiansPerStep;
   const float c = kovo_base::math::cos(phi);
   const float s = kovo_base::math::sin(phi);
   p.position[0] += m[0] * c + m[1] * s;
@@ -120,7 +118,7 @@ void face_root(const World& w, Player& p, const Run& run, const ClipRef& from, c
   const auto pose = body::trick::pose(*w.poses, shown, from, World::scales_of(p), World::placement_of(p));
   if (!pose) return;
   const body::pose::Vec3 axis = body::pose::root_axis(*pose);
-  const auto yaw = static_cast<std::int32_t>(body::angle::steps_of_direction(axis[0], axis[2]));
+  const auto yaw = static_cast<std::int32_t>(angle::steps_of_direction(axis[0], axis[2]));
   p.facing = facing_of(yaw ^ 512);
 }
 
@@ -205,8 +203,8 @@ void World::reaction_tick(std::size_t i) {
     const std::int32_t u = (std::int32_t{e.b} + h) & 0x3FF;
     if (e.kind == 18) {
       const float speed = e.c_float();
-      r.drift = {-speed * body::angle::sin1024(static_cast<std::uint32_t>(u)),
-                 -speed * body::angle::cos1024(static_cast<std::uint32_t>(u))};
+      r.drift = {-speed * angle::sin1024(static_cast<std::uint32_t>(u)),
+                 -speed * angle::cos1024(static_cast<std::uint32_t>(u))};
       r.vy = e.d;
       r.up = true;
     } else if (e.kind == 24) {
@@ -222,7 +220,7 @@ void World::reaction_tick(std::size_t i) {
   }
   if (out.jump) {
     const auto u = static_cast<std::uint32_t>(std::int32_t{out.jump->b} + units_of(p.facing)) & 0x3FF;
-    const float w = static_cast<float>(u) * body::angle::kTwoPi * (1.0f / 1024.0f);
+    const float w = static_cast<float>(u) * angle::kTwoPi * (1.0f / 1024.0f);
     const float speed = std::bit_cast<float>(out.jump->c);
     r.drift = {-speed * kovo_base::math::sin(w), -speed * kovo_base::math::cos(w)};
     r.vy = out.jump->d;
@@ -248,7 +246,7 @@ void World::reaction_tick(std::size_t i) {
   // 9. Celebrations and a screener's bump turn toward where he wants to look.
   if (r.script >= 64 || (r.script >= 57 && r.script <= 59)) {
     const std::int32_t f = units_of(p.facing);
-    const std::int32_t d = body::angle::fold(units_of(p.heading) - f);
+    const std::int32_t d = angle::fold(units_of(p.heading) - f);
     if (d != 0) {
       p.facing = std::abs(d) <= kMaxTurn ? p.heading : facing_of(f + (d > 0 ? kMaxTurn : -kMaxTurn));
     }
@@ -293,7 +291,7 @@ void World::counter_tick(std::size_t i) {
 
   p.speed = 0.0f;
   const std::int32_t f = units_of(p.facing);
-  const std::int32_t d = body::angle::fold(stance.word - f);
+  const std::int32_t d = angle::fold(stance.word - f);
   if (d != 0) p.facing = facing_of(f + std::clamp(d, -kMaxTurn, kMaxTurn));
 
   root_motion(*this, p, before, slot_of(stance.run));

@@ -4,7 +4,7 @@
 
 #include "base/math.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -35,10 +35,10 @@ void World::spot_at_press(std::size_t i, std::size_t n, std::array<float, 2> spo
     return;
   }
   const float d = kovo_base::vec::planar_distance(r.position[0], r.position[1], spot[0], spot[1]);
-  spot_run.steer = ai::SpotRun::Steer{n,
-                                      static_cast<std::int32_t>(body::angle::steps_of_direction(
-                                          r.position[0] - spot[0], r.position[1] - spot[1])),
-                                      stick_count(d)};
+  spot_run.steer = ai::SpotRun::Steer{
+      n,
+      static_cast<std::int32_t>(angle::steps_of_direction(r.position[0] - spot[0], r.position[1] - spot[1])),
+      stick_count(d)};
 }
 
 bool World::edges_and_spot(std::size_t i, bool floor_only, float top) {
@@ -57,7 +57,7 @@ bool World::edges_and_spot(std::size_t i, bool floor_only, float top) {
   if (v[0] == 0.0f && v[1] == 0.0f) {
     if (spot_run.count != 1) return spot_run.count >= 2;
   } else {
-    auto c = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.heading));
+    auto c = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.heading));
     const float nx = p.position[0] + v[0];
     const float nz = p.position[1] + v[1];
     std::int32_t d = 0;  // 1 turn, 2 stop
@@ -98,7 +98,7 @@ bool World::edges_and_spot(std::size_t i, bool floor_only, float top) {
       }
     }
     g = x_rule != 0 ? x_rule : d;
-    const float h = body::angle::facing_of_steps(static_cast<std::uint32_t>(c));
+    const float h = angle::facing_of_steps(static_cast<std::uint32_t>(c));
     if (g == 1) {
       p.heading = h;
       p.course = h;

@@ -199,6 +199,167 @@ void finisher_flight(World& w, std::size_t i) {
   w.flight_tick(i, target);
 }
 
+using HeldOffset = std::optional<std::pair<std::size_t, std::array<float, 3>>>;
+
+// The native actors' clocks, and the plan's hold: at its frame the scene freezes for its ticks,
+// then its native actors resume and show their poses. True when the hold takes the whole tick.
+bool native_hold(World& w, const SequencePlan& plan, const brevanto::Config& config) {
+  brevanto::Sequence& s = *w.staged.sequence;
+  if (s.resume || !plan.hold || s.frame != plan.hold->frame) {
+    s.update_native_clocks(plan, config.scales);
+    s.resume = false;
+    return false;
+  }
+  if (s.freeze < plan.hold->ticks) {
+    ++s.freeze;
+    return true;
+  }
+  s.resume_native_actors(plan);
+  s.resume = true;
+  w.step_staged_pose();
+  return true;
+}
+
+// Finishers leave the scene into their moves once their track starts.
+void start_finishers(World& w, const SequencePlan& plan) {
+  for (const FinishTrack& f : plan.finishers) {
+    const brevanto::Sequence& s = *w.staged.sequence;
+    if (f.role > kLastRole || !s.actors[f.role] || ((s.finishing >> f.role) & 1u) != 0 || f.start > s.frame ||
+        !f.move_row)
+      continue;
+    const body::timing_tables::MoveRow* row = body::timing::move_row(*f.move_row);
+    if (row == nullptr) continue;
+    w.start_finish(f.role, f, *row);
+  }
+}
+
+// Finishers play their moves: the body step (on the zero input), the flight and the held ball;
+// nothing more once the scene has ended.
+void play_finishers(World& w, const HeldOffset& offset) {
+  for (std::size_t role = 0; role <= static_cast<std::size_t>(kLastRole); ++role) {
+    if (!w.staged.sequence) return;
+    const brevanto::Sequence& s = *w.staged.sequence;
+    if (((s.finishing >> role) & 1u) == 0 || !s.actors[role]) continue;
+    const std::size_t i = *s.actors[role];
+    if (w.steps) {
+      const bool holding = w.restart == 0 && w.ball.holder() == i;
+      (void)w.players[i].step(*w.steps, input::Input{}, holding, body::player::FaceLock{});
+    }
+    finisher_flight(w, i);
+    if (w.ball.holder() == i && !w.place_held(i, offset)) w.ball.carry(w.players[i]);
+  }
+}
+
+// The ball in the flight in progress: a pass flies to its cue's end (or its arrival), where a
+// catcher bound to the cue's target takes it; a loose ball or a shot steps as ever.
+void fly_staged_ball(World& w, const SequencePlan& plan, const brevanto::Config& config,
+                     const HeldOffset& offset) {
+  ball::Ball& ball = w.ball;
+  const brevanto::Sequence& s = *w.staged.sequence;
+  const FlightInProgress flight = flight_in_progress(plan, s.frame);
+  if (std::holds_alternative<ball::Pass>(ball.state)) {
+    bool arrived = false;
+    if (ball.flight_time[0] > 0.0f)
+      arrived = ball.fly_pass_with(flight.at_hoop ? 1 : 0, s.team == 0 ? 1.0f : -1.0f);
+    const bool due =
+        flight.cue != nullptr && s.frame >= saturating_add(flight.cue->start, flight.cue->duration);
+    if (due || arrived) {
+      ball.flight_time = {};
+      const std::int16_t to = flight.cue != nullptr ? flight.cue->target() : -1;
+      if (flight.cue != nullptr && to >= 0 && to <= kLastRole && flight.cue->target_mode() == 0 &&
+          s.actors[static_cast<std::size_t>(to)]) {
+        const auto role = static_cast<std::size_t>(to);
+        const std::size_t catcher = *s.actors[role];
+        ball.state = ball::Held{catcher};
+        ball.pass.reset();
+        ball.shot.reset();
+        ball.velocity = {};
+        if (((s.finishing >> role) & 1u) != 0) {
+          if (!w.place_held(catcher, offset)) ball.carry(w.players[catcher]);
+        } else if (const auto hand = config.hand_position(plan, s, role, static_cast<float>(s.frame))) {
+          ball.position = *hand;
+        }
+        w.events.push_back(event::Catch{catcher});
+      }
+    }
+  } else if (std::holds_alternative<ball::Loose>(ball.state) ||
+             std::holds_alternative<ball::Shot>(ball.state)) {
+    w.step_ball(offset);
+  }
+}
+
+// The ball cues of this frame, while the scene runs in live play: a flight cue's pass, a shot
+// cue's shot, which always goes in (a clean make at its arc, or a finish over the rim at its
+// speed).
+void play_cues(World& w, const SequencePlan& plan) {
+  for (const BallCue& cue : plan.ball_cues) {
+    if (!w.staged.sequence || w.restart != 0) break;
+    const brevanto::Sequence& s = *w.staged.sequence;
+    if (cue.start != s.frame || cue.source() == kLastRole || cue.target() == kLastRole) continue;
+    if (cue.kind() == kFlightCue) {
+      w.staged_pass(cue);
+    } else if (cue.kind() == kShotCue) {
+      if (const auto shot = w.staged_shot(cue)) {
+        ball::shooting::ShotCall call;
+        call.angle = shot->arc;
+        call.kind = shot->kind;
+        call.made = true;
+        ball::ShotFlight flight;
+        flight.shooter = shot->shooter;
+        flight.hoop = shot->hoop;
+        flight.points = shot->points;
+        flight.level = 2;
+        flight.make = true;
+        flight.at_rim = shot->rim;
+        w.launch_shot(shot->hoop, shot->release, call, flight, shot->rim ? 1 : 0, shot->speed);
+        w.events.push_back(event::Shot{shot->shooter, shot->hoop, shot->points});
+      }
+    }
+  }
+}
+
+// A dunk through the rim: the ball, held by the scene's team in live play, came down through the
+// rim's circle from above it this tick (it was at `before`); it drops and scores as a special move.
+void dunk_through_rim(World& w, const std::array<float, 3>& before) {
+  ball::Ball& ball = w.ball;
+  if (const auto holder = ball.holder();
+      holder && w.restart == 0 && w.players[*holder].team == w.staged.sequence->team) {
+    const Hoop& h = w.hoops[target_hoop(w.staged.sequence->team)];
+    const float off =
+        kovo_base::vec::planar_distance(ball.position[0], ball.position[2], h.centre[0], h.centre[2]);
+    if (before[1] >= kRimHeight && ball.position[1] < kRimHeight && off < h.radius) {
+      ball.state = ball::Loose{};
+      ball.velocity = {0.0f, -8.0f, 0.0f};
+      w.score_basket(*holder, rules::kovo::Basket::brevanto(2, false, true));
+    }
+  }
+}
+
+// The end of the tick: a scene without native actors holds at the plan's hold frame for its
+// ticks; otherwise the next frame, and past the plan's end the scene ends (its re-run announced
+// when it closes the plan), the players land and a loose ball in live play is no pass any more.
+void end_frame(World& w, const SequencePlan& plan, bool native) {
+  brevanto::Sequence& s = *w.staged.sequence;
+  if (!native && plan.hold && s.frame == plan.hold->frame && s.freeze < plan.hold->ticks) {
+    ++s.freeze;
+    return;
+  }
+  s.freeze = 0;
+  s.frame = saturating_add(s.frame, 1);
+  if (s.frame < plan.length()) return;
+  const std::uint32_t last = s.frame - 1;
+  if (plan.rerun && plan.rerun->to == last) {
+    const brevanto::Rerun& r = *plan.rerun;
+    w.events.push_back(event::StagedRerun{s.script, s.team == 0, r.from, r.to - r.from, r.speed, r.camera});
+  }
+  w.staged.sequence.reset();
+  for (body::player::Player& p : w.players) {
+    p.height = 0.0f;
+    p.speed = 0.0f;
+  }
+  if (w.restart == 0 && std::holds_alternative<ball::Loose>(w.ball.state)) w.ball.pass.reset();
+}
+
 }  // namespace
 
 const brevanto::FinishTrack* World::started_finish(std::size_t role) const {
@@ -395,162 +556,26 @@ void World::step_staged() {
     if (p) check_player(*p);
   }
   const bool native = plays_native(plan);
-
-  // Native actors and the hold.
-  {
-    brevanto::Sequence& s = *staged.sequence;
-    if (native) {
-      if (s.resume || !plan.hold || s.frame != plan.hold->frame) {
-        s.update_native_clocks(plan, config->scales);
-        s.resume = false;
-      } else if (s.freeze < plan.hold->ticks) {
-        ++s.freeze;
-        return;
-      } else {
-        s.resume_native_actors(plan);
-        s.resume = true;
-        step_staged_pose();
-        return;
-      }
-    }
-  }
+  if (native && native_hold(*this, plan, *config)) return;
 
   const std::array<float, 3> before = ball.position;
   const auto offset = held_offset();
   step_staged_pose();
-
-  // Finishers leave the scene into their moves.
-  for (const FinishTrack& f : plan.finishers) {
-    const brevanto::Sequence& s = *staged.sequence;
-    if (f.role > kLastRole || !s.actors[f.role] || ((s.finishing >> f.role) & 1u) != 0 || f.start > s.frame ||
-        !f.move_row)
-      continue;
-    const body::timing_tables::MoveRow* row = body::timing::move_row(*f.move_row);
-    if (row == nullptr) continue;
-    start_finish(f.role, f, *row);
-  }
-
-  // Finishers play their moves.
-  for (std::size_t role = 0; role <= static_cast<std::size_t>(kLastRole); ++role) {
-    if (!staged.sequence) return;
-    const brevanto::Sequence& s = *staged.sequence;
-    if (((s.finishing >> role) & 1u) == 0 || !s.actors[role]) continue;
-    const std::size_t i = *s.actors[role];
-    if (steps) {
-      const bool holding = restart == 0 && ball.holder() == i;
-      (void)players[i].step(*steps, input::Input{}, holding, body::player::FaceLock{});
-    }
-    finisher_flight(*this, i);
-    if (ball.holder() == i && !place_held(i, offset)) ball.carry(players[i]);
-  }
+  start_finishers(*this, plan);
+  play_finishers(*this, offset);
   if (!staged.sequence) return;
-
   {
     const brevanto::Sequence& s = *staged.sequence;
     if (s.freeze == 0 || native) events.push_back(event::BrevantoFrame{s.script, s.frame, s.team == 0});
   }
-
-  // The flight in progress.
-  {
-    const brevanto::Sequence& s = *staged.sequence;
-    const FlightInProgress flight = flight_in_progress(plan, s.frame);
-    if (std::holds_alternative<ball::Pass>(ball.state)) {
-      bool arrived = false;
-      if (ball.flight_time[0] > 0.0f)
-        arrived = ball.fly_pass_with(flight.at_hoop ? 1 : 0, s.team == 0 ? 1.0f : -1.0f);
-      const bool due =
-          flight.cue != nullptr && s.frame >= saturating_add(flight.cue->start, flight.cue->duration);
-      if (due || arrived) {
-        ball.flight_time = {};
-        const std::int16_t to = flight.cue != nullptr ? flight.cue->target() : -1;
-        if (flight.cue != nullptr && to >= 0 && to <= kLastRole && flight.cue->target_mode() == 0 &&
-            s.actors[static_cast<std::size_t>(to)]) {
-          const auto role = static_cast<std::size_t>(to);
-          const std::size_t catcher = *s.actors[role];
-          ball.state = ball::Held{catcher};
-          ball.pass.reset();
-          ball.shot.reset();
-          ball.velocity = {};
-          if (((s.finishing >> role) & 1u) != 0) {
-            if (!place_held(catcher, offset)) ball.carry(players[catcher]);
-          } else if (const auto hand = config->hand_position(plan, s, role, static_cast<float>(s.frame))) {
-            ball.position = *hand;
-          }
-          events.push_back(event::Catch{catcher});
-        }
-      }
-    } else if (std::holds_alternative<ball::Loose>(ball.state) ||
-               std::holds_alternative<ball::Shot>(ball.state)) {
-      step_ball(offset);
-    }
-  }
+  fly_staged_ball(*this, plan, *config, offset);
   if (!staged.sequence) return;
-
-  // The cues of this frame.
-  for (const BallCue& cue : plan.ball_cues) {
-    if (!staged.sequence || restart != 0) break;
-    const brevanto::Sequence& s = *staged.sequence;
-    if (cue.start != s.frame || cue.source() == kLastRole || cue.target() == kLastRole) continue;
-    if (cue.kind() == kFlightCue) {
-      staged_pass(cue);
-    } else if (cue.kind() == kShotCue) {
-      if (const auto shot = staged_shot(cue)) {
-        // A staged shot always goes in: a clean make at its arc, or a finish over the rim at its
-        // speed.
-        ball::shooting::ShotCall call;
-        call.angle = shot->arc;
-        call.kind = shot->kind;
-        call.made = true;
-        ball::ShotFlight flight;
-        flight.shooter = shot->shooter;
-        flight.hoop = shot->hoop;
-        flight.points = shot->points;
-        flight.level = 2;
-        flight.make = true;
-        flight.at_rim = shot->rim;
-        launch_shot(shot->hoop, shot->release, call, flight, shot->rim ? 1 : 0, shot->speed);
-        events.push_back(event::Shot{shot->shooter, shot->hoop, shot->points});
-      }
-    }
-  }
+  play_cues(*this, plan);
   if (!staged.sequence) return;
-
-  // A dunk through the rim.
-  if (const auto holder = ball.holder();
-      holder && restart == 0 && players[*holder].team == staged.sequence->team) {
-    const Hoop& h = hoops[target_hoop(staged.sequence->team)];
-    const float off =
-        kovo_base::vec::planar_distance(ball.position[0], ball.position[2], h.centre[0], h.centre[2]);
-    if (before[1] >= kRimHeight && ball.position[1] < kRimHeight && off < h.radius) {
-      ball.state = ball::Loose{};
-      ball.velocity = {0.0f, -8.0f, 0.0f};
-      score_basket(*holder, rules::kovo::Basket::brevanto(2, false, true));
-    }
-  }
-
+  dunk_through_rim(*this, before);
   ball.moved = kovo_base::vec::sub(ball.position, before);
   if (!staged.sequence) return;
-
-  // The end of the tick.
-  brevanto::Sequence& s = *staged.sequence;
-  if (!native && plan.hold && s.frame == plan.hold->frame && s.freeze < plan.hold->ticks) {
-    ++s.freeze;
-    return;
-  }
-  s.freeze = 0;
-  s.frame = saturating_add(s.frame, 1);
-  if (s.frame < plan.length()) return;
-  const std::uint32_t last = s.frame - 1;
-  if (plan.rerun && plan.rerun->to == last) {
-    const brevanto::Rerun& r = *plan.rerun;
-    events.push_back(event::StagedRerun{s.script, s.team == 0, r.from, r.to - r.from, r.speed, r.camera});
-  }
-  staged.sequence.reset();
-  for (body::player::Player& p : players) {
-    p.height = 0.0f;
-    p.speed = 0.0f;
-  }
-  if (restart == 0 && std::holds_alternative<ball::Loose>(ball.state)) ball.pass.reset();
+  end_frame(*this, plan, native);
 }
 
 std::optional<std::array<float, 3>> World::lob_endpoint(std::size_t player, std::uint32_t ticks) const {

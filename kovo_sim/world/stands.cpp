@@ -7,7 +7,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -39,7 +39,7 @@ float stick_angle(std::array<std::int8_t, 2> stick) {
 
 // The angle units of a seen from b.
 std::uint32_t seen_from(const Player& a, const Player& b) {
-  return body::angle::steps_of_direction(a.position[0] - b.position[0], a.position[1] - b.position[1]);
+  return angle::steps_of_direction(a.position[0] - b.position[0], a.position[1] - b.position[1]);
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ void World::start_stand(std::size_t i, std::uint8_t kind) {
   bool mirror = false;
   if (kind == 34) {
     const Hoop& h = hoops[target_hoop(possession)];
-    const auto f = static_cast<std::int32_t>(body::angle::steps_of_facing(p.facing));
+    const auto f = static_cast<std::int32_t>(angle::steps_of_facing(p.facing));
     const auto a = static_cast<std::int32_t>(
-        body::angle::steps_of_direction(p.position[0] - h.centre[0], p.position[1] - h.centre[2]));
-    const std::int32_t d = body::angle::fold(f - a);
+        angle::steps_of_direction(p.position[0] - h.centre[0], p.position[1] - h.centre[2]));
+    const std::int32_t d = angle::fold(f - a);
     mirror = std::abs(d) <= 256 ? p.gait.side == 1 : d < 0;
   } else if (kind == 40 || kind == 48) {
     const auto holder = ball.holder();
@@ -73,7 +73,7 @@ void World::start_stand(std::size_t i, std::uint8_t kind) {
     }
   } else if (kind == 47) {
     if (const auto o = nearest_opponent(i)) {
-      const std::uint32_t yaw = body::angle::steps_of_facing_wrapped(p.heading);
+      const std::uint32_t yaw = angle::steps_of_facing_wrapped(p.heading);
       mirror = ((yaw - seen_from(p, players[*o])) & 0x200) == 0;
     }
   }
@@ -131,13 +131,13 @@ std::pair<float, std::uint16_t> World::gait_frame(std::size_t i) const {
 
 std::tuple<float, float, float, std::uint32_t> World::place(std::size_t i) const {
   const Player& p = player_at(i);
-  return {p.position[0], p.height, p.position[1], body::angle::steps_of_facing_wrapped(p.facing)};
+  return {p.position[0], p.height, p.position[1], angle::steps_of_facing_wrapped(p.facing)};
 }
 
 std::uint32_t World::wanted_facing(std::size_t i, std::array<std::int8_t, 2> stick) const {
   const Player& p = player_at(i);
   const float angle = stick_strength(stick) > 15 ? stick_angle(stick) : p.facing;
-  return body::angle::steps_of_facing_wrapped(angle);
+  return angle::steps_of_facing_wrapped(angle);
 }
 
 bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) const {
@@ -151,7 +151,7 @@ bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) con
     if (k == 51 && t < 7) return true;
   }
   if (stick_strength(stick) < 16) return false;
-  const std::uint32_t s = body::angle::steps_of_facing_wrapped(stick_angle(stick));
+  const std::uint32_t s = angle::steps_of_facing_wrapped(stick_angle(stick));
   const auto o = nearest_opponent(i);
   if (!o) return false;
   const std::int32_t man = ai.man(p.team, std::min<std::size_t>(place_in_team(i), 2));
@@ -160,9 +160,8 @@ bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) con
   }
   if (!guard_row(channel_row(i))) return false;
   if (!post_up_row(channel_row(*o)) && !players[*o].move_busy) return false;
-  const std::int32_t d =
-      body::angle::fold(static_cast<std::int32_t>(s) -
-                        static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.heading)));
+  const std::int32_t d = angle::fold(static_cast<std::int32_t>(s) -
+                                     static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.heading)));
   if (std::abs(d) > 383) return false;
   return kovo_base::vec::planar_distance(p.position, players[*o].position) <= 5.0f;
 }
@@ -209,9 +208,8 @@ body::pose::Bones World::reach_bones(std::size_t i, std::size_t j) const {
   if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return 0;
   // Facing away he reaches the least; the pose is asked for only when he faces b (sampling it is
   // most of a reach's cost).
-  const std::int32_t d =
-      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.heading)) -
-                        static_cast<std::int32_t>(seen_from(a, b)));
+  const std::int32_t d = angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(a.heading)) -
+                                     static_cast<std::int32_t>(seen_from(a, b)));
   if (d < -256 || d > 256) return 0;
   return reach_points(i);
 }

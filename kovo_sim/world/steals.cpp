@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 
 // The lesson whose swipes never take the ball (they only poke it), and the one that lets a
 // person steal as well as anybody.
@@ -61,15 +61,15 @@ void World::swipe_lands(std::size_t i, std::size_t j, std::uint32_t roll, bool h
 
   // Poked loose ahead of the swiper: straight on for a hard swipe, else a little to his left.
   const std::uint32_t r3 = generator.next_u32();
-  const std::uint32_t f = body::angle::steps_of_facing(players[i].facing);
+  const std::uint32_t f = angle::steps_of_facing(players[i].facing);
   const std::uint32_t m = (f + (hard ? 0u : 128u) - (r3 & 127u)) & 0x3FFu;
   const std::uint32_t r4 = generator.next_u32();
   players[j].catch_wait = static_cast<std::uint16_t>(25 + r4 % 5);
   players[i].catch_wait = poke_lesson ? 10 : 50;
   const std::array<float, 3> axis = ball::random_spin_axis(generator);
   const float spin = ball::knock_spin(generator.next_u32());
-  const float vx = -0.35f * body::angle::sin1024(m) * 60.0f;
-  const float vz = -0.35f * body::angle::cos1024(m) * 60.0f;
+  const float vx = -0.35f * angle::sin1024(m) * 60.0f;
+  const float vz = -0.35f * angle::cos1024(m) * 60.0f;
   ball.knock_loose({vx, 7.5f, vz}, axis, spin);
 }
 

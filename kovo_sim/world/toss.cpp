@@ -7,7 +7,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -36,7 +36,7 @@ bool first_of_team(const World& w, std::size_t player) {
 
 body::pose::Scales body_scales(const body::player::Player& p) {
   if (p.body_scales.has_value()) return *p.body_scales;
-  const float s = body::angle::body_scale(p.reach);
+  const float s = angle::body_scale(p.reach);
   return {s, s, 1.0f};
 }
 
@@ -214,7 +214,7 @@ std::optional<body::pose::Vec3> World::tip_jump_tick(std::size_t player) {
     const body::pose::Vec3 ahead{b[0] + 25.0f * v[0] / 60.0f, b[1] + 25.0f * v[1] / 60.0f - 3.515625f,
                                  b[2] + 25.0f * v[2] / 60.0f};
     const auto facing = static_cast<std::int32_t>(
-        body::angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
+        angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
     if (const auto local = poses->local(body::pose::clip_arg(row.clip, row.end, false))) {
       const body::pose::WorldPose placed =
           poses->place(*local, scales, body::pose::Placement{p.position[0], p.height, p.position[1], facing});
@@ -233,7 +233,7 @@ std::optional<body::pose::Vec3> World::tip_jump_tick(std::size_t player) {
   } else if (jump->tick >= 3) {
     frame = row.start * (f - 3.0f) / 5.0f;
   }
-  const auto facing = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
+  const auto facing = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
   const auto placed = poses->pose(body::pose::clip_arg(row.clip, frame, false), scales,
                                   body::pose::Placement{p.position[0], p.height, p.position[1], facing});
   if (!placed.has_value()) return std::nullopt;

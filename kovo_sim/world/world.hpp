@@ -87,7 +87,7 @@ struct Hoop {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("centre", &Hoop::centre), F32{});
     v(field("radius", &Hoop::radius), F32{});
@@ -117,7 +117,7 @@ struct TipOff {
   // The three words as 32-bit words, then the jumps as tags.
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("rolls", &TipOff::rolls), Each<WordUv>{{"tip word out of range"}});
     v(field("winner", &TipOff::winner), WordUv{"tip word out of range"});
@@ -133,7 +133,7 @@ struct Assister {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &Assister::player), Uv{});
     v(field("timer", &Assister::timer), UvAtMost{0xFFFF, "assist window out of range"});
@@ -163,7 +163,7 @@ struct FrozenReceiver {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &FrozenReceiver::player), Uv{});
     v(field("move_word", &FrozenReceiver::move_word), U16Le{});
@@ -185,7 +185,7 @@ struct PassWindup {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("passer", &PassWindup::passer), Uv{});
     v(field("receiver", &PassWindup::receiver), Uv{});
@@ -217,7 +217,7 @@ struct CatchRecord {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &CatchRecord::player), Uv{});
     v(field("hold_until", &CatchRecord::hold_until), Uv{});
@@ -236,7 +236,7 @@ struct Passout {
 
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("point", &Passout::Hand::point), F32{});
       v(field("ticks", &Passout::Hand::ticks), Zz{});
@@ -253,7 +253,7 @@ struct Passout {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("passer", &Passout::passer), Uv{});
     v(field("kind", &Passout::kind), ByteIn{1, 2, "bad passout kind {}"});
@@ -283,7 +283,7 @@ struct HeldAnchor {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &HeldAnchor::player), Uv{});
     v(field("point", &HeldAnchor::point), F32{});
@@ -310,7 +310,7 @@ struct BrevantoTask {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("mode", &BrevantoTask::mode), Byte{});
     v(field("state", &BrevantoTask::state), Byte{});
@@ -329,7 +329,7 @@ struct Catching {
 
     template <class V>
     static void fields(V& v) {
-      using namespace snapshot::code;
+      using namespace field_kinds;
       using fields::field;
       v(field("clip", &Catching::LowerClip::clip), UvAtMost{0xFFFF, "invalid clip"});
       v(field("frame", &Catching::LowerClip::frame), F32{});
@@ -349,7 +349,7 @@ struct Catching {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("player", &Catching::player), Uv{});
     v(field("row", &Catching::row), Byte{});
@@ -371,7 +371,7 @@ struct ControlTables {
 
   template <class V>
   static void fields(V& v) {
-    using namespace snapshot::code;
+    using namespace field_kinds;
     using fields::field;
     v(field("points", &ControlTables::points), List<F32>{64});
     v(field("tail", &ControlTables::tail), F32{});
@@ -464,99 +464,10 @@ class CommitStore {
   std::size_t depth_ = 0;
 };
 
-// The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
-// World::fields names them.
-namespace items {
-using snapshot::Reader;
-using snapshot::Writer;
-// Item 12: tag 0 live play; 1 the countdown: f32 clock, uv team; 2 over: uv winner ("bad phase {}").
-struct Restart {
-  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
-};
-// Item 22: the generator's six words, 4 bytes each, word 0 first.
-struct Generator {
-  void write(Writer& w, const rng::Rng& generator) const;
-  [[nodiscard]] Result<void> read(Reader& r, rng::Rng& generator) const;
-};
-// Item 24: tag ("bad gait profiles flag {}"), then the profile list; a world read back holds a gait
-// table with only its profiles.
-struct GaitProfiles {
-  void write(Writer& w, const std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
-  [[nodiscard]] Result<void> read(Reader& r,
-                                  std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
-};
-// Item 33: 0 off, else the value + 1 (1 or 2; "bad lesson flag {}" above), then the kind byte.
-struct LessonItem {
-  void write(Writer& w, const Lesson& lesson) const;
-  [[nodiscard]] Result<void> read(Reader& r, Lesson& lesson) const;
-};
-// Item 34: tag ("bad scenario flag {}") for word 1, then the weight.
-struct StoryWeightItem {
-  void write(Writer& w, const StoryWeight& weight) const;
-  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
-};
-// Item 36: 0 none; 1 waiting, uv countdown (at most 65535); 2 tossed ("bad opening toss {}").
-struct TossItem {
-  void write(Writer& w, const Toss& toss) const;
-  [[nodiscard]] Result<void> read(Reader& r, Toss& toss) const;
-};
-// Item 44: the AI state's bytes in a blob of at most 1048576.
-struct AiBlob {
-  void write(Writer& w, const ai::State& state) const;
-  [[nodiscard]] Result<void> read(Reader& r, ai::State& state) const;
-};
-// Item 55: one flag pair (turbo owner, person) per player, no count: as many as the players read.
-struct OwnersAndPersons {
-  void write(Writer& w, const std::vector<std::uint8_t>& owners,
-             const std::vector<std::uint8_t>& persons) const;
-  [[nodiscard]] Result<void> read(Reader& r, const World& world, std::vector<std::uint8_t>& owners,
-                                  std::vector<std::uint8_t>& persons) const;
-};
-// Items 56 and 57: the two pads' flags, then both pads (a zero input where a side has none).
-struct SidePads {
-  void write(Writer& w, const std::array<std::optional<input::Input>, 2>& pads) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::array<std::optional<input::Input>, 2>& pads) const;
-};
-// Item 61: tag ("bad staged start flag {}"), then the sequence and its wait byte.
-struct StagedStart {
-  void write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start,
-                                  std::uint8_t& wait) const;
-};
-// Item 62's parts. The restart clock outside restart state 1 (f32) and the team in state 0 (uv).
-struct RestartRest {
-  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
-};
-// The story weight's word (not 1: "bad scenario word") and weight while item 34 holds neither.
-struct StoryWeightRest {
-  void write(Writer& w, const StoryWeight& weight) const;
-  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
-};
-// The rules' values the rules section has no place for: the goal detail outside goal 2 (byte),
-// the target in goal 2 (zz), the set-up word (uv) and byte.
-struct RulesRest {
-  void write(Writer& w, const rules::Rules& rules) const;
-  [[nodiscard]] Result<void> read(Reader& r, rules::Rules& rules) const;
-};
-// The held anchor's extras while there is one.
-struct AnchorRest {
-  void write(Writer& w, const std::optional<HeldAnchor>& anchor) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::optional<HeldAnchor>& anchor) const;
-};
-// A count that must be the player count ("per-player lists differ in length"), then each
-// player's extras.
-struct PlayerExtras {
-  void write(Writer& w, const std::vector<body::player::Player>& players) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::vector<body::player::Player>& players) const;
-};
-}  // namespace items
-
 class World {
  public:
   // ===== Fields =====================================================================================
-  // Grouped by topic; world/snapshot.cpp lists them in the order the snapshot stores them.
+  // Grouped by topic; world/snapshot_items.cpp lists them in the order the snapshot stores them.
 
   // --- Players and set-up ---
   std::vector<body::player::Player> players;  // at most 64; a full match has six, three per team
@@ -699,7 +610,7 @@ class World {
   // Farther than 24.5 ft from the hoop's centre on the court plane, or |z| beyond 22.4 ft.
   [[nodiscard]] bool is_long_range(std::array<float, 2> point, std::size_t hoop) const;
 
-  // ===== The ball (world/ball.cpp, world/rebound.cpp) ===============================================
+  // ===== The ball (world/ball.cpp, world/rebound_jumps.cpp) ===============================================
 
   // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
@@ -744,7 +655,7 @@ class World {
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
 
-  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/kovo.cpp) ====
+  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/special_meter.cpp) ===
   // Rules shared by these operations:
   //  - "In play" is a game phase outside states 0 and 9; trick points need the rules' game flag 2.
   //  - A play enters the combo chain of its team. A play by the other team first restarts the
@@ -876,7 +787,7 @@ class World {
                     const body::timing_tables::MoveRow& row);
   void staged_pass(const brevanto::BallCue& cue);
 
-  // ===== Turbo (world/turbo.cpp) ====================================================================
+  // ===== Turbo (world/turbo_pools.cpp) ====================================================================
   // Every player's turbo field takes the value of his pool.
   void sync_turbo();
   // Player `player`'s pool and its value.
@@ -889,7 +800,7 @@ class World {
   // Pushes `NoTurbo` for `player` (a turbo move refused for want of turbo); nothing else.
   void no_turbo(std::size_t player);
 
-  // ===== Restarts, formations and the inbound (world/restart.cpp) ===================================
+  // ===== Restarts, formations and the inbound (world/restart_flow.cpp) ===================================
   // A restart for `team`: phase 6, possession, the countdown (1.8 s, 20.0 s with six players), the
   // AI's inbound flags cleared, the shot-in-the-air flag cleared, an opponent's held ball knocked
   // loose, all turbo refilled.
@@ -946,7 +857,7 @@ class World {
   bool tip_pass(std::size_t player, const body::pose::Vec3& hand);
 
   // ===== The ball each tick, taking the ball and passing =========================================
-  // (world/ball_tick.cpp, world/passing.cpp)
+  // (world/ball_tick.cpp, world/pass_points.cpp)
   // Rules shared by these operations:
   //  - Player indices read from the world's records (pass, wind-up, pass-out, catch, spot run)
   //    are checked: one past the players throws kovo_base::Panic. A credit entry past the players
@@ -1000,7 +911,7 @@ class World {
   // The guard of a glass pass's receiver may turn to look at the board (one draw when he can).
   void board_look(std::size_t i, std::size_t a);
 
-  // --- Special passes (world/passout.cpp) ---
+  // --- Special passes (world/special_passes.cpp) ---
   // Starts a glass pass (`Board`) or a head pass-out (`Head`) by i to n (n = i to himself)
   // through `point`: the pass-out record, its row (one draw among the rows that fit), the throw,
   // the run and the wind-up; then `Pass`.
@@ -1065,7 +976,7 @@ class World {
                                                                std::array<float, 2> t, std::int32_t g) const;
   void hand_over_control(std::size_t i, std::size_t n);
 
-  // ===== Move, shot, pass and catch rows of a press (world/timing.cpp) ==============================
+  // ===== Move, shot, pass and catch rows of a press (world/press_rows.cpp) ==============================
   // Each makes exactly the draws it names, in its order; peers compare them.
   // The move a dunk or lay-up press of `player` starts: one discarded draw, a face turn of 120
   // ticks (one draw); a two- or three-button chord then starts its dunk at once. Otherwise the
@@ -1326,7 +1237,7 @@ class World {
   // The same pose before it is placed, with his scales and placement.
   [[nodiscard]] std::optional<body::pose::Sampled> actor_sampled(std::size_t i) const;
 
-  // ===== Channel and scripted moves (world/channel.cpp) =============================================
+  // ===== Channel and scripted moves (world/shown_clip.cpp) =============================================
   // Everything here but begin_script only reads the world; each stops on an index past the players.
   // The clip player i shows this tick (body/channel.hpp): a block jump, a trick, scoop or reaction,
   // a rebound jump, a started catch, a scripted move replayed to this tick, a catch hold, or his base
@@ -1429,7 +1340,7 @@ class World {
   // The opponent paired with player i for his head turning.
   [[nodiscard]] std::optional<std::size_t> guard_of(std::size_t i) const;
 
-  // ===== Shots and baskets (world/shooting.cpp, world/scoring.cpp) ===================================
+  // ===== Shots and baskets (world/shot_launch.cpp, world/baskets.cpp) ===================================
   // Team and hoop indices above 1 and players past the list are broken invariants.
   // The standing the catch-up bonus of `team` (any nonzero value is team 1) is read from: the
   // goal, the scores, trick-point totals, meters and level-1 special-move baskets, the thresholds.
@@ -1596,7 +1507,7 @@ class World {
   // here so that the records above are read the way the tick reads them.
   void step(std::span<const input::Input> inputs);
 
-  // ===== Buttons (world/buttons.cpp) ================================================================
+  // ===== Buttons (world/tick/buttons.cpp) ===========================================================
   // Player i's buttons of this tick start at most one move: a shot, dunk or lay-up, a pass, a
   // trick, a clear-out, a special move, a steal swipe or counter, a block or rebound jump, a dive,
   // an alley-oop leap or a strategy call. Reads his input, his new presses and his order flag from
@@ -1604,7 +1515,7 @@ class World {
   // names. Nothing happens for an index past the players.
   void buttons(std::size_t i, const tick::Tick& tick);
 
-  // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
+  // ===== Snapshots (world/snapshot_items.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
   // The same bytes written into `room` from `at` on; the end of what was written. The room's bytes
@@ -1618,7 +1529,7 @@ class World {
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;
 
-  // Every listed field equal (world/snapshot.cpp): compiled once there, not in every file that
+  // Every listed field equal (world/snapshot_items.cpp): compiled once there, not in every file that
   // sees the world, as the walk over the whole field list is heavy to compile.
   bool operator==(const World& o) const;
 
@@ -1639,98 +1550,12 @@ class World {
 
  public:
   // ===== The field list ==============================================================================
-  // Every field once, in the order the snapshot stores its 62 items (world/snapshot.cpp gives the
-  // item table); the fields the snapshot does not store come last. The snapshot's writer and
-  // reader, `operator==` and `fields::diff` walk this list.
+  // Every field once, in the order the snapshot stores its items; the fields the snapshot does not
+  // store come last. The list is the snapshot's item table, with each item's number and encoding
+  // (world/snapshot_items.cpp, the one file that walks it): the snapshot's writer and reader, `operator==`
+  // and `fields::diff` walk this list.
   template <class V>
-  static void fields(V& v) {
-    using namespace snapshot::code;
-    using fields::field;
-    v(field("tick", &World::tick), Uv{});                                    // 1
-    v(field("hoops", &World::hoops), Each<Rec>{});                           // 2, 3
-    v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});  // 4
-    v(field("ball", &World::ball), Rec{});                                   // 5
-    v(field("rules", &World::rules), Sec{});                                 // 6
-    v(field("goal_scores", &World::goal_scores), Each<Uv>{});                // 7
-    v(field("catch_up_low", &World::catch_up_low), Uv{});
-    v(field("catch_up_high", &World::catch_up_high), Uv{});
-    v(field("update_order", &World::update_order), Each<Byte>{});  // 8
-    v(field("teams", &World::teams), Each<Rec>{});                 // 9
-    v(field("possession", &World::possession), Uv{});              // 10
-    v(field("shot_clock", &World::shot_clock), F32{});             // 11
-    v.joint(items::Restart{}, field("restart", &World::restart),
-            field("restart_clock", &World::restart_clock),
-            field("restart_team", &World::restart_team));                                    // 12
-    v(field("phase", &World::phase), Rec{});                                                 // 13
-    v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});                     // 14
-    v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});                           // 15
-    v(field("stick_latch", &World::stick_latch), Each<Flag>{});                              // 16
-    v(field("rims", &World::rims), Each<Rec>{});                                             // 17
-    v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                                     // 18
-    v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});       // 19
-    v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                       // 20
-    v(field("turbo_taps", &World::turbo_taps), List<Each<PlusOne>>{snapshot::kMaxPlayers});  // 21
-    v(field("generator", &World::generator), items::Generator{});                            // 22
-    v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});          // 23
-    v(field("gait", &World::gait), items::GaitProfiles{});                                   // 24
-    v(field("staged_config", &World::staged_config), Sec{});                                 // 25
-    v(field("staged.variety", &World::staged, &Staged::variety), Sec{});                     // 26
-    v(field("staged.sequence", &World::staged, &Staged::sequence),
-      Opt<Sec>{"bad staged sequence flag {}"});                                               // 27
-    v(field("combo", &World::combo), Sec{});                                                  // 28
-    v(field("assister", &World::assister), Opt<Rec>{"bad assist flag {}"});                   // 29
-    v(field("pump_fake_watch", &World::pump_fake_watch), List<Flag>{snapshot::kMaxPlayers});  // 30
-    v(field("pump_fake_tick", &World::pump_fake_tick), Zz{});                                 // 31
-    v(field("pump_fake_count", &World::pump_fake_count), Zz{});
-    v(field("shot_clock_side", &World::shot_clock_side), Zz{});
-    v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});      // 32
-    v(field("lesson", &World::lesson), items::LessonItem{});                   // 33
-    v(field("story_weight", &World::story_weight), items::StoryWeightItem{});  // 34
-    v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});             // 35
-    v(field("toss", &World::toss), items::TossItem{});                         // 36
-    v(field("tip_off", &World::tip_off), Rec{});                               // 37, 38
-    v(field("first_pass", &World::first_pass), TagFlag{"bad first pass flag {}"});
-    v(field("dead_ball", &World::dead_ball), TagFlag{"bad dead ball flag {}"});
-    v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});           // 39
-    v(field("celebrated", &World::celebrated), Flag{});                                   // 40
-    v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});  // 41
-    v(field("state_byte", &World::state_byte), Byte{});                                   // 42
-    v.joint(Interleaved<Zz, Zz>{}, field("contacts.index", &World::contacts, &Contacts::index),
-            field("contacts.count", &World::contacts, &Contacts::count));               // 43
-    v(field("ai", &World::ai), items::AiBlob{});                                        // 44
-    v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});   // 45
-    v(field("stats", &World::stats), Sec{});                                            // 46
-    v(field("last_trick_script", &World::last_trick_script), Byte{});                   // 47
-    v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});           // 48
-    v(field("spot_run", &World::spot_run), Rec{});                                      // 49 to 51
-    v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});              // 52
-    v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});  // 53
-    v(field("turbo_pools", &World::turbo_pools), F32{});                                // 54
-    v.joint(items::OwnersAndPersons{}, field("turbo_owner", &World::turbo_owner),
-            field("person", &World::person));                                                    // 55
-    v(field("side_pads", &World::side_pads), items::SidePads{});                                 // 56, 57
-    v(field("frozen_receiver", &World::frozen_receiver), Opt<Rec>{"bad frozen stick flag {}"});  // 58
-    v(field("control_tables", &World::control_tables), Opt<Rec>{"bad tables flag {}"});          // 59
-    v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});     // 60
-    v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
-            field("staged.wait", &World::staged, &Staged::wait));  // 61
-    // 62: what the items above have no place for, then each player's extras.
-    v(field("restart_hold", &World::restart_hold), Extra<Flag>{});
-    v.joint(Extra<items::RestartRest>{}, field("restart", &World::restart),
-            field("restart_clock", &World::restart_clock), field("restart_team", &World::restart_team));
-    v(field("story_weight", &World::story_weight), Extra<items::StoryWeightRest>{});
-    v(field("possession_changed", &World::possession_changed), Extra<Byte>{});
-    v(field("holder_flag", &World::holder_flag), Extra<Byte>{});
-    v(field("fresh_press", &World::fresh_press), Extra<Flag>{});
-    v(field("dribble_falling", &World::dribble_falling), Extra<Byte>{});
-    v(field("rules", &World::rules), Extra<items::RulesRest>{});
-    v(field("stats.pass_bonus", &World::stats, &rules::stats::Stats::pass_bonus), Extra<Flag>{});
-    v(field("held_anchor", &World::held_anchor), Extra<items::AnchorRest>{});
-    v(field("team_numbers", &World::team_numbers), Extra<Each<U16Le>>{});
-    v(field("players", &World::players), Extra<items::PlayerExtras>{});
-    // Not in the snapshot: the disc's poses come back with World::install.
-    v(field("poses", &World::poses), Unstored{});
-  }
+  static void fields(V& v);
 };
 
 // The path of the first field in which two worlds differ ("players[3].flight.word"), none when they

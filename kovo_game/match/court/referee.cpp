@@ -12,7 +12,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_render/figures/animation.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/core/input.hpp"
 
 #include <glm/gtc/quaternion.hpp>
@@ -21,7 +21,7 @@ namespace kovo_game::referee {
 
 namespace {
 
-namespace angle = kovo_sim::body::angle;
+namespace angle = kovo_sim::angle;
 using kovo_base::vec::Quat;
 using kovo_base::vec::Vec3;
 

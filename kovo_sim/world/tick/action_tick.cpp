@@ -18,12 +18,12 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -128,7 +128,7 @@ void release_dunk(World& w, std::size_t i, std::size_t hoop) {
   // The odds: skill, the finger chord the dunk was pressed with, the catch-up bonus, the teams'
   // own flags, the difficulty and the side of the court.
   const bool lesson = w.lesson.on && (w.lesson.kind == kDunkLesson || w.lesson.kind == kDunkLessonLate);
-  const std::int32_t skill = lesson ? 99 : body::angle::rating_points(p.ratings[2]);
+  const std::int32_t skill = lesson ? 99 : angle::rating_points(p.ratings[2]);
   const bool advanced = dunking != nullptr && dunking->style == body::player::DunkStyle::Advanced;
   // A player with his own dunk set judges the chord against it (World::advanced_move); any other
   // counts his fingers only on an advanced dunk.
@@ -218,15 +218,15 @@ bool crowded(const World& w, std::size_t i) {
 constexpr std::int32_t kMaxTurn = 46;
 
 std::int32_t steps_of(float facing) {
-  return static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
+  return static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
 }
 float facing_of(std::int32_t steps) {
-  return body::angle::facing_of_steps(static_cast<std::uint32_t>(steps) & 0x3FFu);
+  return angle::facing_of_steps(static_cast<std::uint32_t>(steps) & 0x3FFu);
 }
 
 // The facing `from` turned toward `to` (both in steps) by at most 46 steps.
 float turned(std::int32_t from, std::int32_t to) {
-  const std::int32_t d = std::clamp(body::angle::fold(to - from), -kMaxTurn, kMaxTurn);
+  const std::int32_t d = std::clamp(angle::fold(to - from), -kMaxTurn, kMaxTurn);
   return facing_of(from + d);
 }
 
@@ -338,7 +338,7 @@ void swipe_motion(World& w, std::size_t i) {
   body::swipe::Swipe* swipe = swipe_of(p);
   if (swipe == nullptr) return;
   const std::int32_t f = steps_of(p.facing);
-  if (body::angle::fold(steps_of(p.heading) - f) != 0) p.facing = turned(f, steps_of(p.heading));
+  if (angle::fold(steps_of(p.heading) - f) != 0) p.facing = turned(f, steps_of(p.heading));
 
   // The clip's root motion: nothing while the swipe fades in over frames 1 to 4, then the clip's
   // travel from one played frame to the next.
@@ -415,7 +415,7 @@ std::size_t rebound_hands(const World& w, std::size_t i, std::array<body::pose::
   const auto* jump = p.action.get_if<body::player::ReboundJump>();
   if (jump != nullptr && jump->script == kStandingCatch) {
     // Measured from his reach alone, a custom body scale or not.
-    const float k = body::angle::body_scale(p.reach);
+    const float k = angle::body_scale(p.reach);
     out[0] = {p.position[0] + 1.35186f * k * kovo_base::math::sin(p.facing), p.height + 7.477089f * k,
               p.position[1] + 1.35186f * k * kovo_base::math::cos(p.facing)};
   } else {
@@ -427,7 +427,7 @@ std::size_t rebound_hands(const World& w, std::size_t i, std::array<body::pose::
 // The rebounder's hands on a touched shot: twice his rebounding plus three more ratings, a fifth
 // of it in percent, 5 to 90.
 std::int32_t rebound_chance(const Player& p) {
-  const auto r = [&](std::size_t k) { return body::angle::rating_points(p.ratings[k]); };
+  const auto r = [&](std::size_t k) { return angle::rating_points(p.ratings[k]); };
   const std::int32_t total = 2 * r(3) + r(4) + r(7) + r(8);
   const std::int32_t chance = total / 5;
   return chance < 6 ? 5 : std::min(chance, 90);

@@ -12,12 +12,12 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/ball/forecast_path.hpp"
 #include "kovo_sim/body/block.hpp"
-#include "kovo_sim/body/forecast.hpp"
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/tick/touches.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -28,7 +28,7 @@ namespace kovo_sim::tick {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 using body::player::Jumping;
 using body::player::Player;
 using body::player::ReboundJump;
@@ -51,17 +51,17 @@ std::span<const body::rebound::PathPoint> ball_ahead(
         fmt::format("a jump's forecast of {} ticks is longer than {}", ticks, buffer.size()));
   }
   const std::span<body::rebound::PathPoint> path(buffer.data(), ticks);
-  body::rebound::forecast(w.ball, {w.hoops[0].centre, w.hoops[1].centre}, w.staged.start.has_value(), path);
+  ball::forecast_path(w.ball, {w.hoops[0].centre, w.hoops[1].centre}, w.staged.start.has_value(), path);
   return path;
 }
 
 // Turns his facing toward `word` (1024ths) by at most 46 steps, the shorter way.
 void turn_toward(Player& p, std::int32_t word) {
-  const auto u = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
-  std::int32_t diff = body::angle::fold(word - u);
+  const auto u = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
+  std::int32_t diff = angle::fold(word - u);
   if (diff == 0) return;
   diff = std::clamp(diff, -kMaxTurn, kMaxTurn);
-  p.facing = body::angle::facing_of_steps(static_cast<std::uint32_t>((u + diff) & 1023));
+  p.facing = angle::facing_of_steps(static_cast<std::uint32_t>((u + diff) & 1023));
 }
 
 // The point his hands reach at `frame` of `clip`, posed where he is facing `word`: the hand the
@@ -207,7 +207,7 @@ body::block::HolderView holder_view(const World& w, std::size_t h) {
   }
   view.height = q.height;
   view.holder = q.position;
-  view.back = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(q.facing));
+  view.back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(q.facing));
   view.passing = q.action.get_if<body::player::Passing>() != nullptr;
   return view;
 }
@@ -305,8 +305,7 @@ void follow_block_root(World& w, std::size_t i) {
   if (jump.tick != 0 && before.tick >= row.start[b] && !court_side_up && now && then) {
     const float da = (now->root[0] - then->root[0]) * r;
     const float dc = (now->root[2] - then->root[2]) * r;
-    const float f =
-        static_cast<float>(body::angle::steps_of_facing_wrapped(p.facing)) * 6.2831855f * 0.0009765625f;
+    const float f = static_cast<float>(angle::steps_of_facing_wrapped(p.facing)) * 6.2831855f * 0.0009765625f;
     const float cf = kovo_base::math::cos(f);
     const float sf = kovo_base::math::sin(f);
     p.position[0] += cf * da + sf * dc;

@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -40,13 +40,13 @@ bool celebration_waits(const World& w, std::size_t scorer) {
 
 // The facing that looks from player i's spot at the centre of the court.
 std::uint32_t toward_centre(const Player& p) {
-  return body::angle::steps_of_direction(p.position[0], p.position[1]);
+  return angle::steps_of_direction(p.position[0], p.position[1]);
 }
 
 void celebrate_facing_centre(World& w, std::size_t scorer) {
   w.celebrate(scorer);
   Player& p = w.players[scorer];
-  p.heading = body::angle::facing_of_steps(toward_centre(p));
+  p.heading = angle::facing_of_steps(toward_centre(p));
 }
 
 // The dejection reactions 81..84 by the side of the centre their player turns to: 1 toward it, 2
@@ -66,7 +66,7 @@ void deject(World& w, std::size_t winner) {
       kind = static_cast<std::uint8_t>(kFirstDejection + (w.generator.next_u32() & 3));
     } else {
       const std::uint32_t v = toward_centre(p);
-      const std::uint32_t f = body::angle::steps_of_facing_wrapped(p.facing);
+      const std::uint32_t f = angle::steps_of_facing_wrapped(p.facing);
       const std::uint32_t d = (v - f) & 1023;
       const std::uint8_t side = d <= 256 || d >= 769 ? 2 : 1;
       std::array<std::uint8_t, 4> candidates{};
@@ -75,7 +75,7 @@ void deject(World& w, std::size_t winner) {
         if ((kDejectSides[row] & side) == 0) candidates[count++] = row;
       }
       const std::uint32_t r = w.generator.next_u32();
-      p.heading = body::angle::facing_of_steps(side == 2 ? v : v ^ 512);
+      p.heading = angle::facing_of_steps(side == 2 ? v : v ^ 512);
       kind = static_cast<std::uint8_t>(kFirstDejection + candidates[r % count]);
     }
     w.begin_reaction_by(k, kind, 0);

@@ -10,8 +10,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/tick/touches.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -61,8 +61,8 @@ std::uint16_t steered(const ai::SpotRun::Steer& steer) {
     const float v = kovo_base::clamp_number(-trig * m, -1.0f, 1.0f) * 127.0f;
     return std::clamp(touches::rounded(v), -128, 127);
   };
-  const std::int32_t x = axis(body::angle::sin1024(a));
-  const std::int32_t y = axis(body::angle::cos1024(a));
+  const std::int32_t x = axis(angle::sin1024(a));
+  const std::int32_t y = axis(angle::cos1024(a));
   return static_cast<std::uint16_t>((static_cast<std::uint32_t>(x) & 0xFFu) |
                                     ((static_cast<std::uint32_t>(y) & 0xFFu) << 8));
 }
@@ -262,7 +262,7 @@ void touch_rules(World& w, std::size_t i, const body::pose::WorldPose& pose, std
   // A defender gets a hand to it only over the last quarter of its flight.
   const touches::FlightTicks flown = touches::flight_ticks(w.ball);
   if (!(static_cast<float>(flown.elapsed) / static_cast<float>(flown.length()) > 0.75f)) return;
-  const std::int32_t points = body::angle::rating_points(p.ratings[5]);
+  const std::int32_t points = angle::rating_points(p.ratings[5]);
   const std::uint32_t r = w.generator.next_u32();
   const auto chance = kovo_base::sat_cast<std::int32_t>(static_cast<float>(points) / 99.0f * 15.0f);
   if (static_cast<std::int32_t>(r % 100) >= chance) return;

@@ -3,7 +3,7 @@
 // requests, dribble moves, the gait that shows his request, the stands of a player who stops, the
 // face timer and the stick his walking uses).
 //
-// Angles are 1024ths of a turn. The units of a direction (dx, dz) are body::angle's steps of that
+// Angles are 1024ths of a turn. The units of a direction (dx, dz) are angle's steps of that
 // direction; the facing units of a facing are its steps, its angle wrapped first. A stick's strength
 // is out of 64, its direction the console's own arctangent of its two bytes.
 #include <algorithm>
@@ -15,10 +15,10 @@
 #include "base/console_math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/guard.hpp"
 #include "kovo_sim/body/speed_class.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -27,7 +27,6 @@ namespace kovo_sim::tick {
 namespace {
 
 using body::player::Player;
-namespace angle = body::angle;
 
 // The player's flags kept in `body_flags`: the box-out seeker (on a boxer), the walk flag of a
 // restart (a running stick does not make him run) and the box-out held flag (on the boxed player).

@@ -11,9 +11,9 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/pass_outs.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -64,8 +64,8 @@ FlightTicks flight_ticks(const ball::Ball& b) {
 
 // The facing of steps u as the receiver's turn takes it: u x 0.0061359233 + pi, less 2pi above pi.
 float facing_of(std::uint32_t u) {
-  const float f = static_cast<float>(u) * body::angle::kRadiansPerStep + body::angle::kPi;
-  return f > body::angle::kPi ? f - body::angle::kTwoPi : f;
+  const float f = static_cast<float>(u) * angle::kRadiansPerStep + angle::kPi;
+  return f > angle::kPi ? f - angle::kTwoPi : f;
 }
 
 // The pass-out toss of player i to himself at the release of pass row `row`, off the guard's head
@@ -184,7 +184,7 @@ void turn_receiver(World& w, std::size_t i, Tick&) {
   if (catch_of(w, i) && !w.catching->flags[0] && w.catching->flags[1]) return;
 
   const std::uint32_t u =
-      body::angle::steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]);
+      angle::steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]);
   p.speed = 0.0f;
   p.heading = facing_of(u);
   if (catch_of(w, i)) {

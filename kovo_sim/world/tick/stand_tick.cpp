@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -18,7 +18,6 @@ namespace {
 
 using body::player::Player;
 using body::trick::Step;
-namespace angle = body::angle;
 
 // Bits of a stand step's flags word: the box-out seeker, the box-out held player, busy hands.
 constexpr std::uint32_t kSeekerBit = 1u << 17, kHeldBit = 1u << 18, kBusyBit = 1u << 11;

@@ -11,8 +11,8 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -146,20 +146,20 @@ bool fumble(World& w, std::size_t i) {
 
   const std::uint32_t d1 = w.generator.next_u32();
   const std::uint32_t d2 = w.generator.next_u32();
-  const auto a = static_cast<std::uint32_t>(
-                     body::angle::unmasked_steps_of_radians(w.players[i].facing + body::angle::kPi)) -
-                 (d1 & 0xFF);
+  const auto a =
+      static_cast<std::uint32_t>(angle::unmasked_steps_of_radians(w.players[i].facing + angle::kPi)) -
+      (d1 & 0xFF);
   ball::Ball& b = w.ball;
   b.state = ball::Loose{};
   b.shot.reset();
   b.pass.reset();
   b.rebound = false;
   b.touched = false;
-  b.velocity = {body::angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f, 7.5f,
-                body::angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f};
+  b.velocity = {angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f, 7.5f,
+                angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f};
   b.flight_time = {};
   b.spin_axis = {0.0f, 1.0f, 0.0f};
-  b.spin = body::angle::uniform(d2) * 0.075f + 0.075f;
+  b.spin = angle::uniform(d2) * 0.075f + 0.075f;
   b.airborne = true;
 
   constexpr std::uint16_t kFumbleWait = 60;
@@ -289,10 +289,178 @@ void keep_inputs(World& w, const tick::Tick& t, bool computer_as_zero) {
 
 std::size_t side_of(const body::player::Player& p) { return p.team == 0 ? 0 : 1; }
 
+// The tick's inputs copied in (the zero input past the list's end), and the ball's holder, his
+// action bits and the ball situation at its start.
+void open_tick(World& w, tick::Tick& t, std::span<const input::Input> inputs) {
+  for (std::size_t k = 0; k < t.count; ++k) {
+    t.has_input[k] = k < inputs.size();
+    t.inputs[k] = t.has_input[k] ? inputs[k] : input::Input{};
+  }
+  t.start_holder = w.ball.holder();
+  t.start_holder_bits = t.start_holder ? w.holder_bits_of(*t.start_holder) : 0;
+  t.start_situation = w.ball_situation(false);
+}
+
+// A running staged special move replaces the tick: the hand-off of the game's players, the staged
+// scene's tick and the special-move task; the inputs (a computer's as the zero input) and the
+// pads kept, and the tick counter rises.
+void staged_tick(World& w, tick::Tick& t) {
+  w.game_hand_off(std::span(t.inputs).first(t.count));
+  w.step_staged();
+  w.step_brevanto_task();
+  keep_inputs(w, t, true);
+  w.side_pads = t.pads;
+  ++w.tick;
+}
+
+// The game phase's start, who of the players a person steers, the turbo pools' copies, and the
+// control switching of each side (outside live play only for the side the phase names not), the
+// game's hand-off and the stick latches.
+void control(World& w, tick::Tick& t, std::span<const input::Input> inputs) {
+  w.start_phase();
+  for (std::size_t i = 0; i < t.count && i < w.person.size(); ++i) {
+    w.person[i] = i >= inputs.size() || !inputs[i].is_computer() ? 1 : 0;
+  }
+  w.sync_turbo();
+  const std::span<input::Input> tick_inputs = std::span(t.inputs).first(t.count);
+  const bool live = w.phase.state == 2 || w.phase.state == 3;
+  if (!(w.phase.side == 0 && !live)) w.switch_side(0, tick_inputs);
+  if (!(w.phase.side == 1 && !live)) w.switch_side(1, tick_inputs);
+  w.game_hand_off(tick_inputs);
+  w.update_stick_latches();
+}
+
+// The frozen receiver, the players marked computer or steered, the teams with a person, the AI's
+// team step when it is wanted, and the order the players take their turns in.
+void plan_turns(World& w, tick::Tick& t) {
+  tick::freeze_receiver(w);
+  tick::mark_players(w, t);
+  for (std::size_t i = 0; i < t.count; ++i) {
+    if (!t.computer[i]) t.team_has_person[side_of(w.players[i])] = true;
+  }
+  if (tick::ai_wanted(w, t)) {
+    tick::ai_frame(w, t);
+    w.ai_team_step(t.frame);
+  }
+  tick::visiting_order(w, t);
+}
+
+// The restart's countdown, or while the opening toss waits its inputs (the AI's where it drives)
+// and pads kept; true when the toss's wait takes the whole tick (the tick counter rises).
+bool restart_or_toss(World& w, tick::Tick& t) {
+  if (w.restart == 1) {
+    w.count_down_restart();
+  } else if (w.restart == 0 && w.toss.state == 1) {
+    if (t.ai_ran) {
+      for (std::size_t k = 0; k < t.count; ++k) {
+        if (const auto in = w.ai_player(t.frame, t.order[k])) t.inputs[t.order[k]] = *in;
+      }
+    }
+    keep_inputs(w, t, false);
+    w.side_pads = t.pads;
+    if (w.toss_wait()) {
+      ++w.tick;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The players' and the ball's positions before anyone moves, in the control tables and the tick.
+void note_start_positions(World& w, tick::Tick& t) {
+  if (!w.control_tables) w.control_tables.emplace();
+  w.control_tables->points.resize(t.count);
+  for (std::size_t k = 0; k < t.count; ++k) {
+    w.control_tables->points[k] = w.players[k].position;
+    t.positions_at_start[k] = w.players[k].position;
+  }
+  w.control_tables->tail = w.ball.position;
+  t.ball_at_start = w.ball.position;
+}
+
+// The phases of player i's turn after his buttons, in the tick's order.
+void phases_of_turn(World& w, tick::Tick& t, std::size_t i) {
+  tick::block_test(w, i, t);
+  tick::turn_receiver(w, i, t);
+  tick::start_catch(w, i, t);
+  tick::free_ball(w, i, t);
+  tick::continue_catch(w, i, t);
+  tick::count_down_passout(w, i, t);
+  tick::aloft(w, i, t);
+  tick::before_legs(w, i, t);
+  tick::legs(w, i, t);
+  t.walking[i] = t.inputs[i];
+  t.walking[i].move_word = t.stick[i];
+  tick::trick_tick(w, i, t);  // ends with his reaction tick
+  tick::stand_tick(w, i, t);
+  tick::action_turn(w, i, t);
+  tick::head_look(w, i, t);
+}
+
+// The turn of the k-th player in the visiting order: his input (the AI's where it drives him) and
+// new presses, the wind-up, the toss, turbo, the orders to a computer holder, lesson 16's dive and
+// the fumble; then his buttons (a restart's pass press in a six-player restart). A staged move his
+// buttons started breaks out of the tick (false); otherwise the phases of his turn follow in
+// order, and his input is kept.
+bool player_turn(World& w, tick::Tick& t, std::size_t k) {
+  const std::size_t i = t.order[k];
+  tick::freeze_receiver(w);
+  if (t.ai_ran) {
+    if (const auto in = w.ai_player(t.frame, i)) t.inputs[i] = *in;
+  }
+  const std::uint16_t held_before = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
+  t.presses[i] = t.inputs[i].buttons & static_cast<std::uint16_t>(~held_before);
+  tick::release_windup(w, i, t);
+  if (w.toss.state == 2 && std::holds_alternative<ball::Loose>(w.ball.state)) {
+    w.toss_roll(i, static_cast<std::uint16_t>(t.presses[i]));
+    w.toss_jump(i);
+    if (const auto hand = w.tip_jump_tick(i)) (void)w.tip_pass(i, *hand);
+  }
+  tick::turbo_double_tap(w, t, i);
+  tick::turbo_owner(w, i);
+  tick::turbo_tick(w, t, i);
+  tick::order_holder(w, i, t);
+  tick::lesson_dive(w, t, i);
+  const bool fumbled = tick::fumble(w, i);
+  const bool pending = w.staged.start.has_value();
+  if (!fumbled) {
+    if (w.restart == 0) {
+      w.buttons(i, t);
+    } else if ((t.presses[i] & input::button::kPass) != 0 && w.restart == 1 && t.count == 6 &&
+               !w.restart_hold && w.ball.holder() == i && w.players[i].action.is_none()) {
+      w.pass_button(i, t.inputs[i], false, t.positions_at_start);
+    }
+    if (w.staged.sequence || (!pending && w.staged.start)) {
+      tick::staged_break_out(w, t, i, k + 1);
+      return false;
+    }
+  }
+  phases_of_turn(w, t, i);
+  w.last_inputs[i] = t.inputs[i];
+  tick::end_turn_timers(w, i);
+  return true;
+}
+
+// After the turns: the wind-up resumed, the rims, the contacts from where the players stood, the
+// set-up word's turbo and the assist, the ball's step (its movement kept) and the special-move
+// task.
+void after_turns(World& w, tick::Tick& t,
+                 const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {
+  tick::resume_windup(w);
+  w.rims[0].update();
+  w.rims[1].update();
+  (void)w.step_contacts(std::span(t.positions_at_start).first(t.count));
+  tick::setup_turbo(w);
+  tick::assist_tick(w);
+  const std::array<float, 3> before = w.ball.position;
+  w.step_ball(offset);
+  for (std::size_t a = 0; a < 3; ++a) w.ball.moved[a] = w.ball.position[a] - before[a];
+  w.step_brevanto_task();
+}
+
 }  // namespace
 
 void World::step(std::span<const input::Input> inputs) {
-  // 1.
   if (!poses) throw kovo_base::Panic("a match can't play without the disc's animations (World::install)");
   if (players.size() > tick::kMaxPlayers) {
     throw kovo_base::Panic(fmt::format("{} players, more than a world holds", players.size()));
@@ -306,151 +474,23 @@ void World::step(std::span<const input::Input> inputs) {
   tick::Tick t;
   t.count = players.size();
   FrameLoan loan(*this, t);
-  for (std::size_t k = 0; k < t.count; ++k) {
-    t.has_input[k] = k < inputs.size();
-    t.inputs[k] = t.has_input[k] ? inputs[k] : input::Input{};
-  }
-  t.start_holder = ball.holder();
-  t.start_holder_bits = t.start_holder ? holder_bits_of(*t.start_holder) : 0;
-  t.start_situation = ball_situation(false);
-
-  // 2, 3.
+  open_tick(*this, t, inputs);
   tick::combo_tick_start(*this, t);
   t.pads = side_pads_of(players, inputs);
-
-  // 4. A staged special move replaces the tick.
   promote_staged();
   if (staged.sequence) {
-    game_hand_off(std::span(t.inputs).first(t.count));
-    step_staged();
-    step_brevanto_task();
-    keep_inputs(*this, t, true);
-    side_pads = t.pads;
-    ++tick;
+    staged_tick(*this, t);
     return;
   }
-
-  // 5, 6.
-  start_phase();
-  for (std::size_t i = 0; i < t.count && i < person.size(); ++i) {
-    person[i] = i >= inputs.size() || !inputs[i].is_computer() ? 1 : 0;
-  }
-  sync_turbo();
-
-  // 7. Control switching.
-  const std::span<input::Input> tick_inputs = std::span(t.inputs).first(t.count);
-  const bool live = phase.state == 2 || phase.state == 3;
-  if (!(phase.side == 0 && !live)) switch_side(0, tick_inputs);
-  if (!(phase.side == 1 && !live)) switch_side(1, tick_inputs);
-  game_hand_off(tick_inputs);
-  update_stick_latches();
-
-  // 8 to 10.
-  tick::freeze_receiver(*this);
-  tick::mark_players(*this, t);
-  for (std::size_t i = 0; i < t.count; ++i) {
-    if (!t.computer[i]) t.team_has_person[side_of(players[i])] = true;
-  }
-  if (tick::ai_wanted(*this, t)) {
-    tick::ai_frame(*this, t);
-    ai_team_step(t.frame);
-  }
-  tick::visiting_order(*this, t);
-
-  // 11 and 12 exclude each other.
-  if (restart == 1) {
-    count_down_restart();
-  } else if (restart == 0 && toss.state == 1) {
-    if (t.ai_ran) {
-      for (std::size_t k = 0; k < t.count; ++k) {
-        if (const auto in = ai_player(t.frame, t.order[k])) t.inputs[t.order[k]] = *in;
-      }
-    }
-    keep_inputs(*this, t, false);
-    side_pads = t.pads;
-    if (toss_wait()) {
-      ++tick;
-      return;
-    }
-  }
-
-  // 13, 14.
-  if (!control_tables) control_tables.emplace();
-  control_tables->points.resize(t.count);
-  for (std::size_t k = 0; k < t.count; ++k) {
-    control_tables->points[k] = players[k].position;
-    t.positions_at_start[k] = players[k].position;
-  }
-  control_tables->tail = ball.position;
-  t.ball_at_start = ball.position;
+  control(*this, t, inputs);
+  plan_turns(*this, t);
+  if (restart_or_toss(*this, t)) return;
+  note_start_positions(*this, t);
   const auto offset = held_offset();
-
-  // 15. The players' turns.
   for (std::size_t k = 0; k < t.count; ++k) {
-    const std::size_t i = t.order[k];
-    tick::freeze_receiver(*this);
-    if (t.ai_ran) {
-      if (const auto in = ai_player(t.frame, i)) t.inputs[i] = *in;
-    }
-    const std::uint16_t held_before = i < last_inputs.size() ? last_inputs[i].buttons : 0;
-    t.presses[i] = t.inputs[i].buttons & static_cast<std::uint16_t>(~held_before);
-    tick::release_windup(*this, i, t);
-    if (toss.state == 2 && std::holds_alternative<ball::Loose>(ball.state)) {
-      toss_roll(i, static_cast<std::uint16_t>(t.presses[i]));
-      toss_jump(i);
-      if (const auto hand = tip_jump_tick(i)) (void)tip_pass(i, *hand);
-    }
-    tick::turbo_double_tap(*this, t, i);
-    tick::turbo_owner(*this, i);
-    tick::turbo_tick(*this, t, i);
-    tick::order_holder(*this, i, t);
-    tick::lesson_dive(*this, t, i);
-    const bool fumbled = tick::fumble(*this, i);
-    const bool pending = staged.start.has_value();
-    if (!fumbled) {
-      if (restart == 0) {
-        buttons(i, t);
-      } else if ((t.presses[i] & input::button::kPass) != 0 && restart == 1 && t.count == 6 &&
-                 !restart_hold && ball.holder() == i && players[i].action.is_none()) {
-        pass_button(i, t.inputs[i], false, t.positions_at_start);
-      }
-      if (staged.sequence || (!pending && staged.start)) {
-        tick::staged_break_out(*this, t, i, k + 1);
-        return;
-      }
-    }
-    tick::block_test(*this, i, t);
-    tick::turn_receiver(*this, i, t);
-    tick::start_catch(*this, i, t);
-    tick::free_ball(*this, i, t);
-    tick::continue_catch(*this, i, t);
-    tick::count_down_passout(*this, i, t);
-    tick::aloft(*this, i, t);
-    tick::before_legs(*this, i, t);
-    tick::legs(*this, i, t);
-    t.walking[i] = t.inputs[i];
-    t.walking[i].move_word = t.stick[i];
-    tick::trick_tick(*this, i, t);  // ends with his reaction tick
-    tick::stand_tick(*this, i, t);
-    tick::action_turn(*this, i, t);
-    tick::head_look(*this, i, t);
-    last_inputs[i] = t.inputs[i];
-    tick::end_turn_timers(*this, i);
+    if (!player_turn(*this, t, k)) return;
   }
-
-  // 16 to 22.
-  tick::resume_windup(*this);
-  rims[0].update();
-  rims[1].update();
-  (void)step_contacts(std::span(t.positions_at_start).first(t.count));
-  tick::setup_turbo(*this);
-  tick::assist_tick(*this);
-  const std::array<float, 3> before = ball.position;
-  step_ball(offset);
-  for (std::size_t a = 0; a < 3; ++a) ball.moved[a] = ball.position[a] - before[a];
-  step_brevanto_task();
-
-  // 23, 24.
+  after_turns(*this, t, offset);
   bool basket = false;
   for (const Event& e : events) basket = basket || std::holds_alternative<event::Score>(e);
   const rules::game_phase::PhaseResult result = phase.update(phase_context(basket, over_at_start));

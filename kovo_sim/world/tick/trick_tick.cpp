@@ -10,8 +10,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/ball/self_toss.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -47,11 +47,11 @@ const body::steps::StepTables& tables_of(const World& w) {
 
 // His facing turns toward `word` (1024ths) by at most 46 a tick, the shorter way.
 void turn_toward(Player& p, std::int32_t word) {
-  const auto u = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
-  const std::int32_t d = body::angle::fold((word & 0x3FF) - u);
+  const auto u = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
+  const std::int32_t d = angle::fold((word & 0x3FF) - u);
   if (d == 0) return;
-  p.facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(u + std::clamp(d, -kMaxTurn, kMaxTurn)) &
-                                          0x3FF);
+  p.facing =
+      angle::facing_of_steps(static_cast<std::uint32_t>(u + std::clamp(d, -kMaxTurn, kMaxTurn)) & 0x3FF);
 }
 
 // Without poses a trick moves by its own root offsets (across, along), spread evenly over its
@@ -62,8 +62,8 @@ void offset_motion(const body::steps::StepTables& tables, Player& p, const Play&
   const float r = World::scales_of(p)[0];
   const float across = pair[0] / n * r;
   const float along = pair[1] / n * r;
-  const float f = static_cast<float>(body::angle::steps_of_facing_wrapped(p.facing)) * body::angle::kTwoPi *
-                  0.0009765625f;
+  const float f =
+      static_cast<float>(angle::steps_of_facing_wrapped(p.facing)) * angle::kTwoPi * 0.0009765625f;
   const float c = kovo_base::math::cos(f);
   const float s = kovo_base::math::sin(f);
   p.position[0] += c * across + s * along;
@@ -76,7 +76,7 @@ void face_pose(const World& w, Player& p, const Play& play) {
       body::trick::pose(*w.poses, play.run.shown(), play.from, World::scales_of(p), World::placement_of(p));
   if (!pose) return;
   const body::pose::Vec3 axis = body::pose::root_axis(*pose);
-  p.facing = body::angle::facing_of_steps((body::angle::steps_of_direction(axis[0], axis[2]) + 512) & 0x3FF);
+  p.facing = angle::facing_of_steps((angle::steps_of_direction(axis[0], axis[2]) + 512) & 0x3FF);
 }
 
 // The hand a self toss flies to: his tossing hand posed, else the trick's toss offsets forward, up

@@ -1,12 +1,11 @@
 // The instant replays' tick against the world: the director reading the tick's events, the
 // brevanto replay task, the staged re-run and the world put back at a replay's end.
-#include "kovo_sim/snapshot/replay.hpp"
-
 #include <algorithm>
 #include <variant>
 
 #include "base/console_float.hpp"
 #include "base/num.hpp"
+#include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::replay {

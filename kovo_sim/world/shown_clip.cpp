@@ -1,11 +1,10 @@
 // Which clip each player shows on a tick, and the bookkeeping of scripted moves: the entry pose a
 // move fades in from, and the replay of a move's program up to the present tick.
-#include "kovo_sim/body/channel.hpp"
-
 #include <algorithm>
 
 #include "base/num.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/body/channel.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -40,6 +39,22 @@ Channel of_run(const body::trick::Run& run, const ClipRef& from) {
   }
   c.clip = shown.record;
   c.frame = shown.frame;
+  return c;
+}
+
+// The base clip `b` (his gait's clip at its frame) as a channel record, with the locomotion's
+// cross-fade from the clip shown before the last clip change while the gait's blend runs (6 ticks).
+Channel base_clip(const Player& p, ClipAt b) {
+  Channel c;
+  c.clip = b.clip;
+  c.frame = b.frame;
+  c.gait = true;
+  if (p.gait.blend >= 1 && p.gait.blend <= 6 && p.gait.previous) {
+    c.fading = 1;
+    c.weight = static_cast<float>(p.gait.blend ^ 7) / 6.0f;
+    c.from = ClipAt{p.gait.previous->clip, p.gait.previous->phase};
+    c.fade = Fade{static_cast<std::uint16_t>(p.gait.blend), 6};
+  }
   return c;
 }
 
@@ -163,18 +178,7 @@ std::optional<Channel> World::channel(std::size_t i) const {
         return of_run(run, entry_from(*this, p, use, *held, base()));
       }
       // Handed back to locomotion: the base clip.
-      Channel c;
-      const ClipAt b = base();
-      c.clip = b.clip;
-      c.frame = b.frame;
-      c.gait = true;
-      if (p.gait.blend >= 1 && p.gait.blend <= 6 && p.gait.previous) {
-        c.fading = 1;
-        c.weight = static_cast<float>(p.gait.blend ^ 7) / 6.0f;
-        c.from = ClipAt{p.gait.previous->clip, p.gait.previous->phase};
-        c.fade = Fade{static_cast<std::uint16_t>(p.gait.blend), 6};
-      }
-      return c;
+      return base_clip(p, base());
     }
 
     // 4. A catch hold.
@@ -197,18 +201,7 @@ std::optional<Channel> World::channel(std::size_t i) const {
   }
 
   // 5. The base clip, with the locomotion's cross-fade.
-  Channel c;
-  const ClipAt b = base();
-  c.clip = b.clip;
-  c.frame = b.frame;
-  c.gait = true;
-  if (p.gait.blend >= 1 && p.gait.blend <= 6 && p.gait.previous) {
-    c.fading = 1;
-    c.weight = static_cast<float>(p.gait.blend ^ 7) / 6.0f;
-    c.from = ClipAt{p.gait.previous->clip, p.gait.previous->phase};
-    c.fade = Fade{static_cast<std::uint16_t>(p.gait.blend), 6};
-  }
-  return c;
+  return base_clip(p, base());
 }
 
 void World::begin_script(std::size_t i, std::uint32_t script) {

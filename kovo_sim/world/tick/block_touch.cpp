@@ -1,8 +1,6 @@
 // The block test of a player's turn: whether a blocker's hands reach the ball this tick, and what
 // the block does when they do (a catch, a knock away from the shooter, holder or passer, or a
 // glance off the arm).
-#include "kovo_sim/body/block.hpp"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +9,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/block.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/tick/touches.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -22,7 +21,7 @@ namespace kovo_sim::tick {
 
 namespace {
 
-using body::angle::rating_points;
+using angle::rating_points;
 using body::player::Jumping;
 using body::player::Player;
 

@@ -6,8 +6,8 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/leap.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -16,7 +16,6 @@ namespace {
 
 using body::player::Player;
 namespace timing = body::timing;
-namespace angle = body::angle;
 
 constexpr std::int32_t kPressFaceTicks = 120;
 // The advanced four-button dunk needs this much room to the hoop.

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kovo_sim::body::angle {
+namespace kovo_sim::angle {
 
 // The console's constants, as single-precision values.
 inline constexpr float kPi = 3.1415927f;
@@ -73,4 +73,4 @@ inline constexpr float kRadiansPerStep = 0.0061359233f;
 // caller that scales it to an index bounds the index itself.
 [[nodiscard]] float uniform(std::uint32_t w) noexcept;
 
-}  // namespace kovo_sim::body::angle
+}  // namespace kovo_sim::angle

@@ -1,4 +1,4 @@
-#include "kovo_sim/ball/putback.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 // Restarts and formations: the restart countdown, the inbound, the AI's inbound plan counters and the
 // formation snap.
-#include "kovo_sim/rules/restart.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,12 +9,13 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/inbound.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
+#include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
-using body::angle::kPi;
+using angle::kPi;
 
 // --- Restarts -----------------------------------------------------------------------------------
 
@@ -151,7 +150,7 @@ std::size_t World::place_formation(std::size_t team) {
     const std::size_t side = players[i].team == 0 ? 0 : 1;
     const std::size_t place = std::min<std::size_t>(place_in_team(i), 2);
     const rules::restart::RestartSpot s = rules::restart::spot(plan, restart_team, side, place, feet);
-    players[i].stop_at({s.position[0], s.position[2]}, body::angle::facing_of_steps(s.angle));
+    players[i].stop_at({s.position[0], s.position[2]}, angle::facing_of_steps(s.angle));
   }
 
   const auto& restarting = sides[restart_team == 0 ? 0 : 1];

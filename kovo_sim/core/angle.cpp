@@ -1,4 +1,4 @@
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 
-namespace kovo_sim::body::angle {
+namespace kovo_sim::angle {
 
 namespace {
 
@@ -141,4 +141,4 @@ float uniform(std::uint32_t w) noexcept {
   return static_cast<float>(w & 0x7FFFFFFFu) * 0x1p-31f;
 }
 
-}  // namespace kovo_sim::body::angle
+}  // namespace kovo_sim::angle

@@ -1,11 +1,10 @@
 // The world's turbo pools: whose pool a player draws on, draining and spending it, and the
 // players' copies of their pools' values.
-#include "kovo_sim/rules/turbo.hpp"
-
 #include <array>
 #include <span>
 
 #include "base/panic.hpp"
+#include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>

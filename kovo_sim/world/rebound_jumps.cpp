@@ -1,7 +1,5 @@
 // The world's side of rebound jumps: the forecast of the ball's path, the choice a rebound start
 // makes, and what a running jump shows.
-#include "kovo_sim/body/rebound.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,8 +8,9 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/body/forecast.hpp"
+#include "kovo_sim/ball/forecast_path.hpp"
+#include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -25,7 +24,7 @@ std::vector<body::rebound::PathPoint> World::ball_path(std::size_t ticks) const 
 }
 
 void World::ball_path(std::span<body::rebound::PathPoint> out) const {
-  body::rebound::forecast(ball, {hoops[0].centre, hoops[1].centre}, staged.start.has_value(), out);
+  ball::forecast_path(ball, {hoops[0].centre, hoops[1].centre}, staged.start.has_value(), out);
 }
 
 body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
@@ -43,13 +42,13 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   const float hx = hoop[0];
   const float hz = hoop[2];
   const float rad = ball.radius;
-  const std::int32_t back = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
+  const std::int32_t back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
 
   std::size_t situation = 0;
   bool standing_catch = false;
   if (p.height == 0.0f) {
     // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
-    const float k = body::angle::body_scale(p.reach);
+    const float k = angle::body_scale(p.reach);
     const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k,
                                     7.477089f * k + p.height,
                                     z + kovo_base::math::cos(p.facing) * 1.35186f * k};
@@ -77,7 +76,7 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
     } else if (dropping_in) {
       situation = 6;
     } else {
-      const std::int32_t dir = body::angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
+      const std::int32_t dir = angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
       // The ball at tick 29 lies more than 112.5 degrees from his facing.
       const bool behind = ((back - dir - 320) & 1023) < 384;
       if (reach >= y[1]) {
@@ -106,9 +105,9 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   if ((row.face & 1) != 0) {
     // Turn toward the ball, unless the turn would be less than 10/1024 of a turn.
     const std::array<float, 3> aim = ball.holder().has_value() ? ball.position : path[19].position;
-    const std::int32_t toward = body::angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
+    const std::int32_t toward = angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
     const std::int32_t t = (toward + row.turns[out.branch ? 1 : 0]) & 1023;
-    if (std::abs(body::angle::fold(n - t)) >= 10) out.word = t;
+    if (std::abs(angle::fold(n - t)) >= 10) out.word = t;
   }
   return out;
 }

@@ -10,7 +10,7 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -192,7 +192,7 @@ std::optional<HeadLook::Aim> aim_of(const World& w, std::size_t i, std::uint8_t 
 // A new look kind out of `candidates` (one draw), its duration (one draw) and its target (one more
 // draw for the team-mate kind).
 void choose(World& w, std::size_t i, HeadLook& look, std::span<const std::uint8_t> candidates) {
-  const float t = body::angle::uniform(w.generator.next_u32()) * static_cast<float>(candidates.size());
+  const float t = angle::uniform(w.generator.next_u32()) * static_cast<float>(candidates.size());
   std::size_t pick = 0;
   for (std::size_t c = candidates.size(); c-- > 0;) {
     if (t >= static_cast<float>(c)) {
@@ -202,7 +202,7 @@ void choose(World& w, std::size_t i, HeadLook& look, std::span<const std::uint8_
   }
   look.picks = candidates.empty() ? node_at(look.bits).kinds[0] : candidates[pick];
   const Kind& kind = kind_at(look.picks);
-  const float u = body::angle::uniform(w.generator.next_u32());
+  const float u = angle::uniform(w.generator.next_u32());
   look.target = kovo_base::sat_cast<std::int32_t>(u * static_cast<float>(kind.max - kind.min)) + kind.min;
   std::uint8_t policy = kind.policy;
   std::uint32_t d = 0;

@@ -6,9 +6,9 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/pass_outs.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -132,8 +132,8 @@ void World::special_chord(std::size_t i, std::optional<std::size_t> leaper, bool
   const std::size_t team = p.team == 0 ? 0 : 1;
   const std::array<float, 3>& h = hoops[target_hoop(team)].centre;
   const auto bearing =
-      static_cast<std::int32_t>(body::angle::steps_of_direction(p.position[0] - h[0], p.position[1] - h[2]));
-  if (std::abs(body::angle::fold(bearing - static_cast<std::int32_t>(d))) > 128) {
+      static_cast<std::int32_t>(angle::steps_of_direction(p.position[0] - h[0], p.position[1] - h[2]));
+  if (std::abs(angle::fold(bearing - static_cast<std::int32_t>(d))) > 128) {
     passout_failed(i, false);
     return;
   }
@@ -168,12 +168,12 @@ void World::special_chord(std::size_t i, std::optional<std::size_t> leaper, bool
     const float f = (x - mi[0]) / (x2 - mi[0]);
     z = kovo_base::clamp_number((1.0f - f) * mi[1] + f * mm[1], -3.0f, 3.0f);
     const std::uint32_t r2 = generator.next_u32();
-    y = 15.0f - body::angle::uniform(r2) * 0.4f * 3.5f;
+    y = 15.0f - angle::uniform(r2) * 0.4f * 3.5f;
   } else {
     const std::uint32_t r2 = generator.next_u32();
     const std::uint32_t r3 = generator.next_u32();
-    z = (-3.0f - rb) + (3.0f + rb) * (2.0f * body::angle::uniform(r2));
-    y = (11.5f - rb) + (rb + 1.4f) * body::angle::uniform(r3);
+    z = (-3.0f - rb) + (3.0f + rb) * (2.0f * angle::uniform(r2));
+    y = (11.5f - rb) + (rb + 1.4f) * angle::uniform(r3);
   }
   spend();
   special_pass_press(i, *m, {x, y, z}, ball::passout::Board{});

@@ -12,10 +12,10 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/ball/putback.hpp"
-#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/ball/putback_moves.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/core/angle.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -24,7 +24,6 @@ namespace kovo_sim {
 namespace {
 
 using body::player::Player;
-namespace angle = body::angle;
 namespace button = input::button;
 
 constexpr float kPoolSlack = 0.000001f;

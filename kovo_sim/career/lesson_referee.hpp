@@ -271,6 +271,10 @@ template <Match M>
 
 // --- The running lesson ---------------------------------------------------------------------------
 
+namespace detail {
+struct Sides;
+}
+
 // The tracking state of the running lesson.
 struct Active {
   std::uint32_t tracking = 0;  // 1 once play was live with `person` recorded
@@ -308,6 +312,36 @@ struct Active {
   bool prompt_changed = false;
   friend bool operator==(const Active&, const Active&) = default;
 
+  // The lesson decided, passed or failed, once play is armed; the decision is given back after its
+  // wait (89 calls in lesson 24, 53 in the others).
+  void decide(std::size_t lesson, bool passed) {
+    if (!armed) return;
+    outcome = passed ? 1 : 0;
+    countdown = lesson == 24 ? 90 : 54;
+  }
+
+  // The steps of a call (Run::advance), in its order:
+  // An inbound arms the lesson and tracks the person from the tick before it.
+  template <class Events>
+  void arm_on_inbound(const Events& events, const detail::Sides& sides);
+  // A pass flight of kind 2 or 3 that ended between the ticks, and whether it was of kind 3.
+  template <Match M>
+  void note_flight(const Before& before, const M& m);
+  // What one event of the tick tells the lesson: the decisions of its rules, and the notes later
+  // rules read (a dunk press, the pass in play and its receiver, a relay, a self catch).
+  template <Match M>
+  void judge(std::size_t lesson, const Event& e, const Before& before, const M& m,
+             const detail::Sides& sides);
+  // A basket by the person's team: whether it passes or fails the lessons that score one.
+  template <Match M>
+  void judge_basket(std::size_t lesson, const event::Score& s, const Before& before, const M& m);
+  // Each player's jump shot noted as a fadeaway or not; a dunk clears the note.
+  template <Match M>
+  void track_fadeaways(const M& m);
+  // Lesson 16: the person's leap off the ball at his team rank, cleared while someone holds it.
+  template <Match M>
+  void note_jumps(const M& m, const detail::Sides& sides);
+
   // The instruction page due now: before play is live and while this run raised none, the
   // lesson's opening page; once live, page 28 (the shot clock) for lessons 1, 2, 3, 13 and 21 when
   // the clock shows 9 (24 without a shot clock), once.
@@ -333,6 +367,23 @@ struct Run {
 
   template <Match M>
   std::uint8_t advance(std::size_t lesson, const Before& before, const M& m);
+
+ private:
+  // The steps of a call besides the running lesson's own, in its order:
+  // The running lesson, started afresh for a new lesson (armed at once without an inbound to wait
+  // for), its fadeaway notes as long as the players.
+  template <Match M>
+  Active& open(std::size_t lesson, const Before& before, const M& m, const detail::Sides& sides);
+  // While undecided: a possession lost to the other side fails the lesson (not lesson 25); the
+  // prompt hidden or shown as the situation invites the move (at most every 45 ticks), its
+  // follow-up line, and the instruction page due.
+  template <Match M>
+  void prompt_and_pages(std::size_t lesson, const M& m, const detail::Sides& sides,
+                        std::uint32_t old_prompt_timer);
+  // Once decided: the outcome after its wait and once no staged sequence runs, with the meter of
+  // the lesson's side emptied when it is nearly full; 2 while it waits.
+  template <Match M>
+  std::uint8_t give_outcome(const M& m, const detail::Sides& sides);
 };
 
 namespace detail {
@@ -386,178 +437,212 @@ inline Basket basket_of(const rules::kovo::Basket& b) {
 
 }  // namespace detail
 
+// --- The steps of a call -----------------------------------------------------------------------
+
+namespace detail {
+// Whose lesson this call judges: the person `p`, his team `f`, the side `g` the lesson plays for
+// (the other one in the defence lessons 7 to 11 and 16), the tick and the side holding the ball
+// (`side`, -1 none), and whether it is his.
+struct Sides {
+  std::size_t p = 0;
+  std::size_t f = 0;
+  std::size_t g = 0;
+  std::uint64_t tick = 0;
+  std::int32_t side = -1;
+  bool side_f = false;
+};
+template <Match M>
+Sides sides_of(std::size_t lesson, const M& m, std::size_t p) {
+  Sides s;
+  s.p = p;
+  s.f = m.team(p);
+  const bool other_side =
+      lesson == 7 || lesson == 8 || lesson == 9 || lesson == 10 || lesson == 11 || lesson == 16;
+  s.g = other_side ? 1 - s.f : s.f;
+  s.tick = m.tick();
+  s.side = m.side();
+  s.side_f = s.side == static_cast<std::int32_t>(s.f);
+  return s;
+}
+}  // namespace detail
+
+template <class Events>
+void Active::arm_on_inbound(const Events& events, const detail::Sides& sides) {
+  for (const Event& e : events) {
+    if (!e.get_if<event::Inbound>()) continue;
+    armed = true;
+    tracking = 1;
+    live = true;
+    person = sides.p;
+    live_tick = sides.tick - 1;
+  }
+}
+
+template <Match M>
+void Active::note_flight(const Before& before, const M& m) {
+  const Flight flight = m.flight();
+  if ((before.flight.kind == 2 || before.flight.kind == 3) && flight.kind == 0 &&
+      flight.first == before.flight.first && flight.second == before.flight.second) {
+    flight_done = true;
+    flight_was_3 = before.flight.kind == 3;
+  }
+}
+
+template <Match M>
+void Active::judge(std::size_t lesson, const Event& e, const Before& before, const M& m,
+                   const detail::Sides& sides) {
+  if (e.get_if<event::Dunk>()) {
+    dunk_pressed = true;
+  } else if (const auto* s = e.get_if<event::Score>(); s && s->team == sides.f) {
+    judge_basket(lesson, *s, before, m);
+  } else if (e.get_if<event::RimOut>()) {
+    if (lesson == 8 || lesson == 9 || lesson == 10 || lesson == 11 || lesson == 14 || lesson == 25)
+      decide(lesson, false);
+  } else if (const auto* bl = e.get_if<event::Block>();
+             bl && bl->player < m.player_count() && m.person(bl->player)) {
+    const Action act = m.action(bl->player);
+    if (lesson == 9 || (lesson == 11 && act.code == 10 && act.sub1 != 2 && act.sub2 == 2))
+      decide(lesson, true);
+  } else if (const auto* pa = e.get_if<event::Pass>()) {
+    pass_open = true;
+    pass_target = pa->to;
+    pass_in_phase6 = before.phase6;
+    self_pass = pa->from == pa->to;
+    self_catch = false;
+    if (pa->style == ball::passing::PassStyle::Kick) kick_pass = true;
+    dunk_pressed = false;
+  } else if (const auto* c = e.get_if<event::Catch>()) {
+    if (c->player == pass_target && pass_open && !before.phase6 && !pass_in_phase6 && sides.side_f) {
+      const bool person_catch = c->player < m.player_count() && m.person(c->player);
+      if ((lesson == 0 && !self_pass) || (lesson == 17 && kick_pass) ||
+          (lesson == 18 && flight_done && !flight_was_3) || (lesson == 19 && flight_done && flight_was_3)) {
+        decide(lesson, true);
+      } else if (lesson == 22) {
+        if (!person_catch) {
+          relay_seen = true;
+        } else if (relay_seen) {
+          decide(lesson, true);
+        }
+      }
+      if (self_pass) self_catch = true;
+    }
+  } else if (e.get_if<event::Steal>()) {
+    if (lesson == 8) decide(lesson, true);
+    if (lesson == 25) decide(lesson, false);
+  } else if (e.get_if<event::ShotClockViolation>()) {
+    decide(lesson, false);
+  } else if (const auto* t = e.get_if<event::Trick>(); t && sides.side_f) {
+    if (lesson == 6 ||
+        (lesson == 20 && (t->script == 5 || t->script == 20 || t->script == 21 || t->script == 24)))
+      decide(lesson, true);
+  } else if (const auto* co = e.get_if<event::Counter>()) {
+    if (lesson == 8 || (lesson == 10 && co->player < m.player_count() && m.person(co->player)))
+      decide(lesson, true);
+    if (lesson == 25) decide(lesson, false);
+  } else if (e.get_if<event::MeterDropped>()) {
+    if (lesson == 14 || lesson == 23 || lesson == 24 || lesson == 25) decide(lesson, false);
+  } else if (e.get_if<event::Pocket>()) {
+    decide(lesson, lesson == 23);
+  } else if (e.get_if<event::Cancel>()) {
+    decide(lesson, lesson == 24);
+  } else if (e.get_if<event::PumpFakeBite>()) {
+    if (lesson == 12 && sides.side_f) decide(lesson, true);
+  } else if (e.get_if<event::Pick>()) {
+    if (lesson == 15 && sides.side_f) decide(lesson, true);
+  }
+  // Lesson 16: the pass or loose ball taken in the air, or just after leaving the floor.
+  if (lesson == 16) {
+    std::optional<std::size_t> taker;
+    if (const auto* pu = e.get_if<event::Pickup>()) taker = pu->player;
+    if (const auto* c = e.get_if<event::Catch>()) taker = c->player;
+    if (taker && *taker < m.player_count() && m.team(*taker) == sides.f) {
+      const Active::Jump& j = jumps[detail::rank_of(m, *taker)];
+      const std::uint64_t since = sides.tick >= j.tick ? sides.tick - j.tick : 0;
+      if (m.action(*taker).code == 13 || (j.mark != 0 && since < 7)) decide(lesson, true);
+    }
+  }
+}
+
+template <Match M>
+void Active::judge_basket(std::size_t lesson, const event::Score& s, const Before& before, const M& m) {
+  const detail::Basket b = detail::basket_of(s.basket);
+  switch (lesson) {
+    case 1:
+      if ((b.jumper && !b.long_range) || (b.brevanto && !b.long_range && !before.staged && !m.staged()))
+        decide(lesson, true);
+      break;
+    case 2:
+      if ((b.jumper || b.brevanto) && b.long_range) decide(lesson, true);
+      break;
+    case 3:
+      if (b.dunk || b.alley_oop) decide(lesson, true);
+      break;
+    case 4:
+      if ((b.layup && dunk_pressed) || b.brevanto) decide(lesson, true);
+      break;
+    case 5:
+      if (b.alley_oop && !self_pass) decide(lesson, true);
+      break;
+    case 13:
+      if (s.player < fadeaway.size() && fadeaway[s.player]) decide(lesson, true);
+      break;
+    case 14:
+      if (b.brevanto) decide(lesson, true);
+      break;
+    case 21:
+      if (self_catch && m.advanced_move(s.player)) decide(lesson, true);
+      break;
+    case 25:
+      if (b.brevanto && b.level == 2) {
+        if (m.staged()) {
+          staged_pass = true;
+        } else {
+          decide(lesson, true);
+        }
+      } else if (!b.brevanto) {
+        decide(lesson, false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+template <Match M>
+void Active::track_fadeaways(const M& m) {
+  for (std::size_t i = 0; i < m.player_count(); ++i) {
+    const Action act = m.action(i);
+    if (act.jump_shot) {
+      fadeaway[i] = act.fade || fadeaway_move(act.jump_move);
+    } else if (act.dunk) {
+      fadeaway[i] = false;
+    }
+  }
+}
+
+template <Match M>
+void Active::note_jumps(const M& m, const detail::Sides& sides) {
+  if (const auto h = m.holder()) {
+    jumps[detail::rank_of(m, *h)].mark = 0;
+  } else if (m.action(sides.p).code == 13) {
+    jumps[detail::rank_of(m, sides.p)] = Active::Jump{1, sides.tick};
+  }
+}
+
 template <Match M>
 std::uint8_t Run::advance(std::size_t lesson, const Before& before, const M& m) {
   posts.clear();
   const auto found = detail::person_of(m);
   if (!found) return 2;
-  const std::size_t p = *found;
-  const std::size_t f = m.team(p);
-  const bool other_side =
-      lesson == 7 || lesson == 8 || lesson == 9 || lesson == 10 || lesson == 11 || lesson == 16;
-  const std::size_t g = other_side ? 1 - f : f;
-  const std::uint64_t tick = m.tick();
-  const std::int32_t side = m.side();
-  const bool side_f = side == static_cast<std::int32_t>(f);
-
-  if (!active || active->kind != lesson) {
-    Active fresh;
-    fresh.armed = before.no_inbound || !m.inbound_pending();
-    fresh.tracking = fresh.armed ? 1 : 0;
-    fresh.live = fresh.armed;
-    fresh.person = p;
-    fresh.live_tick = tick - 1;
-    fresh.fadeaway.assign(m.player_count(), false);
-    fresh.kind = lesson;
-    active = std::move(fresh);
-    posts.reserve(kMostPosts);  // one call posts at most a shot-clock reset and one more request
-  }
-  Active& a = *active;
-  if (a.fadeaway.size() < m.player_count()) a.fadeaway.resize(m.player_count(), false);
+  const detail::Sides sides = detail::sides_of(lesson, m, *found);
+  Active& a = open(lesson, before, m, sides);
   const auto events = m.events();
-  for (const Event& e : events) {
-    if (!e.get_if<event::Inbound>()) continue;
-    a.armed = true;
-    a.tracking = 1;
-    a.live = true;
-    a.person = p;
-    a.live_tick = tick - 1;
-  }
-  const Flight flight = m.flight();
-  if ((before.flight.kind == 2 || before.flight.kind == 3) && flight.kind == 0 &&
-      flight.first == before.flight.first && flight.second == before.flight.second) {
-    a.flight_done = true;
-    a.flight_was_3 = before.flight.kind == 3;
-  }
-  auto decide = [&](bool passed) {
-    if (!a.armed) return;
-    a.outcome = passed ? 1 : 0;
-    a.countdown = lesson == 24 ? 90 : 54;
-  };
-  if (!m.staged() && before.staged && a.staged_pass && a.armed) decide(true);
-
-  for (const Event& e : events) {
-    if (e.get_if<event::Dunk>()) {
-      a.dunk_pressed = true;
-    } else if (const auto* s = e.get_if<event::Score>(); s && s->team == f) {
-      const detail::Basket b = detail::basket_of(s->basket);
-      switch (lesson) {
-        case 1:
-          if ((b.jumper && !b.long_range) || (b.brevanto && !b.long_range && !before.staged && !m.staged()))
-            decide(true);
-          break;
-        case 2:
-          if ((b.jumper || b.brevanto) && b.long_range) decide(true);
-          break;
-        case 3:
-          if (b.dunk || b.alley_oop) decide(true);
-          break;
-        case 4:
-          if ((b.layup && a.dunk_pressed) || b.brevanto) decide(true);
-          break;
-        case 5:
-          if (b.alley_oop && !a.self_pass) decide(true);
-          break;
-        case 13:
-          if (s->player < a.fadeaway.size() && a.fadeaway[s->player]) decide(true);
-          break;
-        case 14:
-          if (b.brevanto) decide(true);
-          break;
-        case 21:
-          if (a.self_catch && m.advanced_move(s->player)) decide(true);
-          break;
-        case 25:
-          if (b.brevanto && b.level == 2) {
-            if (m.staged()) {
-              a.staged_pass = true;
-            } else {
-              decide(true);
-            }
-          } else if (!b.brevanto) {
-            decide(false);
-          }
-          break;
-        default:
-          break;
-      }
-    } else if (e.get_if<event::RimOut>()) {
-      if (lesson == 8 || lesson == 9 || lesson == 10 || lesson == 11 || lesson == 14 || lesson == 25)
-        decide(false);
-    } else if (const auto* bl = e.get_if<event::Block>();
-               bl && bl->player < m.player_count() && m.person(bl->player)) {
-      const Action act = m.action(bl->player);
-      if (lesson == 9 || (lesson == 11 && act.code == 10 && act.sub1 != 2 && act.sub2 == 2)) decide(true);
-    } else if (const auto* pa = e.get_if<event::Pass>()) {
-      a.pass_open = true;
-      a.pass_target = pa->to;
-      a.pass_in_phase6 = before.phase6;
-      a.self_pass = pa->from == pa->to;
-      a.self_catch = false;
-      if (pa->style == ball::passing::PassStyle::Kick) a.kick_pass = true;
-      a.dunk_pressed = false;
-    } else if (const auto* c = e.get_if<event::Catch>()) {
-      if (c->player == a.pass_target && a.pass_open && !before.phase6 && !a.pass_in_phase6 && side_f) {
-        const bool person_catch = c->player < m.player_count() && m.person(c->player);
-        if ((lesson == 0 && !a.self_pass) || (lesson == 17 && a.kick_pass) ||
-            (lesson == 18 && a.flight_done && !a.flight_was_3) ||
-            (lesson == 19 && a.flight_done && a.flight_was_3)) {
-          decide(true);
-        } else if (lesson == 22) {
-          if (!person_catch) {
-            a.relay_seen = true;
-          } else if (a.relay_seen) {
-            decide(true);
-          }
-        }
-        if (a.self_pass) a.self_catch = true;
-      }
-    } else if (e.get_if<event::Steal>()) {
-      if (lesson == 8) decide(true);
-      if (lesson == 25) decide(false);
-    } else if (e.get_if<event::ShotClockViolation>()) {
-      decide(false);
-    } else if (const auto* t = e.get_if<event::Trick>(); t && side_f) {
-      if (lesson == 6 ||
-          (lesson == 20 && (t->script == 5 || t->script == 20 || t->script == 21 || t->script == 24)))
-        decide(true);
-    } else if (const auto* co = e.get_if<event::Counter>()) {
-      if (lesson == 8 || (lesson == 10 && co->player < m.player_count() && m.person(co->player)))
-        decide(true);
-      if (lesson == 25) decide(false);
-    } else if (e.get_if<event::MeterDropped>()) {
-      if (lesson == 14 || lesson == 23 || lesson == 24 || lesson == 25) decide(false);
-    } else if (e.get_if<event::Pocket>()) {
-      decide(lesson == 23);
-    } else if (e.get_if<event::Cancel>()) {
-      decide(lesson == 24);
-    } else if (e.get_if<event::PumpFakeBite>()) {
-      if (lesson == 12 && side_f) decide(true);
-    } else if (e.get_if<event::Pick>()) {
-      if (lesson == 15 && side_f) decide(true);
-    }
-    // Lesson 16: the pass or loose ball taken in the air, or just after leaving the floor.
-    if (lesson == 16) {
-      std::optional<std::size_t> taker;
-      if (const auto* pu = e.get_if<event::Pickup>()) taker = pu->player;
-      if (const auto* c = e.get_if<event::Catch>()) taker = c->player;
-      if (taker && *taker < m.player_count() && m.team(*taker) == f) {
-        const Active::Jump& j = a.jumps[detail::rank_of(m, *taker)];
-        const std::uint64_t since = tick >= j.tick ? tick - j.tick : 0;
-        if (m.action(*taker).code == 13 || (j.mark != 0 && since < 7)) decide(true);
-      }
-    }
-  }
-
-  for (std::size_t i = 0; i < m.player_count(); ++i) {
-    const Action act = m.action(i);
-    if (act.jump_shot) {
-      a.fadeaway[i] = act.fade || fadeaway_move(act.jump_move);
-    } else if (act.dunk) {
-      a.fadeaway[i] = false;
-    }
-  }
-  if (!a.clock_page && g == 1 && (pages_seen & (1u << (kClockPage - kFirstPage))) != 0) {
+  a.arm_on_inbound(events, sides);
+  a.note_flight(before, m);
+  if (!m.staged() && before.staged && a.staged_pass && a.armed) a.decide(lesson, true);
+  for (const Event& e : events) a.judge(lesson, e, before, m, sides);
+  a.track_fadeaways(m);
+  if (!a.clock_page && sides.g == 1 && (pages_seen & (1u << (kClockPage - kFirstPage))) != 0) {
     posts.push_back(Post{Post::Tag::ResetShotClock, 0, 0});
   }
   const std::uint32_t old_prompt_timer = a.prompt_timer;
@@ -565,71 +650,98 @@ std::uint8_t Run::advance(std::size_t lesson, const Before& before, const M& m) 
   if (a.page_timer > 0) --a.page_timer;
   const bool was_changed = a.prompt_changed;
   a.prompt_changed = false;
-
-  if (lesson == 16) {
-    if (const auto h = m.holder()) {
-      a.jumps[detail::rank_of(m, *h)].mark = 0;
-    } else if (m.action(p).code == 13) {
-      a.jumps[detail::rank_of(m, p)] = Active::Jump{1, tick};
-    }
-  }
-  if (lesson == 7 && a.outcome == 2 && a.tracking != 0 && side == static_cast<std::int32_t>(g) &&
-      !was_changed && a.armed && p != a.person) {
+  if (lesson == 16) a.note_jumps(m, sides);
+  // Lesson 7: the ball changed hands to the other side's person with the prompt unchanged.
+  if (lesson == 7 && a.outcome == 2 && a.tracking != 0 && sides.side == static_cast<std::int32_t>(sides.g) &&
+      !was_changed && a.armed && sides.p != a.person) {
     a.outcome = 1;
     a.countdown = 53;
     return 2;
   }
-
   if (a.outcome == 2) {
-    if (side != -1 && side != static_cast<std::int32_t>(g)) {
-      if (lesson != 25) decide(false);
-      return 2;
-    }
-    const std::uint64_t ticks = a.live ? tick - a.live_tick : tick + 1;
-    if (old_prompt_timer < 2) {
-      const bool now_ready = ready(lesson, m, ticks);
-      if (!a.prompt_hidden && !now_ready) {
-        a.prompt_hidden = !a.follow_up;
-        posts.push_back(Post{Post::Tag::HidePrompt, 0, 0});
-        a.prompt_timer = 45;
-        a.prompt_changed = true;
-        return 2;
-      }
-      if (a.prompt_hidden && a.live && now_ready) {
-        a.prompt_hidden = false;
-        posts.push_back(Post{Post::Tag::ShowPrompt, 0, lesson});
-        a.prompt_timer = 45;
-        a.follow_up = lesson == 4 || lesson == 22;
-        a.prompt_changed = true;
-        return 2;
-      }
-    }
-    if (a.follow_up) {
-      if (lesson == 22 && a.relay_seen) {
-        posts.push_back(Post{Post::Tag::ShowPrompt, 0, 0});
-        a.follow_up = false;
-      } else if (lesson == 4 && a.dunk_pressed) {
-        posts.push_back(Post{Post::Tag::ShowPrompt, 0, 1});
-        a.follow_up = false;
-      }
-    }
-    if (!a.follow_up && a.page_timer == 0) {
-      if (const auto page = a.page(m, pages_seen)) {
-        a.page_shown = true;
-        pages_seen = static_cast<std::uint8_t>(pages_seen | (1u << ((*page + 6) % 8)));
-        posts.push_back(Post{Post::Tag::ShowPage, *page, 0});
-      }
-    }
+    prompt_and_pages(lesson, m, sides, old_prompt_timer);
     return 2;
   }
+  return give_outcome(m, sides);
+}
 
+template <Match M>
+Active& Run::open(std::size_t lesson, const Before& before, const M& m, const detail::Sides& sides) {
+  if (!active || active->kind != lesson) {
+    Active fresh;
+    fresh.armed = before.no_inbound || !m.inbound_pending();
+    fresh.tracking = fresh.armed ? 1 : 0;
+    fresh.live = fresh.armed;
+    fresh.person = sides.p;
+    fresh.live_tick = sides.tick - 1;
+    fresh.fadeaway.assign(m.player_count(), false);
+    fresh.kind = lesson;
+    active = std::move(fresh);
+    posts.reserve(kMostPosts);  // one call posts at most a shot-clock reset and one more request
+  }
+  Active& a = *active;
+  if (a.fadeaway.size() < m.player_count()) a.fadeaway.resize(m.player_count(), false);
+  return a;
+}
+
+template <Match M>
+void Run::prompt_and_pages(std::size_t lesson, const M& m, const detail::Sides& sides,
+                           std::uint32_t old_prompt_timer) {
+  Active& a = *active;
+  const std::size_t g = sides.g;
+  const std::int32_t side = sides.side;
+  const std::uint64_t tick = sides.tick;
+  if (side != -1 && side != static_cast<std::int32_t>(g)) {
+    if (lesson != 25) a.decide(lesson, false);
+    return;
+  }
+  const std::uint64_t ticks = a.live ? tick - a.live_tick : tick + 1;
+  if (old_prompt_timer < 2) {
+    const bool now_ready = ready(lesson, m, ticks);
+    if (!a.prompt_hidden && !now_ready) {
+      a.prompt_hidden = !a.follow_up;
+      posts.push_back(Post{Post::Tag::HidePrompt, 0, 0});
+      a.prompt_timer = 45;
+      a.prompt_changed = true;
+      return;
+    }
+    if (a.prompt_hidden && a.live && now_ready) {
+      a.prompt_hidden = false;
+      posts.push_back(Post{Post::Tag::ShowPrompt, 0, lesson});
+      a.prompt_timer = 45;
+      a.follow_up = lesson == 4 || lesson == 22;
+      a.prompt_changed = true;
+      return;
+    }
+  }
+  if (a.follow_up) {
+    if (lesson == 22 && a.relay_seen) {
+      posts.push_back(Post{Post::Tag::ShowPrompt, 0, 0});
+      a.follow_up = false;
+    } else if (lesson == 4 && a.dunk_pressed) {
+      posts.push_back(Post{Post::Tag::ShowPrompt, 0, 1});
+      a.follow_up = false;
+    }
+  }
+  if (!a.follow_up && a.page_timer == 0) {
+    if (const auto page = a.page(m, pages_seen)) {
+      a.page_shown = true;
+      pages_seen = static_cast<std::uint8_t>(pages_seen | (1u << ((*page + 6) % 8)));
+      posts.push_back(Post{Post::Tag::ShowPage, *page, 0});
+    }
+  }
+}
+
+template <Match M>
+std::uint8_t Run::give_outcome(const M& m, const detail::Sides& sides) {
+  Active& a = *active;
   if (a.countdown > 0) --a.countdown;
   if (a.countdown > 0) return 2;
   if (m.staged()) {
     a.countdown = 1;  // the result waits for the sequence to end
     return 2;
   }
-  if (m.meter(g) > 45000.0f) posts.push_back(Post{Post::Tag::EmptyMeter, 0, g});
+  if (m.meter(sides.g) > 45000.0f) posts.push_back(Post{Post::Tag::EmptyMeter, 0, sides.g});
   return a.outcome;
 }
 

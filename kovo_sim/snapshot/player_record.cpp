@@ -1,7 +1,8 @@
-// The player record of the world snapshot and the move records it embeds: the action, the trick
-// identity, the flight, the look aim and the move records of the action kinds. The player's own
-// fields, his gait channel, stand, head look and channel start are walked through their field
-// lists (body/player.hpp); the records here have codecs of their own.
+// The player record of the world snapshot: the codecs of the action, the move records of its kinds
+// and the look aim, and the player's extras; his fields and records that have field lists are
+// walked through them.
+#include "kovo_sim/snapshot/player_record.hpp"
+
 #include <limits>
 
 #include "kovo_sim/snapshot/snapshot.hpp"
@@ -15,7 +16,7 @@ using namespace body::player;
 // A uv of a 16-bit field: above 65535 `message`.
 Result<std::uint16_t> u16_in(Reader& r, std::string_view message) {
   std::uint16_t v = 0;
-  KOVO_TRY_VOID(code::UvAtMost{0xFFFF, message}.read(r, v));
+  KOVO_TRY_VOID(read_as(r, kind::UvAtMost{0xFFFF, message}, v));
   return v;
 }
 
@@ -23,16 +24,6 @@ Result<std::uint16_t> u16_in(Reader& r, std::string_view message) {
 Result<std::uint16_t> low16_in(Reader& r) {
   KOVO_TRY(const std::uint64_t v, r.uv());
   return static_cast<std::uint16_t>(v & 0xFFFF);
-}
-
-// An optional u8 as one byte: 0 none, value + 1.
-void plus_one_out(Writer& w, const std::optional<std::uint8_t>& v) {
-  w.byte(v.has_value() ? static_cast<std::uint8_t>(*v + 1) : 0);
-}
-Result<std::optional<std::uint8_t>> plus_one_in(Reader& r) {
-  KOVO_TRY(const std::uint8_t b, r.u8());
-  if (b == 0) return std::optional<std::uint8_t>{};
-  return std::optional<std::uint8_t>{static_cast<std::uint8_t>(b - 1)};
 }
 
 // --- The move records of the action kinds ---
@@ -112,7 +103,7 @@ void play_out(Writer& w, const body::trick::Play& p) {
   w.zz(p.word);
   w.byte(p.row);
   w.byte(p.window);
-  plus_one_out(w, p.faked);
+  write_as(w, kind::OptBytePlusOne{}, p.faked);
   clip_out(w, p.from);
 }
 Result<body::trick::Play> play_in(Reader& r) {
@@ -122,7 +113,7 @@ Result<body::trick::Play> play_in(Reader& r) {
   KOVO_TRY(p.word, r.i32());
   KOVO_TRY(p.row, r.u8());
   KOVO_TRY(p.window, r.u8());
-  KOVO_TRY(p.faked, plus_one_in(r));
+  KOVO_TRY_VOID(read_as(r, kind::OptBytePlusOne{}, p.faked));
   KOVO_TRY(p.from, clip_in(r));
   return p;
 }
@@ -247,7 +238,7 @@ struct ActionOut {
     optional_out(w, a.block, block_out);
   }
   void operator()(const Trick& a) const {
-    trick_identity_out(w, a.id);
+    write_fields(w, a.id);
     play_out(w, a.play);
   }
   void operator()(const Stumbling& a) const {
@@ -352,7 +343,7 @@ Result<Action> kind_in(Reader& r, std::uint8_t tag) {
     }
     case 8: {
       Trick a;
-      KOVO_TRY(a.id, trick_identity_in(r));
+      KOVO_TRY_VOID(read_fields(r, a.id));
       KOVO_TRY(a.play, play_in(r));
       return Action{a};
     }
@@ -406,23 +397,7 @@ Result<Action> kind_in(Reader& r, std::uint8_t tag) {
 
 }  // namespace
 
-// --- Trick identity, dunk style, action ---
-
-void trick_identity_out(Writer& w, TrickIdentity id) {
-  w.byte(id.slot);
-  w.uv(id.script);
-  w.byte(id.level);
-  plus_one_out(w, id.equipped_row);
-}
-
-Result<TrickIdentity> trick_identity_in(Reader& r) {
-  TrickIdentity id;
-  KOVO_TRY(id.slot, r.u8());
-  KOVO_TRY(id.script, u16_in(r, "invalid trick script"));
-  KOVO_TRY(id.level, r.u8());
-  KOVO_TRY(id.equipped_row, plus_one_in(r));
-  return id;
-}
+// --- Dunk style, action ---
 
 Result<DunkStyle> dunk_style_in(std::uint8_t byte) {
   if (byte > 2) return refuse("bad dunk style {}", byte);
@@ -437,56 +412,6 @@ void action_out(Writer& w, const Action& action) {
 Result<Action> action_in(Reader& r) {
   KOVO_TRY(const std::uint8_t tag, r.u8());
   return kind_in(r, tag);
-}
-
-// --- Flight ---
-// The record's order against Flight's fields: the velocity, the flags word, the landing counter
-// (`mark`), the second vector, the script, the value, the two plant bytes, the third vector,
-// tail[0], the drag, tail[1..4], the two counts and tail[5] as the closing flag.
-
-void flight_out(Writer& w, const Flight& f) {
-  w.f3(f.velocity);
-  w.uv(f.word);
-  w.zz(f.mark);
-  w.f3(f.second);
-  w.uv(f.script);
-  w.zz(f.value);
-  w.byte(f.bytes[0]);
-  w.byte(f.bytes[1]);
-  w.f3(f.third);
-  w.byte(f.tail[0]);
-  w.f(f.scalar);
-  for (std::size_t k = 1; k <= 4; ++k) w.byte(f.tail[k]);
-  w.uv(f.counts[0]);
-  w.uv(f.counts[1]);
-  w.byte(f.tail[5]);
-}
-
-Result<Flight> flight_in(Reader& r) {
-  Flight f;
-  KOVO_TRY(f.velocity, r.f3());
-  KOVO_TRY_VOID(code::UvAtMost{0xFFFFFFFF, "invalid flight flags"}.read(r, f.word));
-  KOVO_TRY(const std::int32_t landing, r.i32());
-  if (landing < std::numeric_limits<std::int16_t>::min() ||
-      landing > std::numeric_limits<std::int16_t>::max()) {
-    return refuse("invalid landing");
-  }
-  f.mark = static_cast<std::int16_t>(landing);
-  KOVO_TRY(f.second, r.f3());
-  KOVO_TRY_VOID(code::UvAtMost{0xFFFFFFFF, "invalid flight script"}.read(r, f.script));
-  KOVO_TRY(f.value, r.i32());
-  KOVO_TRY(f.bytes[0], r.u8());
-  KOVO_TRY(f.bytes[1], r.u8());
-  KOVO_TRY(f.third, r.f3());
-  KOVO_TRY(f.tail[0], r.u8());
-  KOVO_TRY(f.scalar, r.f());
-  for (std::size_t k = 1; k <= 4; ++k) {
-    KOVO_TRY(f.tail[k], r.u8());
-  }
-  KOVO_TRY(f.counts[0], u16_in(r, "invalid flight airtime"));
-  KOVO_TRY(f.counts[1], u16_in(r, "invalid flight updates aloft"));
-  KOVO_TRY_VOID(code::Flag{}.read(r, f.tail[5]));
-  return f;
 }
 
 // --- Look aim ---
@@ -521,7 +446,7 @@ Result<std::optional<HeadLook::Aim>> look_aim_in(Reader& r) {
   if (kind == 1) {
     KOVO_TRY(aim.value, r.u8());
   } else if (kind == 2) {
-    KOVO_TRY_VOID(code::Flag{}.read(r, aim.value));
+    KOVO_TRY_VOID(read_as(r, kind::Flag{}, aim.value));
   } else if (kind == 3) {
     KOVO_TRY(aim.point, r.f3());
   }
@@ -537,7 +462,7 @@ void player_extras_out(Writer& w, const Player& p) {
   if (const auto* trick = p.action.get_if<Trick>()) {
     w.flag(trick->play.knock);
     w.flag(trick->play.landed);
-    code::OptByte{}.write(w, trick->play.victim);
+    write_as(w, kind::OptByte{}, trick->play.victim);
   } else if (const auto* stumble = p.action.get_if<Stumbling>(); stumble && stumble->reaction) {
     w.flag(stumble->reaction->shove);
   }
@@ -550,7 +475,7 @@ Result<void> player_extras_in(Reader& r, Player& p) {
   if (auto* trick = p.action.get_if<Trick>()) {
     KOVO_TRY(trick->play.knock, r.flag());
     KOVO_TRY(trick->play.landed, r.flag());
-    KOVO_TRY_VOID(code::OptByte{}.read(r, trick->play.victim));
+    KOVO_TRY_VOID(read_as(r, kind::OptByte{}, trick->play.victim));
   } else if (auto* stumble = p.action.get_if<Stumbling>(); stumble && stumble->reaction) {
     KOVO_TRY(stumble->reaction->shove, r.flag());
   }
@@ -573,22 +498,12 @@ Result<GaitChannel> gait_channel_in(Reader& r) {
   return g;
 }
 
-Result<std::optional<std::array<TrickIdentity, 11>>> native_tricks_in(Reader& r) {
-  std::optional<std::array<TrickIdentity, 11>> slots;
-  KOVO_TRY_VOID(code::Opt<code::Each<code::Sec>>{"bad native trick slots flag {}"}.read(r, slots));
-  return slots;
-}
-
 void put(Writer& w, const Player& p) { player(w, p); }
 // Read in place over the fresh record the list reader makes: a player is large, and a read into a
 // temporary would move it.
 Result<void> take(Reader& r, Player& p) { return read_fields(r, p); }
 void put(Writer& w, const Action& action) { action_out(w, action); }
 Result<void> take(Reader& r, Action& action) { return detail::take_with(r, action, action_in); }
-void put(Writer& w, const Flight& flight) { flight_out(w, flight); }
-Result<void> take(Reader& r, Flight& flight) { return detail::take_with(r, flight, flight_in); }
-void put(Writer& w, const TrickIdentity& id) { trick_identity_out(w, id); }
-Result<void> take(Reader& r, TrickIdentity& id) { return detail::take_with(r, id, trick_identity_in); }
 void put(Writer& w, const std::optional<HeadLook::Aim>& aim) { look_aim_out(w, aim); }
 Result<void> take(Reader& r, std::optional<HeadLook::Aim>& aim) {
   return detail::take_with(r, aim, look_aim_in);
@@ -602,50 +517,6 @@ bool quick_take(Reader& r, Action& action) {
   if (!r.quick_byte_to(0, tag)) return false;
   action = Action{None{}};
   return true;
-}
-
-bool quick_take(Reader& r, Flight& f) {
-  // The whole record when every value is plain (each uv and zz of one or two bytes, the landing
-  // in range, the closing flag 0 or 1), read in place over a new flight, as flight_in reads one
-  // (the fields it does not store keep a new flight's values).
-  const std::uint8_t* const start = r.mark();
-  f = Flight{};
-  std::uint64_t word = 0;
-  std::uint64_t script = 0;
-  std::int32_t landing = 0;
-  std::uint64_t airtime = 0;
-  std::uint64_t aloft = 0;
-  const bool plain = r.quick_fs(f.velocity) && r.quick_uv(0xFFFFFFFF, word) && r.quick_i32(landing) &&
-                     landing >= std::numeric_limits<std::int16_t>::min() &&
-                     landing <= std::numeric_limits<std::int16_t>::max() && r.quick_fs(f.second) &&
-                     r.quick_uv(0xFFFFFFFF, script) && r.quick_i32(f.value) && r.quick_byte(f.bytes[0]) &&
-                     r.quick_byte(f.bytes[1]) && r.quick_fs(f.third) && r.quick_byte(f.tail[0]) &&
-                     r.quick_f(f.scalar) && r.quick_byte(f.tail[1]) && r.quick_byte(f.tail[2]) &&
-                     r.quick_byte(f.tail[3]) && r.quick_byte(f.tail[4]) && r.quick_uv(0xFFFF, airtime) &&
-                     r.quick_uv(0xFFFF, aloft) && r.quick_byte_to(1, f.tail[5]);
-  if (!plain) {
-    r.back_to(start);
-    return false;
-  }
-  f.word = static_cast<std::uint32_t>(word);
-  f.mark = static_cast<std::int16_t>(landing);
-  f.script = static_cast<std::uint32_t>(script);
-  f.counts = {static_cast<std::uint16_t>(airtime), static_cast<std::uint16_t>(aloft)};
-  return true;
-}
-
-bool quick_take(Reader& r, TrickIdentity& id) {
-  const std::uint8_t* const start = r.mark();
-  std::uint64_t script = 0;
-  std::uint8_t row = 0;
-  if (r.quick_byte(id.slot) && r.quick_uv(0xFFFF, script) && r.quick_byte(id.level) && r.quick_byte(row)) {
-    id.script = static_cast<std::uint16_t>(script);
-    id.equipped_row.reset();
-    if (row != 0) id.equipped_row = static_cast<std::uint8_t>(row - 1);
-    return true;
-  }
-  r.back_to(start);
-  return false;
 }
 
 bool quick_take(Reader& r, std::optional<HeadLook::Aim>& aim) {
