@@ -394,9 +394,9 @@ void Mixer::set_tap(std::function<void(std::span<const float>)> tap) {
   tap_ = std::move(tap);
 }
 
-std::unique_ptr<AudioSource> PcmSound::source() const { return std::make_unique<PcmSource>(*this); }
+std::unique_ptr<AudioSource> PcmSound::source() const { return std::make_unique<PcmSoundSource>(*this); }
 
-std::size_t PcmSource::read(std::span<float> out) {
+std::size_t PcmSoundSource::read(std::span<float> out) {
   // Runs on the device's thread: reads the shared samples in place, never copies them.
   std::span<const std::int16_t> samples;
   if (sound_.samples) samples = *sound_.samples;
@@ -412,7 +412,7 @@ std::size_t PcmSource::read(std::span<float> out) {
   return n;
 }
 
-std::optional<double> PcmSource::duration() const {
+std::optional<double> PcmSoundSource::duration() const {
   std::size_t n = sound_.samples ? sound_.samples->size() : 0;
   return double(n) / double(channels()) / double(sample_rate());
 }
