@@ -13,19 +13,19 @@ namespace {
 constexpr double kPositionalLow = 1e-5;
 constexpr double kPositionalHigh = 1e16;
 
+// The decimal digits of a whole number, with its sign (24 characters hold any 64-bit one).
+template <class Whole>
+void append_whole(std::string& out, Whole value) {
+  std::array<char, 24> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), r.ptr);
+}
+
 }  // namespace
 
-void append_integer(std::string& out, std::int64_t value) {
-  std::array<char, 24> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), r.ptr);
-}
+void append_integer(std::string& out, std::int64_t value) { append_whole(out, value); }
 
-void append_unsigned(std::string& out, std::uint64_t value) {
-  std::array<char, 24> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), r.ptr);
-}
+void append_unsigned(std::string& out, std::uint64_t value) { append_whole(out, value); }
 
 void append_double(std::string& out, double value) {
   if (!std::isfinite(value)) {

@@ -361,6 +361,21 @@ inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const Shor
   return Code::Pair;
 }
 
+// A quantiser matrix behind its load flag: 64 bytes in zigzag order. The matrix keeps what it
+// held when the flag is clear.
+void read_matrix(Bits& bits, std::array<std::uint8_t, 64>& matrix) {
+  if (!bits.flag()) return;
+  for (std::size_t i = 0; i < 64; ++i) matrix[tables::kZigzag[i]] = static_cast<std::uint8_t>(bits.read(8));
+}
+
+// Mismatch control: a block whose coefficients add up to an even sum has its last coefficient's
+// lowest bit flipped, and row 7 then holds a nonzero coefficient.
+void control_mismatch(std::array<std::int32_t, 64>& block, std::uint32_t sum, unsigned& rows) {
+  if ((sum & 1) != 0) return;
+  block[63] ^= 1;
+  rows |= 0x80;
+}
+
 }  // namespace
 
 #if defined(KOVO_VIDEO_AVX2)
@@ -626,14 +641,8 @@ Result<void> Decoder::sequence_header() {
   std::array<std::uint8_t, 64> intra = tables::kDefaultIntraMatrix;
   std::array<std::uint8_t, 64> non_intra{};
   non_intra.fill(16);
-  if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i)
-      intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
-  }
-  if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i)
-      non_intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
-  }
+  read_matrix(reader_, intra);
+  read_matrix(reader_, non_intra);
   // Movies are decoded up to the standard's high level (1920 by 1152): the planes cost their
   // area whatever the stream holds, so a few bytes declaring 4080 by 4080 are refused.
   if (w == 0 || h == 0 || w % 16 != 0 || h % 16 != 0 || w > kLargestWidth || h > kLargestHeight)
@@ -793,15 +802,8 @@ Result<void> Decoder::picture_coding_extension() {
 }
 
 void Decoder::quant_matrix_extension() {
-  if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i)
-      intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
-  }
-  if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i) {
-      non_intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
-    }
-  }
+  read_matrix(reader_, intra_matrix_);
+  read_matrix(reader_, non_intra_matrix_);
 }
 
 Result<void> Decoder::slice(std::uint8_t vertical_position) {
@@ -1032,10 +1034,7 @@ Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool f
   unsigned rows = 1;
   MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_],
                                     s.quantiser_scale, 0, sum, rows));
-  if ((sum & 1) == 0) {
-    block_[63] ^= 1;
-    rows |= 0x80;
-  }
+  control_mismatch(block_, sum, rows);
   std::size_t step = 0;
   std::uint8_t* dst = block_origin(i, address, field_dct, step);
   idct_to<Out::Put>(block_, rows, dst, step);
@@ -1077,10 +1076,7 @@ Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t addre
     rows = 1u << (p >> 3);
   }
   MPEG2_TRY_VOID(coefficients<false>(coefficients_[0], short_codes_[0], q, n, sum, rows));
-  if ((sum & 1) == 0) {
-    block_[63] ^= 1;
-    rows |= 0x80;
-  }
+  control_mismatch(block_, sum, rows);
   std::size_t step = 0;
   std::uint8_t* dst = block_origin(i, address, field_dct, step);
   idct_to<Out::Add>(block_, rows, dst, step);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/ecs/slot_table.hpp"
 
 #include <tl/expected.hpp>
 
@@ -106,22 +107,14 @@ class Assets {
     return h;
   }
   Handle<T> reserve() {
-    std::uint32_t index;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    s.live = true;
-    s.version = 0;
+    std::uint32_t index = slots_.take();
+    auto& s = slots_[index];
+    s.data.version = 0;
     return Handle<T>(std::make_shared<detail::StrongRef>(index, s.generation, tracker_));
   }
   // Fills a reserved asset or replaces its value. Ignored for an id that is no longer valid.
   void insert(AssetId<T> id, T value) {
-    Slot* s = slot(id);
+    Stored* s = slot(id);
     if (s == nullptr) return;
     bool fresh = !s->value.has_value();
     s->value.emplace(std::move(value));
@@ -129,12 +122,12 @@ class Assets {
     events_.push_back(AssetEvent<T>{fresh ? AssetEventKind::Added : AssetEventKind::Modified, id});
   }
   const T* get(AssetId<T> id) const {
-    const Slot* s = slot(id);
+    const Stored* s = slot(id);
     return s != nullptr && s->value ? &*s->value : nullptr;
   }
   // Counts as a change.
   T* get_mut(AssetId<T> id) {
-    Slot* s = slot(id);
+    Stored* s = slot(id);
     if (s == nullptr || !s->value) return nullptr;
     ++s->version;
     events_.push_back(AssetEvent<T>{AssetEventKind::Modified, id});
@@ -144,18 +137,18 @@ class Assets {
   T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
   bool contains(AssetId<T> id) const { return get(id) != nullptr; }
   std::uint32_t version(AssetId<T> id) const {
-    const Slot* s = slot(id);
+    const Stored* s = slot(id);
     return s ? s->version : 0;
   }
   // Assets that hold a value.
   std::size_t len() const {
     std::size_t n = 0;
-    for (const auto& s : slots_) n += s.live && s.value ? 1 : 0;
+    for (const auto& s : slots_.slots()) n += s.live && s.data.value ? 1 : 0;
     return n;
   }
   // Takes the value out now; handles stay valid and the id can be filled again.
   std::optional<T> remove(AssetId<T> id) {
-    Slot* s = slot(id);
+    Stored* s = slot(id);
     if (s == nullptr || !s->value) return std::nullopt;
     std::optional<T> out = std::move(s->value);
     s->value.reset();
@@ -172,33 +165,25 @@ class Assets {
     }
     for (auto [index, generation] : dropped) {
       AssetId<T> id{index, generation};
-      Slot* s = slot(id);
+      Stored* s = slot(id);
       if (s == nullptr) continue;
       if (s->value) events_.push_back(AssetEvent<T>{AssetEventKind::Removed, id});
       s->value.reset();
-      s->live = false;
-      ++s->generation;
-      free_.push_back(index);
+      slots_.release(index);
     }
   }
   std::vector<AssetEvent<T>> take_events() { return std::exchange(events_, {}); }
 
  private:
-  struct Slot {
+  struct Stored {
     std::optional<T> value;
-    std::uint32_t generation = 0;
     std::uint32_t version = 0;
-    bool live = false;
   };
-  Slot* slot(AssetId<T> id) {
-    if (id.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[id.index];
-    return s.live && s.generation == id.generation ? &s : nullptr;
-  }
-  const Slot* slot(AssetId<T> id) const { return const_cast<Assets*>(this)->slot(id); }
+  // What a live id holds; nullptr once its asset is destroyed.
+  Stored* slot(AssetId<T> id) { return slots_.find(id.index, id.generation); }
+  const Stored* slot(AssetId<T> id) const { return slots_.find(id.index, id.generation); }
 
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  SlotTable<Stored> slots_;
   std::shared_ptr<detail::HandleTracker> tracker_;
   std::vector<AssetEvent<T>> events_;
 };

@@ -171,13 +171,17 @@ void plan_scene(RenderPlan& plan, PlanScratch& s, PlannedView& view, RenderLayer
       s.opaque.push_back({i, 0.0f, pipeline_key(r.pipeline, s.palette_of[i] >= 0)});
     }
   }
+  // Draws of one material and mesh stand together, so that they batch.
+  auto by_material_and_mesh = [&](const PlanScratch::Item& a, const PlanScratch::Item& b) {
+    const Renderable& x = s.renderables[a.renderable];
+    const Renderable& y = s.renderables[b.renderable];
+    if (x.material != y.material) return x.material < y.material;
+    return x.mesh < y.mesh;
+  };
   std::stable_sort(s.opaque.begin(), s.opaque.end(),
                    [&](const PlanScratch::Item& a, const PlanScratch::Item& b) {
                      if (a.pipeline != b.pipeline) return a.pipeline < b.pipeline;
-                     const Renderable& x = s.renderables[a.renderable];
-                     const Renderable& y = s.renderables[b.renderable];
-                     if (x.material != y.material) return x.material < y.material;
-                     return x.mesh < y.mesh;
+                     return by_material_and_mesh(a, b);
                    });
   std::stable_sort(s.transparent.begin(), s.transparent.end(),
                    [](const PlanScratch::Item& a, const PlanScratch::Item& b) { return a.depth > b.depth; });
@@ -193,12 +197,7 @@ void plan_scene(RenderPlan& plan, PlanScratch& s, PlannedView& view, RenderLayer
       continue;
     }
     auto end = std::find_if_not(run, s.transparent.end(), order_free);
-    std::stable_sort(run, end, [&](const PlanScratch::Item& a, const PlanScratch::Item& b) {
-      const Renderable& x = s.renderables[a.renderable];
-      const Renderable& y = s.renderables[b.renderable];
-      if (x.material != y.material) return x.material < y.material;
-      return x.mesh < y.mesh;
-    });
+    std::stable_sort(run, end, by_material_and_mesh);
     run = end;
   }
   view.first_batch = static_cast<std::uint32_t>(plan.batches.size());

@@ -54,17 +54,9 @@ World::~World() {
 }
 
 Entity World::spawn() {
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  slot.alive = true;
-  slot.serial = next_serial_++;
+  std::uint32_t index = slots_.take();
+  auto& slot = slots_[index];
+  slot.data.serial = next_serial_++;
   ++live_;
   return Entity{index, slot.generation};
 }
@@ -72,11 +64,12 @@ Entity World::spawn() {
 std::vector<Entity> World::entities() const {
   std::vector<Entity> out;
   out.reserve(live_);
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].alive) out.push_back(Entity{i, slots_[i].generation});
+  auto slots = slots_.slots();
+  for (std::uint32_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].live) out.push_back(Entity{i, slots[i].generation});
   }
   std::sort(out.begin(), out.end(),
-            [&](Entity a, Entity b) { return slots_[a.index].serial < slots_[b.index].serial; });
+            [&](Entity a, Entity b) { return slots[a.index].data.serial < slots[b.index].data.serial; });
   return out;
 }
 
@@ -96,10 +89,7 @@ void World::despawn_one(Entity e) {
   for (auto& s : storages_) {
     if (s) s->remove(e);
   }
-  Slot& slot = slots_[e.index];
-  slot.alive = false;
-  ++slot.generation;
-  free_.push_back(e.index);
+  slots_.release(e.index);
   --live_;
 }
 

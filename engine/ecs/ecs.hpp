@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "engine/ecs/slot_table.hpp"
 
 namespace engine {
 
@@ -348,11 +349,9 @@ class World {
     return e;
   }
   void despawn(Entity e);
-  bool alive(Entity e) const {
-    return e.index < slots_.size() && slots_[e.index].alive && slots_[e.index].generation == e.generation;
-  }
+  bool alive(Entity e) const { return slots_.find(e.index, e.generation) != nullptr; }
   // Creation serial of a live entity: smaller means spawned earlier.
-  std::uint64_t serial(Entity e) const { return slots_.at(e.index).serial; }
+  std::uint64_t serial(Entity e) const { return slots_.at(e.index).data.serial; }
   std::size_t entity_count() const { return live_; }
   // Every live entity in creation order.
   std::vector<Entity> entities() const;
@@ -365,7 +364,7 @@ class World {
   C& insert(Entity e, C component) {
     if (!alive(e))
       throw kovo_base::Panic(std::string("insert on a dead entity: ") + std::string(detail::type_name<C>()));
-    return storage<C>().insert(e, slots_[e.index].serial, std::move(component), tick_);
+    return storage<C>().insert(e, slots_[e.index].data.serial, std::move(component), tick_);
   }
   template <class C>
   void remove(Entity e) {
@@ -506,9 +505,7 @@ class World {
   }
 
  private:
-  struct Slot {
-    std::uint32_t generation = 0;
-    bool alive = false;
+  struct EntitySlot {
     std::uint64_t serial = 0;
   };
   template <class T>
@@ -520,8 +517,7 @@ class World {
   void despawn_one(Entity e);
   void detach(Entity child);
 
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  SlotTable<EntitySlot> slots_;
   std::uint64_t next_serial_ = 0;
   std::size_t live_ = 0;
   std::vector<std::unique_ptr<detail::StorageBase>> storages_;

@@ -90,22 +90,21 @@ void Schedule::build() {
     next[a].push_back(b);
     ++indegree[b];
   };
-  for (auto [a, b] : chain_edges_) edge(a, b);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (const Label& l : nodes_[i].after)
+  // System i runs after everything its `after` labels name and before everything its `before` name.
+  auto order = [&](std::size_t i, const auto& after, const auto& before) {
+    for (const Label& l : after)
       for (std::size_t m : resolve(l)) edge(m, i);
-    for (const Label& l : nodes_[i].before)
+    for (const Label& l : before)
       for (std::size_t m : resolve(l)) edge(i, m);
-  }
+  };
+  for (auto [a, b] : chain_edges_) edge(a, b);
+  for (std::size_t i = 0; i < n; ++i) order(i, nodes_[i].after, nodes_[i].before);
   for (std::size_t s = 0; s < sets_.size(); ++s) {
     if (sets_[s].after.empty() && sets_[s].before.empty()) continue;
     for (std::size_t i = 0; i < n; ++i) {
       const auto& ns = nodes_[i].sets;
       if (std::find(ns.begin(), ns.end(), s) == ns.end()) continue;
-      for (const Label& l : sets_[s].after)
-        for (std::size_t m : resolve(l)) edge(m, i);
-      for (const Label& l : sets_[s].before)
-        for (std::size_t m : resolve(l)) edge(i, m);
+      order(i, sets_[s].after, sets_[s].before);
     }
   }
 

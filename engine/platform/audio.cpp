@@ -46,6 +46,13 @@ void spread(float* __restrict to, const float* __restrict from, std::size_t fram
   }
   for (; f < frames; ++f) to[2 * f] = to[2 * f + 1] = from[f];
 }
+
+// The stereo frame at `t` of the way from frame `a` to frame `b`, in the library's double
+// arithmetic, into out[0] and out[1].
+void interpolate(const float* a, const float* b, double t, float* out) {
+  out[0] = static_cast<float>(a[0] + t * (static_cast<double>(b[0]) - a[0]));
+  out[1] = static_cast<float>(a[1] + t * (static_cast<double>(b[1]) - a[1]));
+}
 }  // namespace
 
 namespace detail {
@@ -103,9 +110,8 @@ LinearConverter::Step LinearConverter::process(const float* in, std::size_t in_f
   while (index < 1.0 && out_gen < out_count) {
     if (static_cast<double>(in_used) + 2.0 * (1.0 + index) >= static_cast<double>(in_count)) break;
     ratio_now();
-    for (int ch = 0; ch < 2; ++ch) {
-      out[out_gen++] = static_cast<float>(last_[ch] + index * (static_cast<double>(in[ch]) - last_[ch]));
-    }
+    interpolate(last_, in, index, out + out_gen);
+    out_gen += 2;
     index += ramp ? 1.0 / src_ratio : steady;
   }
   double rem = fraction(index);
@@ -120,10 +126,8 @@ LinearConverter::Step LinearConverter::process(const float* in, std::size_t in_f
     const auto frames_whole = static_cast<long>(whole);
     while (out_gen < out_count &&
            static_cast<double>(in_used) + 2.0 * index < static_cast<double>(in_count)) {
-      const float* a = in + in_used - 2;
-      const float* b = in + in_used;
-      out[out_gen++] = static_cast<float>(a[0] + index * (static_cast<double>(b[0]) - a[0]));
-      out[out_gen++] = static_cast<float>(a[1] + index * (static_cast<double>(b[1]) - a[1]));
+      interpolate(in + in_used - 2, in + in_used, index, out + out_gen);
+      out_gen += 2;
       const double x = index + steady;
       const double past = x - next;
       if (past >= 1.0) {
@@ -141,10 +145,8 @@ LinearConverter::Step LinearConverter::process(const float* in, std::size_t in_f
   while (out_gen < out_count && static_cast<double>(in_used) + 2.0 * index < static_cast<double>(in_count)) {
     ratio_now();
     // in_used is 0 only on an input of one frame: then the library reads the frame before it.
-    const float* a = in + in_used - 2;
-    const float* b = in + in_used;
-    out[out_gen++] = static_cast<float>(a[0] + index * (static_cast<double>(b[0]) - a[0]));
-    out[out_gen++] = static_cast<float>(a[1] + index * (static_cast<double>(b[1]) - a[1]));
+    interpolate(in + in_used - 2, in + in_used, index, out + out_gen);
+    out_gen += 2;
     index += ramp ? 1.0 / src_ratio : steady;
     rem = fraction(index);
     in_used += 2 * round_to_long(index - rem);
@@ -394,9 +396,9 @@ void Mixer::set_tap(std::function<void(std::span<const float>)> tap) {
   tap_ = std::move(tap);
 }
 
-std::unique_ptr<AudioSource> PcmSound::source() const { return std::make_unique<PcmSource>(*this); }
+std::unique_ptr<AudioSource> PcmSound::source() const { return std::make_unique<PcmSoundSource>(*this); }
 
-std::size_t PcmSource::read(std::span<float> out) {
+std::size_t PcmSoundSource::read(std::span<float> out) {
   // Runs on the device's thread: reads the shared samples in place, never copies them.
   std::span<const std::int16_t> samples;
   if (sound_.samples) samples = *sound_.samples;
@@ -412,7 +414,7 @@ std::size_t PcmSource::read(std::span<float> out) {
   return n;
 }
 
-std::optional<double> PcmSource::duration() const {
+std::optional<double> PcmSoundSource::duration() const {
   std::size_t n = sound_.samples ? sound_.samples->size() : 0;
   return double(n) / double(channels()) / double(sample_rate());
 }

@@ -195,7 +195,7 @@ struct AudioOutput {
 };
 
 // A decoded sound: 16-bit samples, interleaved when there are two channels.
-class PcmSource;
+class PcmSoundSource;
 struct PcmSound {
   std::shared_ptr<const std::vector<std::int16_t>> samples;
   std::uint32_t sample_rate = kOutputRate;
@@ -204,9 +204,9 @@ struct PcmSound {
 };
 
 // The source a PcmSound plays through (shares the samples).
-class PcmSource final : public AudioSource {
+class PcmSoundSource final : public AudioSource {
  public:
-  explicit PcmSource(const PcmSound& sound) : sound_(sound) {}
+  explicit PcmSoundSource(const PcmSound& sound) : sound_(sound) {}
   std::uint16_t channels() const override { return sound_.channels == 0 ? 1 : sound_.channels; }
   std::uint32_t sample_rate() const override {
     return sound_.sample_rate == 0 ? kOutputRate : sound_.sample_rate;

@@ -345,6 +345,26 @@ struct GpuMesh {
 constexpr GLuint kInstanceLocation = 6;  // model0..model3, then the palette at 10
 constexpr int kMaxLights = 8;
 
+// An image with pixels to show.
+bool drawable(const Image* image) {
+  return image != nullptr && image->valid() && image->width != 0 && image->height != 0;
+}
+
+// One sweep of a cache of GPU copies: an entry no frame used since the last sweep and whose source
+// is `gone` is freed and dropped; every other entry waits for the next frame to use it again.
+template <class Cache, class Gone, class Free>
+void sweep(Cache& cache, Gone gone, Free free) {
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (!it->second.used && gone(it->first)) {
+      free(it->second);
+      it = cache.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 }  // namespace
 
 // -- View pass helpers ----------------------------------------------------------------------------
@@ -457,6 +477,10 @@ struct Renderer::Impl {
   GpuMesh* mesh(const Assets<Mesh>& meshes, AssetId<Mesh> id);
   void quad(glm::vec2 pos, glm::vec2 size, glm::vec2 uv0, glm::vec2 uv1, Color tint, unsigned texture);
   void upload(Texture& t, const Image& image, bool srgb);
+  // The GPU copy of image `id` in `cache`, uploaded again whenever the image's version moved on;
+  // nullptr for an image that is missing, invalid or empty.
+  Texture* cached_texture(std::map<AssetId<Image>, Texture>& cache, const Assets<Image>& images,
+                          AssetId<Image> id, bool srgb);
   TextRasterizer* text();
 
   // UI
@@ -632,9 +656,23 @@ void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
   t.sampler = s;
 }
 
+Texture* Renderer::Impl::cached_texture(std::map<AssetId<Image>, Texture>& cache, const Assets<Image>& images,
+                                        AssetId<Image> id, bool srgb) {
+  const Image* image = images.get(id);
+  if (!drawable(image)) return nullptr;
+  Texture& t = cache[id];
+  std::uint32_t version = images.version(id);
+  if (t.id == 0 || t.version != version) {
+    upload(t, *image, srgb);
+    t.version = version;
+  }
+  t.used = true;
+  return &t;
+}
+
 Texture* Renderer::Impl::ui_texture(const Assets<Image>& images, AssetId<Image> id) {
   const Image* image = images.get(id);
-  if (image == nullptr || !image->valid() || image->width == 0 || image->height == 0) return nullptr;
+  if (!drawable(image)) return nullptr;
   if (image->is_render_target) {  // what a camera drew into it this frame
     auto it = image_targets.find(id);
     if (it != image_targets.end() && it->second.fbo != 0) {
@@ -642,27 +680,11 @@ Texture* Renderer::Impl::ui_texture(const Assets<Image>& images, AssetId<Image> 
       return &drawn_target;
     }
   }
-  Texture& t = ui_textures[id];
-  std::uint32_t version = images.version(id);
-  if (t.id == 0 || t.version != version) {
-    upload(t, *image, false);
-    t.version = version;
-  }
-  t.used = true;
-  return &t;
+  return cached_texture(ui_textures, images, id, false);
 }
 
 Texture* Renderer::Impl::scene_texture(const Assets<Image>& images, AssetId<Image> id) {
-  const Image* image = images.get(id);
-  if (image == nullptr || !image->valid() || image->width == 0 || image->height == 0) return nullptr;
-  Texture& t = scene_textures[id];
-  std::uint32_t version = images.version(id);
-  if (t.id == 0 || t.version != version) {
-    upload(t, *image, true);
-    t.version = version;
-  }
-  t.used = true;
-  return &t;
+  return cached_texture(scene_textures, images, id, true);
 }
 
 TextTexture* Renderer::Impl::text_texture(Entity e, const TextNode& node, float scale) {
@@ -1095,45 +1117,17 @@ void Renderer::Impl::collect_garbage(World& world) {
   const auto* images = world.find_resource<Assets<Image>>();
   const auto* store = world.find_resource<Assets<Mesh>>();
   auto gone_image = [&](AssetId<Image> id) { return images == nullptr || !images->contains(id); };
-  for (auto* cache : {&ui_textures, &scene_textures}) {
-    for (auto it = cache->begin(); it != cache->end();) {
-      if (!it->second.used && gone_image(it->first)) {
-        glDeleteTextures(1, &it->second.id);
-        it = cache->erase(it);
-      } else {
-        it->second.used = false;
-        ++it;
-      }
-    }
-  }
-  for (auto it = image_targets.begin(); it != image_targets.end();) {
-    if (!it->second.used && gone_image(it->first)) {
-      it->second.release();
-      it = image_targets.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-  for (auto it = meshes.begin(); it != meshes.end();) {
-    if (!it->second.used && (store == nullptr || !store->contains(it->first))) {
-      glDeleteBuffers(static_cast<GLsizei>(it->second.buffers.size()), it->second.buffers.data());
-      glDeleteVertexArrays(1, &it->second.vao);
-      it = meshes.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-  for (auto it = texts.begin(); it != texts.end();) {
-    if (!it->second.used) {
-      glDeleteTextures(1, &it->second.texture.id);
-      it = texts.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
+  auto gone_mesh = [&](AssetId<Mesh> id) { return store == nullptr || !store->contains(id); };
+  for (auto* cache : {&ui_textures, &scene_textures})
+    sweep(*cache, gone_image, [](Texture& t) { glDeleteTextures(1, &t.id); });
+  sweep(image_targets, gone_image, [](auto& target) { target.release(); });
+  sweep(meshes, gone_mesh, [](GpuMesh& m) {
+    glDeleteBuffers(static_cast<GLsizei>(m.buffers.size()), m.buffers.data());
+    glDeleteVertexArrays(1, &m.vao);
+  });
+  // A text's texture goes with the first frame that does not draw it.
+  auto any_text = [](std::uint64_t) { return true; };
+  sweep(texts, any_text, [](TextTexture& t) { glDeleteTextures(1, &t.texture.id); });
 }
 
 namespace {

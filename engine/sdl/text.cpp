@@ -11,13 +11,11 @@
 
 namespace engine::sdl {
 
-namespace {
-
-// A fresh configuration per search, so FONTCONFIG_FILE is read at the time of the call.
-std::optional<std::string> find_font() {
+std::optional<std::string> find_system_font(bool outline_only) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return std::nullopt;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  if (outline_only) FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -32,8 +30,6 @@ std::optional<std::string> find_font() {
   FcConfigDestroy(config);
   return path;
 }
-
-}  // namespace
 
 struct TextRasterizer::Impl {
   FT_Library library = nullptr;
@@ -57,7 +53,7 @@ TextRasterizer::~TextRasterizer() = default;
 const std::string& TextRasterizer::font_path() const { return impl_->path; }
 
 tl::expected<TextRasterizer, std::string> TextRasterizer::make() {
-  auto path = find_font();
+  auto path = find_system_font();
   if (!path)
     return tl::unexpected(
         std::string("no system font found for texts: install DejaVu Sans (fonts-dejavu-core)"));

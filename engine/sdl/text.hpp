@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@
 #include <tl/expected.hpp>
 
 namespace engine::sdl {
+
+// The file of the font fontconfig matches to "DejaVu Sans" (only an outline font when
+// `outline_only`), or nothing. Each search makes a fresh configuration, so FONTCONFIG_FILE is read
+// at the time of the call.
+[[nodiscard]] std::optional<std::string> find_system_font(bool outline_only = false);
 
 class TextRasterizer {
  public:

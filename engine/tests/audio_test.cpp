@@ -164,10 +164,10 @@ namespace {
 
 // The device's thread must not allocate: once a voice has its first block, mixing a long sound
 // allocates nothing, however many samples it holds.
-TEST(PcmSource, MixingALongSoundAllocatesNothingAfterItsFirstBlock) {
+TEST(PcmSoundSource, MixingALongSoundAllocatesNothingAfterItsFirstBlock) {
   Mixer m;
   auto samples = std::make_shared<const std::vector<std::int16_t>>(std::size_t{1} << 20, std::int16_t{1000});
-  auto voice = m.play(std::make_shared<engine::PcmSource>(engine::PcmSound{samples, 48000, 1}));
+  auto voice = m.play(std::make_shared<engine::PcmSoundSource>(engine::PcmSound{samples, 48000, 1}));
   std::vector<float> out(2 * 1024);
   m.mix(out);
   {

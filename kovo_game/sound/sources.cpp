@@ -16,14 +16,14 @@ namespace {
 constexpr float kScale = 1.0f / 32768.0f;
 }
 
-std::unique_ptr<engine::AudioSource> Pcm::source() const { return std::make_unique<PcmSource>(*this); }
+std::unique_ptr<engine::AudioSource> Pcm::source() const { return std::make_unique<PcmClipSource>(*this); }
 
-PcmSource::PcmSource(const Pcm& clip)
+PcmClipSource::PcmClipSource(const Pcm& clip)
     : samples_(clip.samples ? clip.samples : std::make_shared<const std::vector<std::int16_t>>()),
       sample_rate_(clip.sample_rate),
       channels_(clip.channels) {}
 
-std::size_t PcmSource::read(std::span<float> out) {
+std::size_t PcmClipSource::read(std::span<float> out) {
   const std::vector<std::int16_t>& s = *samples_;
   const bool fold = channels_ == 2 && MONO.load(std::memory_order_relaxed);
   std::size_t n = 0;
@@ -39,7 +39,7 @@ std::size_t PcmSource::read(std::span<float> out) {
   return n;
 }
 
-std::optional<double> PcmSource::duration() const {
+std::optional<double> PcmClipSource::duration() const {
   return static_cast<double>(samples_->size()) / std::max<double>(channels_, 1) /
          std::max<double>(sample_rate_, 1);
 }

@@ -33,9 +33,9 @@ struct Pcm {
   [[nodiscard]] std::unique_ptr<engine::AudioSource> source() const;
 };
 
-class PcmSource final : public engine::AudioSource {
+class PcmClipSource final : public engine::AudioSource {
  public:
-  explicit PcmSource(const Pcm& clip);
+  explicit PcmClipSource(const Pcm& clip);
   std::uint16_t channels() const override { return channels_; }
   std::uint32_t sample_rate() const override { return sample_rate_; }
   std::size_t read(std::span<float> out) override;

@@ -39,7 +39,7 @@ std::vector<float> drain(engine::AudioSource& source, std::size_t at_most = 1u <
   return out;
 }
 
-TEST(PcmSource, SamplesScaleBy2PowMinus15AndStereoFoldsUnderMono) {
+TEST(PcmClipSource, SamplesScaleBy2PowMinus15AndStereoFoldsUnderMono) {
   struct Case {
     std::vector<std::int16_t> samples;
     std::uint16_t channels;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 
 #include "base/num.hpp"
 #include "base/text.hpp"
+#include "engine/sdl/text.hpp"
 #include "kovo_assets/disc/game_disc.hpp"
 
 namespace kovo_launcher::look {
@@ -34,27 +34,6 @@ std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path&
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
-}
-
-// DejaVu Sans through fontconfig, as the engine finds it: a fresh configuration per search.
-std::optional<std::filesystem::path> find_dejavu_sans() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return std::nullopt;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  std::optional<std::filesystem::path> path;
-  FcChar8* file = nullptr;
-  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    path = std::filesystem::path(reinterpret_cast<const char*>(file));
-  }
-  if (match != nullptr) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return path;
 }
 
 const FontFile* find_font(const FontDefinitions& d, const std::string& name) {
@@ -120,7 +99,7 @@ ImU32 colour(Rgb c, float alpha) { return IM_COL32(c.r, c.g, c.b, alpha_byte(alp
 
 tl::expected<FontDefinitions, std::string> default_fonts() {
   const std::string missing = "no DejaVu Sans font found (install fonts-dejavu-core)";
-  const auto path = find_dejavu_sans();
+  const auto path = engine::sdl::find_system_font(/*outline_only=*/true);
   if (!path) return tl::unexpected(missing);
   auto bytes = read_whole(*path);
   if (!bytes || bytes->empty()) return tl::unexpected(missing);

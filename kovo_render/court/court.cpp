@@ -10,8 +10,6 @@
 #include "kovo_render/figures/shadow.hpp"
 #include "kovo_render/picture/convert.hpp"
 
-#include <fmt/format.h>
-
 namespace kovo_render::court {
 
 namespace qwml = kovo_assets::qwml;
@@ -117,9 +115,9 @@ std::vector<engine::Entity> spawn(engine::Commands commands, const kovo_assets::
       const std::uint32_t bias = depth_bias(role, n);
       const engine::Handle<engine::StandardMaterial> mat = material_for(mesh.texture, bias);
       const engine::Handle<engine::Mesh> handle = meshes.add(convert::mesh(mesh, false));
-      const engine::Entity e = commands.spawn(
-          engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
-          engine::DrawMesh{handle}, engine::DrawMaterial<engine::StandardMaterial>{mat}, engine::Transform{});
+      const engine::Entity e =
+          commands.spawn(engine::Name{convert::batch_name(model.name, mesh)}, engine::DrawMesh{handle},
+                         engine::DrawMaterial<engine::StandardMaterial>{mat}, engine::Transform{});
       if (role.role == Role::Hoop && mesh.joints.size() == mesh.positions.size()) {
         HoopSkin skin;
         skin.hoop = role.hoop;

@@ -283,8 +283,7 @@ engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets,
       const bool skinned = mesh.joints.size() == mesh.positions.size();
       const engine::Handle<engine::Mesh> drawn_mesh = stores.meshes.add(convert::mesh(mesh, skinned));
       const engine::Entity e =
-          commands.spawn(engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
-                         engine::DrawMesh{drawn_mesh},
+          commands.spawn(engine::Name{convert::batch_name(model.name, mesh)}, engine::DrawMesh{drawn_mesh},
                          engine::DrawMaterial<engine::StandardMaterial>{material}, engine::Transform{});
       if (mesh.part) {
         if (const auto shape = hand_pose(*mesh.part)) {

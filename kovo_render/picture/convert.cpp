@@ -6,6 +6,8 @@
 #include "engine/draw/material.hpp"
 #include "kovo_render/picture/hires.hpp"
 
+#include <fmt/format.h>
+
 namespace kovo_render::convert {
 
 glm::vec4 colour(const std::array<std::uint8_t, 4>& rgba) {
@@ -53,6 +55,10 @@ engine::Mesh mesh(const kovo_assets::qwml::Mesh& batch, bool skinned) {
     out.set_joint_weights(std::move(weights));
   }
   return out;
+}
+
+std::string batch_name(std::string_view model, const kovo_assets::qwml::Mesh& batch) {
+  return fmt::format("{}:{}", model, batch.texture.value_or("-"));
 }
 
 engine::ImageSampler sampler() {

@@ -12,12 +12,16 @@
 //   joints and    only when `skinned` is asked for and the batch has exactly one joint entry per
 //   weights       position
 //
+// Entities: each drawn batch is named after its model and its texture slot (batch_name).
+//
 // Images: the picture the HD pack puts in its place (hires::swap), else the picture itself, its
 // RGBA bytes copied once, sRGB, sampled linearly with mipmaps, repeating in u and v.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "engine/draw/mesh.hpp"
 #include "engine/draw/render.hpp"
@@ -32,6 +36,10 @@ namespace kovo_render::convert {
 [[nodiscard]] glm::vec4 colour(const std::array<std::uint8_t, 4>& rgba);
 
 [[nodiscard]] engine::Mesh mesh(const kovo_assets::qwml::Mesh& batch, bool skinned);
+
+// The name of the entity that draws a batch of model `model`: "<model>:<texture slot>", "-" for a
+// batch without a slot.
+[[nodiscard]] std::string batch_name(std::string_view model, const kovo_assets::qwml::Mesh& batch);
 
 // The sampler every converted picture carries.
 [[nodiscard]] engine::ImageSampler sampler();
