@@ -703,7 +703,8 @@ bool art_page(K kind) { return kind == K::ChooseTeam; }
 // controller layouts, shared with the front end's own tests, where texts meet: the city map's name
 // and the map, the city's readout and help, the bracket's headings and the page's title, the
 // controller diagram's help and its Continue, the move editor's marks and its slots, the
-// wizard's prices and its rows. Their faults are not failed until the showcase lays them out.
+// wizard's prices and its rows. Their faults are not failed until the showcase lays them out
+// (WALK_ALL=1 fails them too, to see what is left).
 const std::set<K> kLaidOutByTheKit{K::CityMap,   K::City,     K::Tournament,   K::ControllerLayout,
                                    K::EditMoves, K::MoveList, K::BallerWizard, K::BallerWizardAsk};
 
@@ -711,7 +712,7 @@ void look_at(Client& c, K kind, const std::string& where, Seen& seen) {
   c.frames(20);
   c.keep(where);
   seen.pages.insert(kind);
-  if (kLaidOutByTheKit.count(kind) != 0) return;
+  if (kLaidOutByTheKit.count(kind) != 0 && std::getenv("WALK_ALL") == nullptr) return;
   for (const std::string& f : faults(shown(c.world()), !art_page(kind)))
     seen.faults.emplace(std::string(kovo_game::menu::name(kind)) + ": " + f, where);
 }
@@ -762,6 +763,19 @@ TEST_P(SampleDiscRoads, ShowEveryPageWithNoTextOverAnotherOrAPanelsEdge) {
     look_at(c, now, where, seen);
   }
   for (const auto& [fault, where] : seen.faults) ADD_FAILURE() << fault << " (" << where << ")";
+}
+
+// The roads reach every page kind but three the default sample disc cannot show: its reward cards
+// ask no question (no Reward Ask, no Development Ask) and it holds none of the School's teams.
+TEST(SampleDiscRoadsCover, EveryPageKindButThoseTheDiscCannotShow) {
+  std::set<K> reached{K::Title};
+  for (const Road& road : kRoads)
+    for (const Step& s : road.steps) reached.insert(s.page);
+  const std::set<K> unreachable{K::RewardAsk, K::DevelopmentAsk, K::School};
+  for (std::size_t k = 0; k < kovo_game::menu::kPageKinds; ++k) {
+    const auto kind = static_cast<K>(k);
+    EXPECT_NE(reached.count(kind) != 0, unreachable.count(kind) != 0) << kovo_game::menu::name(kind);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SampleDiscRoads,
