@@ -177,7 +177,15 @@ std::vector<std::string> faults(const std::vector<Shown>& pieces, bool panels) {
       // A title's outline passes lie up to 3.5 units either way of its fill.
       const bool passes = *a.text == *b.text && std::abs(a.ink.x0 - b.ink.x0) <= 8.0f &&
                           std::abs(a.ink.y0 - b.ink.y0) <= 8.0f;
-      if (!passes)
+      // Where an opaque box drawn between the two (a dialog's panel) covers their meeting, the
+      // lower one is not seen there.
+      const Box both{std::max(a.ink.x0, b.ink.x0), std::max(a.ink.y0, b.ink.y0), std::min(a.ink.x1, b.ink.x1),
+                     std::min(a.ink.y1, b.ink.y1)};
+      const bool parted = std::any_of(pieces.begin(), pieces.end(), [&](const Shown& q) {
+        return !q.text && q.alpha >= 0.9f && q.z > std::min(a.z, b.z) && q.z < std::max(a.z, b.z) &&
+               inside(both, q.rect);
+      });
+      if (!passes && !parted)
         out.push_back(
             fmt::format("\"{}\" at {} overlaps \"{}\" at {}", *a.text, show(a.ink), *b.text, show(b.ink)));
     }
@@ -705,8 +713,8 @@ bool art_page(K kind) { return kind == K::ChooseTeam; }
 // controller diagram's help and its Continue, the move editor's marks and its slots, the
 // wizard's prices and its rows. Their faults are not failed until the showcase lays them out
 // (WALK_ALL=1 fails them too, to see what is left).
-const std::set<K> kLaidOutByTheKit{K::CityMap,   K::City,     K::Tournament,   K::ControllerLayout,
-                                   K::EditMoves, K::MoveList, K::BallerWizard, K::BallerWizardAsk};
+const std::set<K> kLaidOutByTheKit{K::CityMap,   K::City,     K::Tournament,  K::ControllerLayout,
+                                   K::EditMoves, K::MoveList, K::BallerWizard};
 
 void look_at(Client& c, K kind, const std::string& where, Seen& seen) {
   c.frames(20);
