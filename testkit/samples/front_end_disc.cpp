@@ -632,7 +632,7 @@ Bytes block_font(std::uint32_t line_height, std::uint8_t text_height) {
   return fnts_font(f);
 }
 
-Bytes readable_font(bool lower_case) {
+Bytes readable_font(bool lower_case, std::int8_t top) {
   FontContents f;
   f.texture_width = static_cast<std::uint16_t>(6 * kShapes.size());
   f.texture_height = 10;
@@ -645,11 +645,11 @@ Bytes readable_font(bool lower_case) {
       }
     }
     f.glyphs.push_back(
-        {static_cast<std::uint16_t>(kShapes[k].c), 6, 10, static_cast<std::uint16_t>(6 * k), 0, 8, 0, 0});
+        {static_cast<std::uint16_t>(kShapes[k].c), 6, 10, static_cast<std::uint16_t>(6 * k), 0, 8, 0, top});
     const char c = kShapes[k].c;
     if (lower_case && c >= 'A' && c <= 'Z')
-      f.glyphs.push_back(
-          {static_cast<std::uint16_t>(c - 'A' + 'a'), 6, 10, static_cast<std::uint16_t>(6 * k), 0, 8, 0, 0});
+      f.glyphs.push_back({static_cast<std::uint16_t>(c - 'A' + 'a'), 6, 10, static_cast<std::uint16_t>(6 * k),
+                          0, 8, 0, top});
   }
   f.glyphs.push_back({' ', 0, 0, 0, 0, 8, 0, 0});
   f.line_height = 22;

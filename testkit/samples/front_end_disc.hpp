@@ -98,8 +98,9 @@ inline constexpr std::array<std::uint8_t, 3> kSampleMapColour{20, 96, 44};
 // line advance 8 and the line 6 high unless asked otherwise.
 [[nodiscard]] std::vector<std::uint8_t> block_font(std::uint32_t line_height = 8,
                                                    std::uint8_t text_height = 6);
-// The readable font of `full()`; with `lower_case` its small letters are drawn as the capitals.
-[[nodiscard]] std::vector<std::uint8_t> readable_font(bool lower_case = false);
+// The readable font of `full()`; with `lower_case` its small letters are drawn as the capitals,
+// and each glyph's top is `top` rows below the line's (0: the letters hang from the line's top).
+[[nodiscard]] std::vector<std::uint8_t> readable_font(bool lower_case = false, std::int8_t top = 0);
 
 // An 8-bit palettised picture of w x h whose index at (x, y) is (x + y) % 4 and colour i of its
 // palette is (60 i, 0, 0) with alpha `alpha` (stored, 128 = opaque), followed by `frames`

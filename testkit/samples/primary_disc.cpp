@@ -366,14 +366,15 @@ void add_idle_programs(ElfBuilder& b) {
   }
 }
 
-Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match, bool idle_programs,
-                      bool move_names) {
+Bytes main_executable(const std::vector<StagedScript>& scripts, const SampleDiscSetup& setup) {
+  const bool whole_match = setup.whole_match, idle_programs = setup.idle_programs;
   ScriptsExeBuilder exe;
-  if (move_names) {
+  if (setup.move_names) {
     constexpr std::array<std::size_t, 5> kNames = {75, 60, 28, 4, 4};
+    const auto name = setup.move_name != nullptr ? setup.move_name : &sample_move_name;
     for (std::size_t list = 0; list < kNames.size(); ++list)
       for (std::size_t entry = 0; entry < kNames[list]; ++entry)
-        exe.move_name(list, entry, sample_move_name(list, entry));
+        exe.move_name(list, entry, name(list, entry));
   }
   for (const auto& [record, name] : animation_names(whole_match)) exe.animation(record, name, record == 1);
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
@@ -550,9 +551,11 @@ std::array<std::size_t, 3> fixed_entries(std::size_t record) {
 }
 
 // A player's main sheet: "skin" opaque and "jers" with one half see-through pixel, both of
-// colours of their own for `shade`.
-Bytes main_sheet(std::uint8_t shade, std::uint16_t picture_side) {
-  Bytes jers = player_picture(picture_side, {200, shade, 40, 128});
+// colours of their own for `shade`, the jersey red or with `white` white.
+Bytes main_sheet(std::uint8_t shade, std::uint16_t picture_side, bool white = false) {
+  const std::uint8_t grey = static_cast<std::uint8_t>(235 - shade % 32);
+  Bytes jers = player_picture(picture_side, white ? std::array<std::uint8_t, 4>{grey, grey, 240, 128}
+                                                  : std::array<std::uint8_t, 4>{200, shade, 40, 128});
   jers[7] = 64;  // one pixel half see-through
   return sheet({{"skin", player_picture(picture_side, {180, 140, shade, 128})}, {"jers", jers}}, picture_side,
                picture_side);
@@ -584,7 +587,9 @@ Bytes archive_entry(std::size_t n, std::size_t stock, const FixedLooks& fixed,
   }
   if (n < 5 * stock) {
     if (n % 5 == 0) return MorphBuilder().build().bytes;
-    if (n % 5 == 3 || n % 5 == 4) return main_sheet(static_cast<std::uint8_t>(n / 5), picture_side);
+    if (n % 5 == 3 || n % 5 == 4)
+      return main_sheet(static_cast<std::uint8_t>(n / 5), picture_side,
+                        detail.white_second_kit && n % 5 == 4);
   }
   return {};
 }
@@ -860,7 +865,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   // The console's bank holds 70 scripts: those of the set-up, then scripts of no records.
   std::vector<StagedScript> scripts = setup.scripts;
   while (scripts.size() < kStagedScripts) scripts.emplace_back(0, 1);
-  disc.executable = main_executable(scripts, setup.whole_match, setup.idle_programs, setup.move_names);
+  disc.executable = main_executable(scripts, setup);
   disc.skeleton = player_skeleton();
   disc.banks = animation_banks(setup);
   disc.staged_bank = kovo_testkit::staged_bank(scripts);

@@ -143,8 +143,10 @@ struct SampleDiscSetup {
   bool idle_programs = false;
   // Names left out of those (a disc that lacks a clip the client needs; an earlier bank's copy stays).
   std::vector<std::string> without_clips;
-  // The executable's pop-up move names, each sample_move_name(list, entry); off, every name is empty.
+  // The executable's pop-up move names, each sample_move_name(list, entry) unless `move_name`
+  // gives the names; off, every name is empty.
   bool move_names = false;
+  std::string (*move_name)(std::size_t list, std::size_t entry) = nullptr;
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
@@ -175,6 +177,9 @@ struct PlayerArchiveDetail {
   // Every body a figure of boxes (legs, arms, trunk, neck and head, static on the figure's
   // frame) in place of the strips.
   bool box_figures = false;
+  // A stock player's second kit a white jersey (the first stays red): a match's two sides, the
+  // home side in the second kit and the away side in the first, wear two colours.
+  bool white_second_kit = false;
 
   // About what a console character holds: some 2,400 vertices in batches of 60 and two pictures
   // of 128 x 128.

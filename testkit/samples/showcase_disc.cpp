@@ -481,6 +481,11 @@ std::vector<std::uint8_t> card_sheets(std::size_t count, std::size_t first) {
 // The cards the grid shows: every picture a card's front may name (0 to 74).
 constexpr std::size_t kCardPictures = 75, kCardBacks = 35;
 
+// The fonts' letters sit 3 rows below the top of their lines of 22, as a font's
+// capitals sit under its ascent: a text centred on its line centres its ink there, and a text
+// placed by its line's top clears what lies just above it.
+constexpr std::int8_t kShowcaseGlyphTop = 3;
+
 // The legends' second item: "BACK", line 4 of the front end's "common.txt".
 constexpr std::uint32_t kBackText = 0x0004;
 
@@ -501,8 +506,66 @@ std::vector<std::uint8_t> main_page_layout() {
     e.push_back({{id(kRowTexts[k], 19), {13, 4}}});
   }
   constexpr std::uint32_t kRight = 2;
-  e.push_back({{id(5, 5, kRight), at(600, 112)}});
+  e.push_back({{id(5, 5, kRight), at(600, 96)}});
   e.push_back({{id(90, 34), at(600, 70), {56, 0x0001}, {60, 0}, {57, kBackText}, {61, 1}}});
+  return layout_member(e);
+}
+
+// A list page of the extras (layouts 102 to 104): its rows, 34 apart from (60, 130), each a row
+// text of `texts`, the help under them and the legend at the top right, all left of the page's
+// movie (the lower right of the screen, from (265, 240)).
+std::vector<std::uint8_t> extras_layout(std::uint32_t number, const std::vector<std::uint32_t>& texts) {
+  const auto id = [](std::uint32_t n, std::uint32_t kind, std::uint32_t align = 0) {
+    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4 | align};
+  };
+  const auto at = [](std::uint32_t x, std::uint32_t y) {
+    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
+  };
+  std::vector<LayoutElement> e{{{id(number, 0)}}};
+  for (std::uint32_t k = 0; k < texts.size(); ++k) {
+    e.push_back({{id(200 + k, 10), at(60, 130 + 34 * k), {33, 0}, {34, k}, {25, 1}, {27, 1}}});
+    e.push_back({{id(texts[k], 19), {13, 4}}});
+  }
+  e.push_back({{id(5, 5), at(60, 330)}});
+  e.push_back({{id(90, 34), at(600, 70), {56, 0x0001}, {60, 0}, {57, kBackText}, {61, 1}}});
+  return layout_member(e);
+}
+
+// The user pages (layout 11: Choose Sides, Enter Names and the online lobby): the title at
+// (60, 40) and the legend at the top right as on the main page, so that the help lines at the
+// foot (the lobby's status and its join code line) run the screen's width.
+std::vector<std::uint8_t> users_layout() {
+  const auto id = [](std::uint32_t n, std::uint32_t kind) {
+    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4};
+  };
+  const auto at = [](std::uint32_t x, std::uint32_t y) {
+    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
+  };
+  return layout_member({{{id(11, 0)}},
+                        {{id(90, 34), at(600, 70), {56, 0x0001}, {60, 0}, {57, kBackText}, {61, 1}}},
+                        {{id(2, 35), at(60, 40), {14, 0x0300}}}});
+}
+
+// The ten slots of Choose Baller and Create-A-Baller (layout 54): each row's number, name and
+// state, 32 apart from (70, 84), and its state mark at the right; the tenth row ends well above
+// the help line the pages show at the foot of the list.
+std::vector<std::uint8_t> slots_layout() {
+  const auto id = [](std::uint32_t n, std::uint32_t kind) {
+    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4};
+  };
+  const auto at = [](std::uint32_t x, std::uint32_t y) {
+    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
+  };
+  std::vector<LayoutElement> e{{{id(54, 0)}}};
+  constexpr std::array<std::uint32_t, 3> kColumns{70, 120, 470};
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    const std::uint32_t y = 84 + 32 * i;
+    for (std::uint32_t part = 0; part < 3; ++part) {
+      e.push_back({{id(300 + 3 * i + part, 10), at(kColumns[part], y), {33, 70}, {34, 3 * i + part}}});
+      e.push_back({{id(i + 10 * part, 19), {13, 2}}});
+    }
+    e.push_back({{id(90 + i, 3), at(560, y)}});
+  }
   return layout_member(e);
 }
 
@@ -511,6 +574,7 @@ std::vector<std::uint8_t> main_page_layout() {
 SamplePrimaryDisc showcase_disc() {
   SampleDiscSetup setup = MatchDisc::setup();
   setup.move_names = true;
+  setup.move_name = &showcase_move_name;
   SamplePrimaryDisc disc = match_disc_with_ana(setup);
   disc.with_career();
   make_created_players(disc);
@@ -518,18 +582,23 @@ SamplePrimaryDisc showcase_disc() {
   disc.with_shell().with_audio().with_match_sounds().with_match_texts();
 
   PlayerArchiveDetail detail;
-  detail.every_build = detail.referee = detail.box_figures = true;
+  detail.every_build = detail.referee = detail.box_figures = detail.white_second_kit = true;
   disc.player_archive = sample_player_archive(kFirstCreated, disc.skeleton, detail);
   disc.parts_archive = sample_parts_archive(every_created_part());
   // The menus' looping clips and the film room's: a shot at a hoop, each on a court of its own.
-  for (std::uint8_t n = 1; n <= 16; ++n)
+  // The pages that lay their panels and texts where the console plays a clip behind them (the
+  // sides and names, the opponent, the league team and the players) have none.
+  for (std::uint8_t n = 1; n <= 16; ++n) {
+    if (n == 2 || n == 3 || n == 4 || n == 11) continue;
     disc.movies[fmt::format("/MOVIES/XLP{:04}.NFX", n)] = nfx_movie(court_clip(n), {});
+  }
   disc.movies["/MOVIES/FILMROOM/TEMP.NFX"] = nfx_movie(court_clip(17), {});
   for (std::uint8_t n = 0; n < 2; ++n)
     disc.movies[fmt::format("/MOVIES/FILMROOM/XMT{:04}.NFX", n)] = nfx_movie(court_clip(18 + n), {});
   disc.files["/FE/HUD.SSH"] = hud_sheet();
   disc.files["/FE/XAFEBG.BIN"] = shaded_backdrops();
-  disc.files["/FE/XFONTSEN.BIN"] = archive(std::vector<std::vector<std::uint8_t>>(12, readable_font(true)));
+  disc.files["/FE/XFONTSEN.BIN"] =
+      archive(std::vector<std::vector<std::uint8_t>>(12, readable_font(true, kShowcaseGlyphTop)));
   // Two courts: the pier's lot, a blue floor with orange keys, and the rooftop, green and red.
   disc.shared_archive = shared_archive_with_ball();
   disc.court_archive = showcase_court("pier01", {60, 60, 70}, {40, 90, 170}, {220, 120, 40}, {50, 50, 60});
@@ -547,7 +616,10 @@ SamplePrimaryDisc showcase_disc() {
   disc.game_layouts = result_layouts();
   disc.game_texts = showcase_game_texts();
   disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());
-  disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts({main_page_layout()}, {kBackText, true});
+  disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts(
+      {main_page_layout(), users_layout(), slots_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
+       extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
+      {kBackText, true});
   return disc;
 }
 

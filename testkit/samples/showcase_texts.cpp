@@ -1,6 +1,7 @@
 #include "testkit/samples/showcase_texts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -229,6 +230,33 @@ const Lines kDelete = {
     {18, "%1s\\nPLAYS FOR%2s.\\nDELETE THAT TEAM\\nFIRST.\\n\\nDELETE%3s?"},
 };
 
+// The extras, what's new and the spotlight: each page's title, its rows' labels and their help
+// lines, at the lines the pages read them from.
+const Lines kExtras = {{0, "EXTRAS"},
+                       {1, "WHAT'S NEW"},
+                       {2, "TRAILER"},
+                       {3, "THE MOVES"},
+                       {4, "PREVIEW"},
+                       {5, "SPOTLIGHT"},
+                       {6, "NEW IN\\nKOVO STREET."},
+                       {7, "THE GAME'S\\nTRAILER."},
+                       {8, "WATCH\\nTHE MOVES."},
+                       {9, "WHAT COMES\\nNEXT."},
+                       {10, "A BALLER\\nUP CLOSE."}};
+const Lines kWhatsNew = {{0, "WHAT'S NEW"},
+                         {2, "NEW GAME"},
+                         {4, "THE LEAGUE"},
+                         {5, "STREET CAREER"},
+                         {7, "PLAY ALL"},
+                         {8, "REWARDS"},
+                         {9, "WHAT IS NEW\\nIN THE GAME."},
+                         {16, "PLAY EVERY\\nCLIP."}};
+const Lines kSpotlight = {{0, "SPOTLIGHT"},
+                          {1, "THE BALLER"},
+                          {2, "HIS MOVES"},
+                          {5, "MEET\\nTHE BALLER."},
+                          {6, "SEE\\nHIS MOVES."}};
+
 const Lines kTitleScreen = {{0, "PRESS START"}, {1, "KOVO STREET"}};
 
 // The in-game common words: the answers at 2 and 3, as the quit question reads them.
@@ -333,7 +361,24 @@ void put(std::vector<Member>& members, Member m) {
   }
 }
 
+// The pop-up names of the executable's five move lists, each list's names taken round for its
+// entries.
+const std::array<std::vector<const char*>, 5> kMoveNames{{
+    {"CROSSOVER", "SPIN MOVE", "BEHIND THE BACK", "BETWEEN THE LEGS", "STEP BACK", "HESITATION", "BALL ROLL",
+     "NECK WRAP", "HALF SPIN", "TOSS UP", "SHAKE", "HEAD FAKE", "ANKLE BREAKER", "KNEE BOUNCE", "FLIP"},
+    {"TOMAHAWK", "WINDMILL", "REVERSE DUNK", "TWO HANDER", "ONE HANDER", "HAMMER", "CRADLE", "BACK SCRATCHER",
+     "RIM HANGER", "SLAM"},
+    {"FINGER ROLL", "REVERSE LAY UP", "SCOOP", "FLOATER", "UP AND UNDER", "BANK SHOT", "HIGH GLASS"},
+    {"CHEST PASS", "BOUNCE PASS", "NO LOOK PASS", "OVERHEAD PASS"},
+    {"ALLEY OOP", "SKY OOP", "LOB SLAM", "OFF THE GLASS"},
+}};
+
 }  // namespace
+
+std::string showcase_move_name(std::size_t list, std::size_t entry) {
+  if (list >= kMoveNames.size()) return "MOVE";
+  return kMoveNames[list][entry % kMoveNames[list].size()];
+}
 
 std::string showcase_overlay(std::size_t line) {
   const auto found = kOverlays.find(line);
@@ -353,6 +398,9 @@ std::vector<Member> showcase_front_end_texts() {
   put(members, {"common_fe.txt", locl_table(lines_of(kCommonFe))});
   put(members, {"memcard_ps2.txt", locl_table(lines_of(kMemcard, 59, "GAME DATA"))});
   put(members, {"delete.txt", locl_table(lines_of(kDelete))});
+  put(members, {"dvdcontent.txt", locl_table(lines_of(kExtras))});
+  put(members, {"dvdnewin2.txt", locl_table(lines_of(kWhatsNew))});
+  put(members, {"dvdpelundo.txt", locl_table(lines_of(kSpotlight))});
   return members;
 }
 

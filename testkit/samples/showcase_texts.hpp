@@ -27,6 +27,10 @@ namespace kovo_testkit {
 inline const std::vector<std::string> kShowcaseResultLabels = {
     "FINAL SCORE", "DUNKS", "BLOCKS", "STEALS", "REBOUNDS", "TRICK POINTS", "TOP BALLERS", "POINTS"};
 
+// The showcase's pop-up name of entry `entry` of the executable's move list `list` (0 tricks,
+// 1 dunks, 2 lay-ups, 3 passes, 4 alley-oops).
+[[nodiscard]] std::string showcase_move_name(std::size_t list, std::size_t entry);
+
 // Line `line` of the showcase's "overlays.txt" (60 lines).
 [[nodiscard]] std::string showcase_overlay(std::size_t line);
 
