@@ -61,8 +61,6 @@ float frame_rate_of(unsigned code) {
   }
 }
 
-std::int32_t saturate(std::int32_t v) { return std::clamp(v, -2048, 2047); }
-
 std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 // The cosine table with its two indexes swapped, [k][n], for the row pass.
@@ -185,78 +183,6 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
 #endif
 }
 
-// A block wholly inside its plane, n of 16 or 8, by the half-sample mode (bit 0 horizontal, bit 1
-// vertical).
-template <unsigned N>
-void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uint8_t* dst,
-                  std::size_t stride) {
-#if defined(__SSE2__)
-  const auto load = [](const std::uint8_t* p) {
-    if constexpr (N == 16) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    }
-  };
-  const auto store = [](std::uint8_t* p, __m128i v) {
-    if constexpr (N == 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    }
-  };
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i two = _mm_set1_epi16(2);
-  // (a + b + c + d + 2) >> 2 of 8 samples widened to 16 bits.
-  const auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d, bool high) {
-    const auto widen = [&](__m128i v) {
-      return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-    };
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(a), widen(b)), _mm_add_epi16(widen(c), widen(d)));
-    return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-  };
-  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
-    switch (mode) {
-      case 0:
-        store(dst, load(s));
-        break;
-      case 1:
-        store(dst, _mm_avg_epu8(load(s), load(s + 1)));
-        break;  // (a + b + 1) >> 1
-      case 2:
-        store(dst, _mm_avg_epu8(load(s), load(s + ws)));
-        break;
-      default: {
-        const __m128i a = load(s), b = load(s + 1), c = load(s + ws), d = load(s + ws + 1);
-        const __m128i lo16 = quarter(a, b, c, d, false);
-        const __m128i hi16 = N == 16 ? quarter(a, b, c, d, true) : lo16;
-        store(dst, _mm_packus_epi16(lo16, hi16));
-        break;
-      }
-    }
-  }
-#else
-  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
-    for (unsigned i = 0; i < N; ++i) {
-      switch (mode) {
-        case 0:
-          dst[i] = s[i];
-          break;
-        case 1:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1);
-          break;
-        case 2:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1);
-          break;
-        default:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
-          break;
-      }
-    }
-  }
-#endif
-}
-
 // dst = (dst + src + 1) / 2 over an n x n block, as two predictions are averaged.
 template <unsigned N>
 void average_into(std::uint8_t* dst, std::size_t stride, const std::uint8_t* src, std::size_t src_stride) {
@@ -277,8 +203,8 @@ void average_into(std::uint8_t* dst, std::size_t stride, const std::uint8_t* src
   }
 }
 
-// One predicted block into `dst` (row stride `stride`). Reads wholly inside the plane take the
-// direct path; the others clamp every coordinate, which repeats the plane's edge samples.
+// One predicted block into `dst` (row stride `stride`), every coordinate clamped into the plane,
+// which repeats its edge samples: the blocks that reach outside it.
 void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::int64_t x, std::int64_t y,
                 std::int32_t vx, std::int32_t vy, unsigned n, std::uint8_t* dst, std::size_t stride) {
   const std::int64_t x0 = x + (vx >> 1);
@@ -286,16 +212,6 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
   const unsigned hx = static_cast<unsigned>(vx) & 1;
   const unsigned hy = static_cast<unsigned>(vy) & 1;
   const unsigned mode = hx | hy << 1;
-  const std::int64_t last = static_cast<std::int64_t>(n) - 1;
-  if (x0 >= 0 && y0 >= 0 && x0 + last + hx < w && y0 + last + hy < h) {
-    const std::uint8_t* s = src + y0 * w + x0;
-    if (n == 16) {
-      fetch_inside<16>(s, static_cast<std::size_t>(w), mode, dst, stride);
-    } else {
-      fetch_inside<8>(s, static_cast<std::size_t>(w), mode, dst, stride);
-    }
-    return;
-  }
   auto cx = [w](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, w - 1); };
   auto cy = [h](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, h - 1); };
   for (unsigned j = 0; j < n; ++j, dst += stride) {
@@ -326,21 +242,13 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
 
 // One coefficient code at the reader, read with a single peek: a (run, level) pair, the end of
 // the block, or a failure. Escapes take 24 bits and the longest code 17 with its sign, so the 32
-// bits peeked hold the whole code. Codes of up to 10 bits, nearly all of a block's, are found in
-// a 1024-entry copy of the table's top that stays in the first-level cache; the others in the
-// table itself. Both give the same entry for the same bits.
+// bits peeked hold the whole code.
 enum class Code { Pair, End, Bad, Forbidden };
 
-inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const ShortCodes* short_codes,
-                             std::uint32_t& run, std::int32_t& level) {
+inline Code next_coefficient(Bits& bits, const tables::Lookup& table, std::uint32_t& run,
+                             std::int32_t& level) {
   const std::uint32_t w = bits.peek32();
-  tables::Entry e{};
-  if (short_codes != nullptr && (*short_codes)[w >> 22].length != 0) {
-    const ShortCode c = (*short_codes)[w >> 22];
-    e = tables::Entry{c.value, c.length};
-  } else {
-    e = table.entries[w >> (32 - table.code_bits)];
-  }
+  const tables::Entry e = table.entries[w >> (32 - table.code_bits)];
   if (e.length == 0) return Code::Bad;
   if (e.value == tables::kEndOfBlock) {
     bits.skip(e.length);
@@ -360,6 +268,274 @@ inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const Shor
   bits.skip(e.length + 1u);
   return Code::Pair;
 }
+
+// One code through a small table (macroblock fields, motion codes); false where no code of the
+// table begins at the position, which then stays.
+inline bool decode_into(Bits& bits, const tables::Lookup& table, std::uint16_t& value) {
+  const tables::Entry e = table.entries[table.code_bits == 0 ? 0 : bits.peek(table.code_bits)];
+  if (e.length == 0) return false;
+  bits.skip(e.length);
+  value = e.value;
+  return true;
+}
+
+// ---- coefficient codes with their signs (CoefficientCodes) ----
+
+constexpr std::uint32_t kSpecialRun = 128;
+// The kinds of the entries with a special run.
+constexpr std::int32_t kEndEntry = 0, kEscapeEntry = 1, kLongEntry = 2, kNoCode = 3;
+
+constexpr std::uint32_t entry(std::int32_t level, std::uint32_t run_plus_one, std::uint32_t bits) {
+  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(level)) << 16 | run_plus_one << 8 | bits;
+}
+
+// From a table's direct lookup: the codes of up to 10 bits are decided by the top 10 bits of the
+// 16 it peeks, and a code of 12 to 16 bits by its top 16.
+CoefficientCodes coefficient_codes(const tables::Lookup& table, bool first_short_code) {
+  CoefficientCodes c;
+  const unsigned shift = table.code_bits - 10u;
+  const auto pair = [](const tables::Entry& e, unsigned sign) {
+    const std::int32_t level = tables::kLevel[e.value];
+    return entry(sign != 0 ? -level : level, tables::kRun[e.value] + 1u, e.length + 1u);
+  };
+  for (std::uint32_t i = 0; i < 2048; ++i) {
+    const tables::Entry e = table.entries[std::size_t{i >> 1} << shift];
+    if (e.length == 0 || e.length > 10) {
+      // Seven zeros begin every longer code.
+      c.short_codes[i] = entry(i >> 4 == 0 ? kLongEntry : kNoCode, kSpecialRun, 0);
+    } else if (e.value == tables::kEndOfBlock) {
+      c.short_codes[i] = entry(kEndEntry, kSpecialRun, e.length);
+    } else if (e.value == tables::kEscape) {
+      c.short_codes[i] = entry(kEscapeEntry, kSpecialRun, 24);
+    } else {
+      c.short_codes[i] = pair(e, i >> (10 - e.length) & 1);
+    }
+  }
+  for (std::uint32_t i = 0; i < 1024; ++i) {
+    c.short_codes[2048 + i] =
+        first_short_code ? entry((i & 512) != 0 ? -1 : 1, 1, 2) : entry(kNoCode, kSpecialRun, 0);
+    // The 10 bits after seven zeros: the lookup's index is the first 9 of them.
+    const tables::Entry e = table.entries[i >> 1];
+    c.long_codes[i] = e.length > 10 && e.value < tables::kEscape ? pair(e, i >> (16 - e.length) & 1)
+                                                                 : entry(kNoCode, kSpecialRun, 0);
+  }
+  return c;
+}
+
+// The reader's next bits in one 64-bit word, for the block loops: after need() at least 24 of its
+// top bits are the stream's (zeros past its end), the word being loaded again only when fewer are
+// left. The position goes back to the reader through pos().
+class BitCache {
+ public:
+  explicit BitCache(const Bits& bits) : data_(bits.data().data()), size_(bits.data().size()), pos_(bits.pos) {
+    load();
+  }
+  void need() {
+    if (pos_ > limit_) load();
+  }
+  [[nodiscard]] std::uint64_t word() const { return word_; }
+  // The next n bits, 1 to 24.
+  [[nodiscard]] std::uint32_t top(unsigned n) const { return static_cast<std::uint32_t>(word_ >> (64 - n)); }
+  void skip(unsigned n) {
+    word_ <<= n;
+    pos_ += n;
+  }
+  [[nodiscard]] std::uint64_t pos() const { return pos_; }
+
+ private:
+  void load() {
+    const std::uint64_t byte = pos_ >> 3;
+    std::uint64_t w = 0;
+    if (byte + 8 <= size_) {
+      std::memcpy(&w, data_ + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    } else {
+      for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (byte + i < size_ ? data_[byte + i] : 0);
+    }
+    word_ = w << (pos_ & 7);
+    limit_ = byte * 8 + 40;
+  }
+
+  const std::uint8_t* data_;
+  std::uint64_t size_;
+  std::uint64_t pos_;
+  std::uint64_t word_ = 0;
+  std::uint64_t limit_ = 0;
+};
+
+enum class BlockEnd { Done, Bad, Forbidden, TooMany };
+
+// The coefficients of one block after position n (the DC's for intra blocks, -1 before a
+// non-intra block's first), until its end: each dequantised and saturated into `block` at its
+// scan position, with the sum and the rows they touch. `first` is 1024 when the first code may be
+// the short one (CoefficientCodes). The failures leave the cache where the reader's position must
+// go: before a code that is none, after the others.
+template <bool kIntra>
+BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint32_t first,
+                           const std::uint8_t* scan, const std::uint8_t* matrix, std::int32_t q,
+                           std::int32_t n, std::int32_t* block, std::uint32_t& sum, unsigned& rows) {
+  std::uint32_t total = sum;
+  unsigned touched = rows;
+  for (;;) {
+    r.need();
+    const std::uint64_t w = r.word();
+    const auto i = static_cast<std::uint32_t>(w >> 53);
+    std::uint32_t e = codes.short_codes[i + (i & first)];
+    first = 0;
+    auto step = static_cast<std::int32_t>((e >> 8) & 0xFF);
+    std::int32_t level = static_cast<std::int32_t>(e) >> 16;
+    if (n + step >= 64) [[unlikely]] {
+      if (step < static_cast<std::int32_t>(kSpecialRun)) {
+        r.skip(e & 0xFF);
+        return BlockEnd::TooMany;
+      }
+      if (level == kEndEntry) {
+        r.skip(e & 0xFF);
+        break;
+      }
+      if (level == kEscapeEntry) {
+        step = static_cast<std::int32_t>((w >> 52) & 63) + 1;
+        const auto code = static_cast<std::int32_t>((w >> 40) & 0xFFF);
+        level = code >= 2048 ? code - 4096 : code;
+        r.skip(24);
+        if (level == 0 || level == -2048) return BlockEnd::Forbidden;
+      } else if (level == kLongEntry) {
+        e = codes.long_codes[(w << 7) >> 54];
+        step = static_cast<std::int32_t>((e >> 8) & 0xFF);
+        level = static_cast<std::int32_t>(e) >> 16;
+        if (step >= static_cast<std::int32_t>(kSpecialRun)) return BlockEnd::Bad;
+        r.skip(e & 0xFF);
+      } else {
+        return BlockEnd::Bad;
+      }
+      if (n + step >= 64) return BlockEnd::TooMany;
+    } else {
+      r.skip(e & 0xFF);
+    }
+    n += step;
+    const unsigned p = scan[n];
+    std::int32_t v = 0;
+    if constexpr (kIntra) {
+      v = level * q * matrix[p] / 16;
+    } else {
+      v = (2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32;
+    }
+    v = std::min(std::max(v, -2048), 2047);
+    block[p] = v;
+    total += static_cast<std::uint32_t>(v);
+    touched |= 1u << (p >> 3);
+  }
+  sum = total;
+  rows = touched;
+  return BlockEnd::Done;
+}
+
+// ---- prediction of whole blocks inside their planes ----
+
+#if defined(__SSE2__)
+// Rows of 16 luma samples.
+struct LumaRows {
+  const std::uint8_t* s;
+  std::size_t ws;
+  std::uint8_t* d;
+  std::size_t ds;
+  static constexpr unsigned kRows = 16;
+  [[nodiscard]] __m128i load(unsigned j, unsigned dx) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j * ws + dx));
+  }
+  [[nodiscard]] __m128i dest(unsigned j) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j * ds));
+  }
+  void store(unsigned j, __m128i v) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j * ds), v); }
+};
+
+// Rows of 8 Cb samples beside the 8 Cr samples at the same place, which move by the same vector.
+struct ChromaRows {
+  const std::uint8_t* s0;
+  const std::uint8_t* s1;
+  std::size_t ws;
+  std::uint8_t* d0;
+  std::uint8_t* d1;
+  std::size_t ds;
+  static constexpr unsigned kRows = 8;
+  static __m128i pair(const std::uint8_t* a, const std::uint8_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  }
+  [[nodiscard]] __m128i load(unsigned j, unsigned dx) const {
+    return pair(s0 + j * ws + dx, s1 + j * ws + dx);
+  }
+  [[nodiscard]] __m128i dest(unsigned j) const { return pair(d0 + j * ds, d1 + j * ds); }
+  void store(unsigned j, __m128i v) const {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d0 + j * ds), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(d1 + j * ds), _mm_castsi128_pd(v));
+  }
+};
+
+// The prediction of every row by the half-sample mode (bit 0 horizontal, bit 1 vertical), stored,
+// or with kAverage averaged with what the destination holds, (a + b + 1) / 2, as the second
+// direction of a bidirectional prediction is.
+template <unsigned kMode, bool kAverage, typename Rows>
+void predict_rows(const Rows& r) {
+  const auto put = [&r](unsigned j, __m128i v) {
+    if constexpr (kAverage) v = _mm_avg_epu8(v, r.dest(j));
+    r.store(j, v);
+  };
+  if constexpr (kMode == 0) {
+    for (unsigned j = 0; j < Rows::kRows; ++j) put(j, r.load(j, 0));
+  } else if constexpr (kMode == 1) {
+    for (unsigned j = 0; j < Rows::kRows; ++j) put(j, _mm_avg_epu8(r.load(j, 0), r.load(j, 1)));
+  } else if constexpr (kMode == 2) {
+    __m128i above = r.load(0, 0);
+    for (unsigned j = 0; j < Rows::kRows; ++j) {
+      const __m128i below = r.load(j + 1, 0);
+      put(j, _mm_avg_epu8(above, below));
+      above = below;
+    }
+  } else {
+    // (a + b + c + d + 2) / 4 from the sums of horizontal neighbours, each row's used twice.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    const auto sums = [&](unsigned j, __m128i& lo, __m128i& hi) {
+      const __m128i a = r.load(j, 0);
+      const __m128i b = r.load(j, 1);
+      lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+      hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    };
+    __m128i lo0;
+    __m128i hi0;
+    sums(0, lo0, hi0);
+    for (unsigned j = 0; j < Rows::kRows; ++j) {
+      __m128i lo1;
+      __m128i hi1;
+      sums(j + 1, lo1, hi1);
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo0, lo1), two), 2);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi0, hi1), two), 2);
+      put(j, _mm_packus_epi16(lo, hi));
+      lo0 = lo1;
+      hi0 = hi1;
+    }
+  }
+}
+
+template <bool kAverage, typename Rows>
+void predict_rows(unsigned mode, const Rows& r) {
+  switch (mode) {
+    case 0:
+      predict_rows<0, kAverage>(r);
+      break;
+    case 1:
+      predict_rows<1, kAverage>(r);
+      break;
+    case 2:
+      predict_rows<2, kAverage>(r);
+      break;
+    default:
+      predict_rows<3, kAverage>(r);
+      break;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -529,7 +705,7 @@ Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table) {
   const std::uint64_t at = bits.pos;
   std::uint32_t run = 0;
   std::int32_t level = 0;
-  switch (next_coefficient(bits, table, nullptr, run, level)) {
+  switch (next_coefficient(bits, table, run, level)) {
     case Code::Pair:
       return RunLevel{run, level};
     case Code::End:
@@ -550,13 +726,24 @@ std::size_t pictures(std::span<const std::uint8_t> stream) {
   return count;
 }
 
-Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
-                                   Predictors& pmv, int s) {
+namespace {
+
+// One motion vector of direction s into the predictors; on a failure `bad` is the f_code out of
+// range, or 0 for a bad code at the reader's position.
+bool motion_vector_of(Bits& bits, const tables::Lookup& motion, const Picture& picture, Predictors& pmv,
+                      int s, unsigned& bad) {
   for (int t = 0; t < 2; ++t) {
     const unsigned f = picture.f_code[s][t];
-    if (f < 1 || f > 9) return fail("f_code {}", f);
+    if (f < 1 || f > 9) {
+      bad = f;
+      return false;
+    }
     const unsigned r_size = f - 1;
-    MPEG2_TRY(m, bits.decode(motion));
+    std::uint16_t m = 0;
+    if (!decode_into(bits, motion, m)) {
+      bad = 0;
+      return false;
+    }
     std::int32_t difference = 0;
     if (m != 0) {
       const bool negative = bits.flag();
@@ -574,7 +761,17 @@ Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, con
     pmv[s][t] = v;
     pmv[s + 2][t] = v;
   }
-  return {};
+  return true;
+}
+
+}  // namespace
+
+Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
+                                   Predictors& pmv, int s) {
+  unsigned bad = 0;
+  if (motion_vector_of(bits, motion, picture, pmv, s, bad)) return {};
+  if (bad != 0) return fail("f_code {}", bad);
+  return fail("bad variable-length code at bit {}", bits.pos);
 }
 
 // ---- the decoder ----
@@ -598,14 +795,7 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
       reader_(stream),
       intra_matrix_(tables::kDefaultIntraMatrix) {
   non_intra_matrix_.fill(16);
-  for (std::size_t t = 0; t < 2; ++t) {
-    const tables::Lookup& table = coefficients_[t];
-    for (std::size_t i = 0; i < short_codes_[t].size(); ++i) {
-      const tables::Entry e = table.entries[i << (table.code_bits - 10)];
-      if (e.length != 0 && e.length <= 10)
-        short_codes_[t][i] = ShortCode{static_cast<std::uint8_t>(e.value), e.length};
-    }
-  }
+  codes_ = {coefficient_codes(coefficients_[0], true), coefficient_codes(coefficients_[1], false)};
   derive();
 }
 
@@ -828,10 +1018,21 @@ Result<void> Decoder::slice(std::uint8_t vertical_position) {
   return {};
 }
 
+bool Decoder::fail_step(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+#define MPEG2_STEP(...)                                                  \
+  do {                                                                   \
+    if (!(__VA_ARGS__)) return tl::unexpected(Error(std::move(error_))); \
+  } while (0)
+
 Result<void> Decoder::macroblock(Slice& s, bool first) {
   std::int64_t increment = 0;
   for (;;) {
-    MPEG2_TRY(v, reader_.decode(increment_));
+    std::uint16_t v = 0;
+    if (!decode_into(reader_, increment_, v)) return fail("bad variable-length code at bit {}", reader_.pos);
     if (v == 0) {
       increment += 33;
       continue;
@@ -848,9 +1049,9 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
       if (type == kI) return fail("a skipped macroblock in an I picture");
       if (type == kP) {
         s.pmv = {};
-        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), tables::kForward, s.pmv));
+        MPEG2_STEP(predict(static_cast<std::uint32_t>(address), tables::kForward, s.pmv));
       } else {
-        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
+        MPEG2_STEP(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
       }
       written_[static_cast<std::size_t>(address)] = 1;
     }
@@ -860,7 +1061,9 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
   s.previous = address;
   const auto a = static_cast<std::uint32_t>(address);
 
-  MPEG2_TRY(flags, reader_.decode(types_[type - 1]));
+  std::uint16_t flags = 0;
+  if (!decode_into(reader_, types_[type - 1], flags))
+    return fail("bad variable-length code at bit {}", reader_.pos);
   const bool forward = (flags & tables::kForward) != 0;
   const bool backward = (flags & tables::kBackward) != 0;
   const bool intra = (flags & tables::kIntra) != 0;
@@ -878,8 +1081,8 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
     s.quantiser_scale = picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]}
                                               : static_cast<std::int32_t>(2 * code);
   }
-  if (forward || (intra && picture_.concealment_motion_vectors)) MPEG2_TRY_VOID(motion_vector(s.pmv, 0));
-  if (backward) MPEG2_TRY_VOID(motion_vector(s.pmv, 1));
+  if (forward || (intra && picture_.concealment_motion_vectors)) MPEG2_STEP(motion_vector(s.pmv, 0));
+  if (backward) MPEG2_STEP(motion_vector(s.pmv, 1));
 
   if (intra) {
     if (picture_.concealment_motion_vectors) {
@@ -887,73 +1090,117 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
     } else {
       s.pmv = {};
     }
-    for (int i = 0; i < 6; ++i) MPEG2_TRY_VOID(intra_block(i, s, a, field_dct));
+    MPEG2_STEP(blocks<true>(63, s, a, field_dct));
     written_[a] = 1;
     return {};
   }
   std::uint16_t cbp = 0;
-  if (pattern) {
-    MPEG2_TRY(coded, reader_.decode(pattern_));
-    cbp = coded;
-  }
+  if (pattern && !decode_into(reader_, pattern_, cbp))
+    return fail("bad variable-length code at bit {}", reader_.pos);
   s.dc.fill(dc_reset_);
   if (type == kP && !forward) s.pmv = {};
   const std::uint16_t direction =
       type == kP ? tables::kForward
                  : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
-  MPEG2_TRY_VOID(predict(a, direction, s.pmv));
+  MPEG2_STEP(predict(a, direction, s.pmv));
   s.last_direction = direction;
-  for (int i = 0; i < 6; ++i) {
-    if ((cbp & (32 >> i)) != 0) MPEG2_TRY_VOID(non_intra_block(i, s, a, field_dct));
-  }
+  if (cbp != 0) MPEG2_STEP(blocks<false>(cbp, s, a, field_dct));
   written_[a] = 1;
   return {};
 }
 
-Result<void> Decoder::motion_vector(Predictors& pmv, int s) {
-  return detail::motion_vector(reader_, motion_, picture_, pmv, s);
+bool Decoder::motion_vector(Predictors& pmv, int s) {
+  unsigned bad = 0;
+  if (motion_vector_of(reader_, motion_, picture_, pmv, s, bad)) return true;
+  if (bad != 0) return fail_step(fmt::format("f_code {}", bad));
+  return fail_step(fmt::format("bad variable-length code at bit {}", reader_.pos));
 }
 
-Result<void> Decoder::predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv) {
-  if (!newer_) return fail("a predicted picture without a reference");
+namespace {
+
+// The prediction of one macroblock from `ref` with the vector (vx, vy), written into `out`, or
+// with kAverage averaged with what `out` holds there.
+template <bool kAverage>
+void predict_macroblock(const Frame& ref, Frame& out, std::int64_t w, std::int64_t h, std::uint32_t row,
+                        std::uint32_t col, std::int32_t vx, std::int32_t vy) {
+  const std::int64_t cw = w / 2;
+  const std::int64_t ch = h / 2;
+  std::uint8_t* y = &out.y[static_cast<std::size_t>(16 * row * w + 16 * col)];
+  const std::size_t c_at = static_cast<std::size_t>(8 * row * cw + 8 * col);
+  std::uint8_t* cb = &out.cb[c_at];
+  std::uint8_t* cr = &out.cr[c_at];
+  const auto edges = [&](const std::vector<std::uint8_t>& plane, std::int64_t pw, std::int64_t ph,
+                         std::int64_t x, std::int64_t yy, std::int32_t ux, std::int32_t uy, unsigned n,
+                         std::uint8_t* dst) {
+    if constexpr (kAverage) {
+      std::array<std::uint8_t, 256> b;
+      fetch_into(plane.data(), pw, ph, x, yy, ux, uy, n, b.data(), n);
+      if (n == 16) {
+        average_into<16>(dst, static_cast<std::size_t>(pw), b.data(), 16);
+      } else {
+        average_into<8>(dst, static_cast<std::size_t>(pw), b.data(), 8);
+      }
+    } else {
+      fetch_into(plane.data(), pw, ph, x, yy, ux, uy, n, dst, static_cast<std::size_t>(pw));
+    }
+  };
+  const std::int32_t cvx = vx / 2;
+  const std::int32_t cvy = vy / 2;
+#if defined(__SSE2__)
+  {
+    const std::int64_t x0 = 16 * std::int64_t{col} + (vx >> 1);
+    const std::int64_t y0 = 16 * std::int64_t{row} + (vy >> 1);
+    const unsigned hx = static_cast<unsigned>(vx) & 1;
+    const unsigned hy = static_cast<unsigned>(vy) & 1;
+    if (x0 >= 0 && y0 >= 0 && x0 + 15 + hx < w && y0 + 15 + hy < h) {
+      const auto ws = static_cast<std::size_t>(w);
+      predict_rows<kAverage>(hx | hy << 1,
+                             LumaRows{&ref.y[static_cast<std::size_t>(y0 * w + x0)], ws, y, ws});
+    } else {
+      edges(ref.y, w, h, 16 * col, 16 * row, vx, vy, 16, y);
+    }
+  }
+  {
+    const std::int64_t x0 = 8 * std::int64_t{col} + (cvx >> 1);
+    const std::int64_t y0 = 8 * std::int64_t{row} + (cvy >> 1);
+    const unsigned hx = static_cast<unsigned>(cvx) & 1;
+    const unsigned hy = static_cast<unsigned>(cvy) & 1;
+    if (x0 >= 0 && y0 >= 0 && x0 + 7 + hx < cw && y0 + 7 + hy < ch) {
+      const auto at = static_cast<std::size_t>(y0 * cw + x0);
+      const auto cs = static_cast<std::size_t>(cw);
+      predict_rows<kAverage>(hx | hy << 1, ChromaRows{&ref.cb[at], &ref.cr[at], cs, cb, cr, cs});
+    } else {
+      edges(ref.cb, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cb);
+      edges(ref.cr, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cr);
+    }
+  }
+#else
+  edges(ref.y, w, h, 16 * col, 16 * row, vx, vy, 16, y);
+  edges(ref.cb, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cb);
+  edges(ref.cr, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cr);
+#endif
+}
+
+}  // namespace
+
+bool Decoder::predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv) {
+  if (!newer_) return fail_step("a predicted picture without a reference");
   const Frame& forward_ref = picture_.picture_coding_type == kB && older_ ? *older_ : *newer_;
   const Frame& backward_ref = *newer_;
-  const Frame* first = nullptr;
-  const std::array<std::int32_t, 2>* mv = nullptr;
-  if ((direction & tables::kForward) != 0) {
-    first = &forward_ref;
-    mv = &pmv[0];
-  } else if ((direction & tables::kBackward) != 0) {
-    first = &backward_ref;
-    mv = &pmv[1];
-  } else {
-    return fail("a predicted macroblock without a direction");
-  }
-  const std::int64_t w = width_;
-  const std::int64_t h = height_;
-  const std::size_t cw = width_ / 2;
   const std::uint32_t row = address / mb_width_;
   const std::uint32_t col = address % mb_width_;
-  std::uint8_t* y = &current_.y[std::size_t{16} * row * width_ + 16 * col];
-  std::uint8_t* cb = &current_.cb[std::size_t{8} * row * cw + 8 * col];
-  std::uint8_t* cr = &current_.cr[std::size_t{8} * row * cw + 8 * col];
-  const auto put = [&](const Frame& ref, const std::array<std::int32_t, 2>& v, std::uint8_t* dy,
-                       std::uint8_t* dcb, std::uint8_t* dcr, std::size_t ys, std::size_t cs) {
-    fetch_into(ref.y.data(), w, h, 16 * col, 16 * row, v[0], v[1], 16, dy, ys);
-    fetch_into(ref.cb.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcb, cs);
-    fetch_into(ref.cr.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcr, cs);
-  };
-  put(*first, *mv, y, cb, cr, width_, cw);
-  if ((direction & tables::kForward) != 0 && (direction & tables::kBackward) != 0) {
-    std::array<std::uint8_t, 256> by;
-    std::array<std::uint8_t, 64> bcb;
-    std::array<std::uint8_t, 64> bcr;
-    put(backward_ref, pmv[1], by.data(), bcb.data(), bcr.data(), 16, 8);
-    average_into<16>(y, width_, by.data(), 16);
-    average_into<8>(cb, cw, bcb.data(), 8);
-    average_into<8>(cr, cw, bcr.data(), 8);
+  const std::int64_t w = width_;
+  const std::int64_t h = height_;
+  if ((direction & tables::kForward) != 0) {
+    predict_macroblock<false>(forward_ref, current_, w, h, row, col, pmv[0][0], pmv[0][1]);
+    if ((direction & tables::kBackward) != 0)
+      predict_macroblock<true>(backward_ref, current_, w, h, row, col, pmv[1][0], pmv[1][1]);
+  } else if ((direction & tables::kBackward) != 0) {
+    predict_macroblock<false>(backward_ref, current_, w, h, row, col, pmv[1][0], pmv[1][1]);
+  } else {
+    return fail_step("a predicted macroblock without a direction");
   }
-  return {};
+  return true;
 }
 
 std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step) {
@@ -970,121 +1217,66 @@ std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct
   return &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
 }
 
-// The coefficients of one block after its first, into block_ (all zero before), with the sum and
-// the rows they touch. Any failure leaves block_ all zero again.
+// The coded blocks of a macroblock (bit 5 - i of `pattern` for block i), each decoded into
+// block_, which is all zero between blocks, then transformed into the frame: intra blocks as
+// they are, the others added to the prediction there.
 template <bool kIntra>
-Result<void> Decoder::coefficients(const tables::Lookup& table, const ShortCodes& short_codes, std::int32_t q,
-                                   std::uint32_t n, std::uint32_t& sum, unsigned& rows) {
-  // Locals, so that the loop keeps them in registers across the stores into the block.
-  const std::uint8_t* matrix = kIntra ? intra_matrix_.data() : non_intra_matrix_.data();
-  const std::uint8_t* scan = scan_;
-  std::int32_t* block = block_.data();
-  Bits bits = reader_;
-  std::uint32_t total = sum;
-  unsigned touched = rows;
-  for (;;) {
-    const std::uint64_t at = bits.pos;
-    std::uint32_t run = 0;
-    std::int32_t level = 0;
-    const Code code = next_coefficient(bits, table, &short_codes, run, level);
-    if (code == Code::End) break;
-    if (code == Code::Pair) {
-      n += run + 1;
-      if (n < 64) {
-        const unsigned p = scan[n];
-        std::int32_t v = 0;
-        if constexpr (kIntra) {
-          v = level * q * matrix[p] / 16;
-        } else {
-          v = (2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32;
-        }
-        v = std::min(std::max(v, -2048), 2047);
-        block[p] = v;
-        total += static_cast<std::uint32_t>(v);
-        touched |= 1u << (p >> 3);
-        continue;
-      }
-    }
-    reader_.pos = bits.pos;
-    block_.fill(0);
-    if (code == Code::Bad) return fail("bad variable-length code at bit {}", at);
-    if (code == Code::Forbidden) return fail("forbidden escape level");
-    return fail("too many coefficients");
-  }
-  reader_.pos = bits.pos;
-  sum = total;
-  rows = touched;
-  return {};
-}
-
-Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool field_dct) {
-  const int c = i < 4 ? 0 : i - 3;
-  MPEG2_TRY(size, reader_.decode(dc_size_[c == 0 ? 0 : 1]));
-  std::int32_t differential = 0;
-  if (size != 0) {
-    const auto d = static_cast<std::int32_t>(reader_.read(size));
-    differential = d < (1 << (size - 1)) ? d - (1 << size) + 1 : d;
-  }
-  // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
-  s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
-  block_[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
-  std::uint32_t sum = static_cast<std::uint32_t>(block_[0]);
-  unsigned rows = 1;
-  MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_],
-                                    s.quantiser_scale, 0, sum, rows));
-  if ((sum & 1) == 0) {
-    block_[63] ^= 1;
-    rows |= 0x80;
-  }
-  std::size_t step = 0;
-  std::uint8_t* dst = block_origin(i, address, field_dct, step);
-  idct_to<Out::Put>(block_, rows, dst, step);
-  return {};
-}
-
-Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct) {
-  std::uint32_t sum = 0;
-  unsigned rows = 0;
-  std::uint32_t n = 0;
+bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct) {
+  BitCache r(reader_);
   const std::int32_t q = s.quantiser_scale;
-  const std::uint8_t* matrix = non_intra_matrix_.data();
-  std::int32_t level = 0;
-  if (reader_.peek(1) == 1) {
-    // The first coefficient's short code: 1 and a sign bit, run 0 and level 1.
-    reader_.skip(1);
-    level = reader_.flag() ? -1 : 1;
-  } else {
-    const std::uint64_t at = reader_.pos;
-    std::uint32_t run = 0;
-    switch (next_coefficient(reader_, coefficients_[0], &short_codes_[0], run, level)) {
-      case Code::Pair:
-        break;
-      case Code::Bad:
-        return fail("bad variable-length code at bit {}", at);
-      case Code::Forbidden:
-        return fail("forbidden escape level");
-      case Code::End:
-        break;  // table zero's end of block begins with a 1: never here
+  std::int32_t* block = block_.data();
+  for (int i = 0; i < 6; ++i) {
+    if ((pattern & (32u >> i)) == 0) continue;
+    std::uint32_t sum = 0;
+    unsigned rows = 0;
+    BlockEnd end = BlockEnd::Done;
+    if constexpr (kIntra) {
+      const int c = i < 4 ? 0 : i - 3;
+      const tables::Lookup& sizes = dc_size_[c == 0 ? 0 : 1];
+      r.need();
+      const tables::Entry e = sizes.entries[r.top(sizes.code_bits)];
+      if (e.length == 0) {
+        reader_.pos = r.pos();
+        return fail_step(fmt::format("bad variable-length code at bit {}", r.pos()));
+      }
+      r.skip(e.length);
+      const unsigned size = e.value;
+      std::int32_t differential = 0;
+      if (size != 0) {
+        const auto d = static_cast<std::int32_t>(r.top(size));
+        r.skip(size);
+        differential = d < (1 << (size - 1)) ? d - (1 << size) + 1 : d;
+      }
+      // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
+      s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
+      block[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
+      sum = static_cast<std::uint32_t>(block[0]);
+      rows = 1;
+      end = read_coefficients<true>(r, codes_[intra_table_], 0, scan_, intra_matrix_.data(), q, 0, block, sum,
+                                    rows);
+    } else {
+      end = read_coefficients<false>(r, codes_[0], 1024, scan_, non_intra_matrix_.data(), q, -1, block, sum,
+                                     rows);
     }
-    n = run;
-    if (n > 63) return fail("too many coefficients");
+    if (end != BlockEnd::Done) [[unlikely]] {
+      const std::uint64_t at = r.pos();
+      reader_.pos = at;
+      block_.fill(0);
+      if (end == BlockEnd::Bad) return fail_step(fmt::format("bad variable-length code at bit {}", at));
+      if (end == BlockEnd::Forbidden) return fail_step("forbidden escape level");
+      return fail_step("too many coefficients");
+    }
+    // Mismatch control.
+    if ((sum & 1) == 0) {
+      block[63] ^= 1;
+      rows |= 0x80;
+    }
+    std::size_t step = 0;
+    std::uint8_t* dst = block_origin(i, address, field_dct, step);
+    idct_to<kIntra ? Out::Put : Out::Add>(block_, rows, dst, step);
   }
-  if (level != 0) {
-    const unsigned p = scan_[n];
-    const std::int32_t v = saturate((2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32);
-    block_[p] = v;
-    sum = static_cast<std::uint32_t>(v);
-    rows = 1u << (p >> 3);
-  }
-  MPEG2_TRY_VOID(coefficients<false>(coefficients_[0], short_codes_[0], q, n, sum, rows));
-  if ((sum & 1) == 0) {
-    block_[63] ^= 1;
-    rows |= 0x80;
-  }
-  std::size_t step = 0;
-  std::uint8_t* dst = block_origin(i, address, field_dct, step);
-  idct_to<Out::Add>(block_, rows, dst, step);
-  return {};
+  reader_.pos = r.pos();
+  return true;
 }
 
 }  // namespace kovo_video::mpeg2

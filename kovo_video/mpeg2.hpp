@@ -151,12 +151,17 @@ struct RunLevel {
 struct EndOfBlock {};
 using Coefficient = std::variant<EndOfBlock, RunLevel>;
 
-// The codes of up to 10 bits of a DCT table, by the next 10 bits (length 0: look in the table).
-struct ShortCode {
-  std::uint8_t value = 0;
-  std::uint8_t length = 0;
+// A DCT coefficient table as the block loops read it. The codes of up to 10 bits with their sign
+// bits have an entry per value of the next 11 bits; the longer ones, which all begin with seven
+// zeros, an entry per value of the 10 bits after those. Each entry: bits 0-7 the bits the code and
+// its sign take, 8-15 the run plus 1, 16-31 the signed level; the run field is 128 or more where
+// more work is needed (the kind then in the level field: end of block, escape, longer code, none).
+// For table zero, 1024 more entries give a non-intra block's first coefficient where the bits
+// begin with 1: its short code, run 0 and level 1 or -1.
+struct CoefficientCodes {
+  std::array<std::uint32_t, 3072> short_codes{};
+  std::array<std::uint32_t, 1024> long_codes{};
 };
-using ShortCodes = std::array<ShortCode, 1024>;
 
 // The largest picture a sequence header may declare (the standard's high level); larger sizes are
 // "unsupported size" like those that are not whole macroblocks.
@@ -193,14 +198,12 @@ class Decoder {
   void derive();
   [[nodiscard]] Result<void> slice(std::uint8_t vertical_position);
   [[nodiscard]] Result<void> macroblock(Slice& s, bool first);
-  [[nodiscard]] Result<void> motion_vector(Predictors& pmv, int s);
-  [[nodiscard]] Result<void> predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
-  [[nodiscard]] Result<void> intra_block(int i, Slice& s, std::uint32_t address, bool field_dct);
-  [[nodiscard]] Result<void> non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct);
+  // The steps of a macroblock return false with their message in error_.
+  [[nodiscard]] bool motion_vector(Predictors& pmv, int s);
+  [[nodiscard]] bool predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
   template <bool kIntra>
-  [[nodiscard]] Result<void> coefficients(const tables::Lookup& table, const ShortCodes& short_codes,
-                                          std::int32_t q, std::uint32_t n, std::uint32_t& sum,
-                                          unsigned& rows);
+  [[nodiscard]] bool blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct);
+  [[nodiscard]] bool fail_step(std::string message);
   std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
   [[nodiscard]] Frame take_frame();
   void blacken_unwritten();
@@ -211,7 +214,7 @@ class Decoder {
   tables::Lookup motion_;
   std::array<tables::Lookup, 2> dc_size_;       // luminance, chrominance
   std::array<tables::Lookup, 2> coefficients_;  // table zero, table one
-  std::array<ShortCodes, 2> short_codes_{};
+  std::array<CoefficientCodes, 2> codes_;       // the same, with their signs
 
   std::optional<Frame> older_;
   std::optional<Frame> newer_;
@@ -238,6 +241,8 @@ class Decoder {
   std::optional<Frame> spare_;
   // Per macroblock of the picture being decoded: whether a slice wrote it.
   std::vector<std::uint8_t> written_;
+  // The message of the macroblock step that failed.
+  std::string error_;
 };
 
 // The number of byte offsets holding a picture start code 00 00 01 00, counted at every offset.
