@@ -95,12 +95,16 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
 #if defined(__SSE2__)
   // Four output columns per vector, each lane summing in the same order as the plain product.
   // A row in the mask is summed over all eight frequencies: its zero terms change no bit either.
+  // Each sum starts from its first term rather than from +0.0 with it added: the row pass's first
+  // term is COS[x][0] > 0 times an integer, never -0.0, and in the column pass a -0.0 start can
+  // only end as a zero of either sign, which rounds to 0 all the same.
   __m128 t[8][2];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
-    __m128 a0 = _mm_setzero_ps();
-    __m128 a1 = _mm_setzero_ps();
-    for (unsigned k = 0; k < 8; ++k) {
+    const __m128 f0 = _mm_set1_ps(static_cast<float>(b[8 * r]));
+    __m128 a0 = _mm_mul_ps(_mm_loadu_ps(&ct[0][0]), f0);
+    __m128 a1 = _mm_mul_ps(_mm_loadu_ps(&ct[0][4]), f0);
+    for (unsigned k = 1; k < 8; ++k) {
       const __m128 fv = _mm_set1_ps(static_cast<float>(b[8 * r + k]));
       a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(&ct[k][0]), fv));
       a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(&ct[k][4]), fv));
@@ -111,8 +115,19 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
   }
   // Columns: every output row's sums advance together, one frequency row at a time in order.
   __m128 s[8][2];
-  for (unsigned y = 0; y < 8; ++y) s[y][0] = s[y][1] = _mm_setzero_ps();
-  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+  {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(rows | 0x100u));
+    for (unsigned y = 0; y < 8; ++y) {
+      if (k == 8) {
+        s[y][0] = s[y][1] = _mm_setzero_ps();
+      } else {
+        const __m128 c = _mm_set1_ps(cs[y][k]);
+        s[y][0] = _mm_mul_ps(c, t[k][0]);
+        s[y][1] = _mm_mul_ps(c, t[k][1]);
+      }
+    }
+  }
+  for (unsigned mask = rows & (rows - 1); mask != 0; mask &= mask - 1) {
     const unsigned k = static_cast<unsigned>(std::countr_zero(mask));
     const __m128 t0 = t[k][0];
     const __m128 t1 = t[k][1];
@@ -122,31 +137,30 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       s[y][1] = _mm_add_ps(s[y][1], _mm_mul_ps(c, t1));
     }
   }
+  // Rounding half away from zero: the truncated value plus the truncation of twice the fraction
+  // left, which is exact and -1, 0 or 1. Into the frame the clamp to -256..255 is left to the
+  // saturating packs and add: a sum past either bound saturates the byte the same. Clamping first,
+  // for the block, is the same as clamping the rounded value: rounding is monotonic and the bounds
+  // are integers.
   const __m128 lo = _mm_set1_ps(-256.0f);
   const __m128 hi = _mm_set1_ps(255.0f);
-  const __m128 half = _mm_set1_ps(0.5f);
-  const __m128 neg_half = _mm_set1_ps(-0.5f);
   for (unsigned y = 0; y < 8; ++y, dst += stride) {
     __m128i out[2];
     for (int h = 0; h < 2; ++h) {
-      // Clamping first is the same as clamping the rounded value: rounding is monotonic and the
-      // bounds are integers. Then round half away from zero from the exact fraction.
-      const __m128 v = _mm_min_ps(_mm_max_ps(s[y][h], lo), hi);
-      __m128i ti = _mm_cvttps_epi32(v);
+      __m128 v = s[y][h];
+      if constexpr (kOut == Out::Block) v = _mm_min_ps(_mm_max_ps(v, lo), hi);
+      const __m128i ti = _mm_cvttps_epi32(v);
       const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(ti));
-      ti = _mm_sub_epi32(ti, _mm_castps_si128(_mm_cmpge_ps(frac, half)));
-      out[h] = _mm_add_epi32(ti, _mm_castps_si128(_mm_cmple_ps(frac, neg_half)));
+      out[h] = _mm_add_epi32(ti, _mm_cvttps_epi32(_mm_add_ps(frac, frac)));
     }
     if constexpr (kOut == Out::Block) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y]), out[0]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4]), out[1]);
     } else {
-      // -256..255 fits 16 bits, and so does its sum with a sample; the final pack saturates to
-      // 0..255 exactly as the clamp does.
       __m128i v16 = _mm_packs_epi32(out[0], out[1]);
       if constexpr (kOut == Out::Add) {
         const __m128i pred = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
-        v16 = _mm_add_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
+        v16 = _mm_adds_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
       }
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v16, v16));
     }
@@ -289,13 +303,18 @@ constexpr std::uint32_t entry(std::int32_t level, std::uint32_t run_plus_one, st
   return static_cast<std::uint32_t>(static_cast<std::uint16_t>(level)) << 16 | run_plus_one << 8 | bits;
 }
 
+// Non-intra blocks take each level as 2 x level + sign(level), which their tables hold already.
+constexpr std::int32_t non_intra_level(std::int32_t level, bool non_intra) {
+  return non_intra ? 2 * level + (level > 0 ? 1 : -1) : level;
+}
+
 // From a table's direct lookup: the codes of up to 10 bits are decided by the top 10 bits of the
 // 16 it peeks, and a code of 12 to 16 bits by its top 16.
-CoefficientCodes coefficient_codes(const tables::Lookup& table, bool first_short_code) {
+CoefficientCodes coefficient_codes(const tables::Lookup& table, bool non_intra) {
   CoefficientCodes c;
   const unsigned shift = table.code_bits - 10u;
-  const auto pair = [](const tables::Entry& e, unsigned sign) {
-    const std::int32_t level = tables::kLevel[e.value];
+  const auto pair = [non_intra](const tables::Entry& e, unsigned sign) {
+    const std::int32_t level = non_intra_level(tables::kLevel[e.value], non_intra);
     return entry(sign != 0 ? -level : level, tables::kRun[e.value] + 1u, e.length + 1u);
   };
   for (std::uint32_t i = 0; i < 2048; ++i) {
@@ -312,8 +331,9 @@ CoefficientCodes coefficient_codes(const tables::Lookup& table, bool first_short
     }
   }
   for (std::uint32_t i = 0; i < 1024; ++i) {
+    const std::int32_t one = non_intra_level(1, non_intra);
     c.short_codes[2048 + i] =
-        first_short_code ? entry((i & 512) != 0 ? -1 : 1, 1, 2) : entry(kNoCode, kSpecialRun, 0);
+        non_intra ? entry((i & 512) != 0 ? -one : one, 1, 2) : entry(kNoCode, kSpecialRun, 0);
     // The 10 bits after seven zeros: the lookup's index is the first 9 of them.
     const tables::Entry e = table.entries[i >> 1];
     c.long_codes[i] = e.length > 10 && e.value < tables::kEscape ? pair(e, i >> (16 - e.length) & 1)
@@ -365,15 +385,17 @@ class BitCache {
 
 enum class BlockEnd { Done, Bad, Forbidden, TooMany };
 
+using QuantTable = std::array<std::uint64_t, 64>;
+
 // The coefficients of one block after position n (the DC's for intra blocks, -1 before a
-// non-intra block's first), until its end: each dequantised and saturated into `block` at its
-// scan position, with the sum and the rows they touch. `first` is 1024 when the first code may be
-// the short one (CoefficientCodes). The failures leave the cache where the reader's position must
-// go: before a code that is none, after the others.
+// non-intra block's first), until its end: each dequantised through `quant` and saturated into
+// `block` at its raster position, with the sum and the rows they touch. `first` is 1024 when the
+// first code may be the short one (CoefficientCodes). The failures leave the cache where the
+// reader's position must go: before a code that is none, after the others.
 template <bool kIntra>
 BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint32_t first,
-                           const std::uint8_t* scan, const std::uint8_t* matrix, std::int32_t q,
-                           std::int32_t n, std::int32_t* block, std::uint32_t& sum, unsigned& rows) {
+                           const QuantTable& quant, std::int32_t n, std::int32_t* block, std::uint32_t& sum,
+                           unsigned& rows) {
   std::uint32_t total = sum;
   unsigned touched = rows;
   for (;;) {
@@ -399,6 +421,7 @@ BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint
         level = code >= 2048 ? code - 4096 : code;
         r.skip(24);
         if (level == 0 || level == -2048) return BlockEnd::Forbidden;
+        level = non_intra_level(level, !kIntra);
       } else if (level == kLongEntry) {
         e = codes.long_codes[(w << 7) >> 54];
         step = static_cast<std::int32_t>((e >> 8) & 0xFF);
@@ -413,17 +436,12 @@ BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint
       r.skip(e & 0xFF);
     }
     n += step;
-    const unsigned p = scan[n];
-    std::int32_t v = 0;
-    if constexpr (kIntra) {
-      v = level * q * matrix[p] / 16;
-    } else {
-      v = (2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32;
-    }
-    v = std::min(std::max(v, -2048), 2047);
-    block[p] = v;
+    const std::uint64_t qp = quant[static_cast<unsigned>(n)];
+    const std::int32_t product = level * static_cast<std::int32_t>(qp);
+    const std::int32_t v = std::min(std::max(kIntra ? product / 16 : product / 32, -2048), 2047);
+    block[(qp >> 32) & 63] = v;
     total += static_cast<std::uint32_t>(v);
-    touched |= 1u << (p >> 3);
+    touched |= static_cast<unsigned>(qp >> 40);
   }
   sum = total;
   rows = touched;
@@ -795,7 +813,8 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
       reader_(stream),
       intra_matrix_(tables::kDefaultIntraMatrix) {
   non_intra_matrix_.fill(16);
-  codes_ = {coefficient_codes(coefficients_[0], true), coefficient_codes(coefficients_[1], false)};
+  codes_ = {coefficient_codes(coefficients_[0], true), coefficient_codes(coefficients_[0], false),
+            coefficient_codes(coefficients_[1], false)};
   derive();
 }
 
@@ -840,6 +859,7 @@ Result<void> Decoder::sequence_header() {
   frame_rate_ = rate;
   intra_matrix_ = intra;
   non_intra_matrix_ = non_intra;
+  quant_ = {};
   return {};
 }
 
@@ -992,6 +1012,7 @@ void Decoder::quant_matrix_extension() {
       non_intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
     }
   }
+  quant_ = {};
 }
 
 Result<void> Decoder::slice(std::uint8_t vertical_position) {
@@ -1217,13 +1238,30 @@ std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct
   return &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
 }
 
+// The dequantisation of intra or non-intra blocks at quantiser_scale q, made again when q, the
+// matrix or the scan changed since.
+const QuantTable& Decoder::quant_table(bool intra, std::int32_t q) {
+  Quant& t = quant_[intra ? 1 : 0];
+  if (t.q != q || t.scan != scan_) {
+    const std::uint8_t* matrix = intra ? intra_matrix_.data() : non_intra_matrix_.data();
+    for (std::size_t n = 0; n < 64; ++n) {
+      const unsigned p = scan_[n];
+      t.table[n] = static_cast<std::uint32_t>(q * matrix[p]) | std::uint64_t{p} << 32 |
+                   std::uint64_t{1u << (p >> 3)} << 40;
+    }
+    t.q = q;
+    t.scan = scan_;
+  }
+  return t.table;
+}
+
 // The coded blocks of a macroblock (bit 5 - i of `pattern` for block i), each decoded into
 // block_, which is all zero between blocks, then transformed into the frame: intra blocks as
 // they are, the others added to the prediction there.
 template <bool kIntra>
 bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct) {
   BitCache r(reader_);
-  const std::int32_t q = s.quantiser_scale;
+  const QuantTable& quant = quant_table(kIntra, s.quantiser_scale);
   std::int32_t* block = block_.data();
   for (int i = 0; i < 6; ++i) {
     if ((pattern & (32u >> i)) == 0) continue;
@@ -1252,11 +1290,9 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
       block[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
       sum = static_cast<std::uint32_t>(block[0]);
       rows = 1;
-      end = read_coefficients<true>(r, codes_[intra_table_], 0, scan_, intra_matrix_.data(), q, 0, block, sum,
-                                    rows);
+      end = read_coefficients<true>(r, codes_[1 + intra_table_], 0, quant, 0, block, sum, rows);
     } else {
-      end = read_coefficients<false>(r, codes_[0], 1024, scan_, non_intra_matrix_.data(), q, -1, block, sum,
-                                     rows);
+      end = read_coefficients<false>(r, codes_[0], 1024, quant, -1, block, sum, rows);
     }
     if (end != BlockEnd::Done) [[unlikely]] {
       const std::uint64_t at = r.pos();

@@ -205,6 +205,9 @@ class Decoder {
   [[nodiscard]] bool blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct);
   [[nodiscard]] bool fail_step(std::string message);
   std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
+  // By scan position: quantiser_scale x the matrix entry, the raster position and its row's bit.
+  using QuantTable = std::array<std::uint64_t, 64>;
+  [[nodiscard]] const QuantTable& quant_table(bool intra, std::int32_t q);
   [[nodiscard]] Frame take_frame();
   void blacken_unwritten();
 
@@ -214,7 +217,9 @@ class Decoder {
   tables::Lookup motion_;
   std::array<tables::Lookup, 2> dc_size_;       // luminance, chrominance
   std::array<tables::Lookup, 2> coefficients_;  // table zero, table one
-  std::array<CoefficientCodes, 2> codes_;       // the same, with their signs
+  // The same with their signs: table zero for non-intra blocks (2 x level + sign(level)), table
+  // zero and table one for intra blocks.
+  std::array<CoefficientCodes, 3> codes_;
 
   std::optional<Frame> older_;
   std::optional<Frame> newer_;
@@ -237,6 +242,13 @@ class Decoder {
   std::uint32_t mb_width_ = 0;
   std::uint32_t mb_count_ = 0;
   Block block_{};  // all zero between blocks
+  // The dequantisation tables of non-intra and intra blocks and what they were made for.
+  struct Quant {
+    QuantTable table{};
+    std::int32_t q = -1;
+    const std::uint8_t* scan = nullptr;
+  };
+  std::array<Quant, 2> quant_{};
   // Planes of a dropped reference, reused for the next copy or picture.
   std::optional<Frame> spare_;
   // Per macroblock of the picture being decoded: whether a slice wrote it.
