@@ -79,15 +79,32 @@ const CosTable& cos_by_frequency() {
 // an intra block (clamped to 0..255) or added to the prediction in the frame (clamped likewise).
 enum class Out { Block = 0, Put = 1, Add = 2 };
 
+// The cosine table in both index orders and whether the transform runs eight lanes wide.
+struct Transform {
+  const CosTable* cs;
+  const CosTable* ct;
+  bool wide;
+};
+
+Transform transform(bool wide) {
+#if defined(KOVO_VIDEO_AVX2)
+  wide = wide && detail::use_avx2();
+#else
+  wide = false;
+#endif
+  return {&COS(), &cos_by_frequency(), wide};
+}
+
 // Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping zero
 // terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
 // nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero.
-template <Out kOut, bool kWide = true>
-void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride) {
-  const CosTable& cs = COS();
-  const CosTable& ct = cos_by_frequency();
+template <Out kOut>
+void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride,
+             const Transform& tr) {
+  const CosTable& cs = *tr.cs;
+  const CosTable& ct = *tr.ct;
 #if defined(KOVO_VIDEO_AVX2)
-  if (kWide && detail::use_avx2()) {
+  if (tr.wide) {
     detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct);
     return;
   }
@@ -705,11 +722,11 @@ unsigned nonzero_rows(const std::array<std::int32_t, 64>& block) {
 }  // namespace
 
 void idct(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0);
+  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0, transform(true));
 }
 
 void detail::idct_four_wide(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block, false>(block, nonzero_rows(block), nullptr, 0);
+  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0, transform(false));
 }
 
 void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x,
@@ -813,6 +830,10 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
       reader_(stream),
       intra_matrix_(tables::kDefaultIntraMatrix) {
   non_intra_matrix_.fill(16);
+  const Transform tr = transform(true);
+  cos_ = tr.cs;
+  cos_by_frequency_ = tr.ct;
+  wide_idct_ = tr.wide;
   codes_ = {coefficient_codes(coefficients_[0], true), coefficient_codes(coefficients_[0], false),
             coefficient_codes(coefficients_[1], false)};
   derive();
@@ -1224,20 +1245,6 @@ bool Decoder::predict(std::uint32_t address, std::uint16_t direction, const Pred
   return true;
 }
 
-std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step) {
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address % mb_width_;
-  if (i < 4) {
-    const std::size_t x = 16 * col + 8 * (i % 2);
-    const std::size_t y = field_dct ? 16 * row + (i / 2) : 16 * row + 8 * (i / 2);
-    step = field_dct ? 2 * std::size_t{width_} : width_;
-    return &current_.y[y * width_ + x];
-  }
-  const std::size_t cw = width_ / 2;
-  step = cw;
-  return &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
-}
-
 // The dequantisation of intra or non-intra blocks at quantiser_scale q, made again when q, the
 // matrix or the scan changed since.
 const QuantTable& Decoder::quant_table(bool intra, std::int32_t q) {
@@ -1263,6 +1270,18 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
   BitCache r(reader_);
   const QuantTable& quant = quant_table(kIntra, s.quantiser_scale);
   std::int32_t* block = block_.data();
+  const Transform tr{cos_, cos_by_frequency_, wide_idct_};
+  // Where the six blocks go: the luma blocks' rows one line apart (frame DCT) or two (field DCT).
+  const std::uint32_t row = address / mb_width_;
+  const std::uint32_t col = address - row * mb_width_;
+  const std::size_t w = width_;
+  const std::size_t cw = w / 2;
+  std::uint8_t* const luma = &current_.y[16 * row * w + 16 * col];
+  const std::size_t chroma = 8 * row * cw + 8 * col;
+  const std::size_t luma_step = field_dct ? 2 * w : w;
+  const std::size_t lower = field_dct ? w : 8 * w;
+  std::uint8_t* const origin[6] = {
+      luma, luma + 8, luma + lower, luma + lower + 8, &current_.cb[chroma], &current_.cr[chroma]};
   for (int i = 0; i < 6; ++i) {
     if ((pattern & (32u >> i)) == 0) continue;
     std::uint32_t sum = 0;
@@ -1307,9 +1326,7 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
       block[63] ^= 1;
       rows |= 0x80;
     }
-    std::size_t step = 0;
-    std::uint8_t* dst = block_origin(i, address, field_dct, step);
-    idct_to<kIntra ? Out::Put : Out::Add>(block_, rows, dst, step);
+    idct_to<kIntra ? Out::Put : Out::Add>(block_, rows, origin[i], i < 4 ? luma_step : cw, tr);
   }
   reader_.pos = r.pos();
   return true;

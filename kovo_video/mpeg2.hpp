@@ -204,7 +204,6 @@ class Decoder {
   template <bool kIntra>
   [[nodiscard]] bool blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct);
   [[nodiscard]] bool fail_step(std::string message);
-  std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
   // By scan position: quantiser_scale x the matrix entry, the raster position and its row's bit.
   using QuantTable = std::array<std::uint64_t, 64>;
   [[nodiscard]] const QuantTable& quant_table(bool intra, std::int32_t q);
@@ -242,6 +241,10 @@ class Decoder {
   std::uint32_t mb_width_ = 0;
   std::uint32_t mb_count_ = 0;
   Block block_{};  // all zero between blocks
+  // The inverse DCT's cosine table in both index orders and whether it runs eight lanes wide.
+  const std::array<std::array<float, 8>, 8>* cos_ = nullptr;
+  const std::array<std::array<float, 8>, 8>* cos_by_frequency_ = nullptr;
+  bool wide_idct_ = false;
   // The dequantisation tables of non-intra and intra blocks and what they were made for.
   struct Quant {
     QuantTable table{};
