@@ -925,7 +925,14 @@ Frame Decoder::take_frame() {
     spare_.reset();
     return f;
   }
-  return Frame::blank(width_, height_);
+  // A new picture's planes are left unfilled for the same reason.
+  Frame f;
+  f.width = width_;
+  f.height = height_;
+  f.y.resize(std::size_t{width_} * height_);
+  f.cb.resize(std::size_t{width_ / 2} * (height_ / 2));
+  f.cr.resize(f.cb.size());
+  return f;
 }
 
 void Decoder::blacken_unwritten() {
@@ -1171,9 +1178,8 @@ void predict_macroblock(const Frame& ref, Frame& out, std::int64_t w, std::int64
   const std::size_t c_at = static_cast<std::size_t>(8 * row * cw + 8 * col);
   std::uint8_t* cb = &out.cb[c_at];
   std::uint8_t* cr = &out.cr[c_at];
-  const auto edges = [&](const std::vector<std::uint8_t>& plane, std::int64_t pw, std::int64_t ph,
-                         std::int64_t x, std::int64_t yy, std::int32_t ux, std::int32_t uy, unsigned n,
-                         std::uint8_t* dst) {
+  const auto edges = [&](const Plane& plane, std::int64_t pw, std::int64_t ph, std::int64_t x,
+                         std::int64_t yy, std::int32_t ux, std::int32_t uy, unsigned n, std::uint8_t* dst) {
     if constexpr (kAverage) {
       std::array<std::uint8_t, 256> b;
       fetch_into(plane.data(), pw, ph, x, yy, ux, uy, n, b.data(), n);

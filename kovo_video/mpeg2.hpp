@@ -24,9 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -106,13 +108,36 @@ class Bits {
   std::span<const std::uint8_t> data_;
 };
 
+// The allocator of picture planes: a plane that grows leaves its new bytes as they come rather
+// than filling them first, for the decoder writes every byte of a picture before it hands it out.
+// Everything else is the standard allocator's.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U>
+  Unfilled(const Unfilled<U>&) noexcept {}  // NOLINT: implicit, as allocators convert
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Plane = std::vector<std::uint8_t, Unfilled<std::uint8_t>>;
+
 // One decoded picture. Planes are row-major without gaps: `y` is width x height, `cb` and `cr`
 // are (width / 2) x (height / 2); chroma sample (i, j) belongs to luma pixels (2i, 2j) to
 // (2i + 1, 2j + 1).
 struct Frame {
-  std::vector<std::uint8_t> y;
-  std::vector<std::uint8_t> cb;
-  std::vector<std::uint8_t> cr;
+  Plane y;
+  Plane cb;
+  Plane cr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 
