@@ -43,12 +43,13 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
     for (unsigned y = 0; y < 8; ++y)
       s[y] = _mm256_add_ps(s[y], _mm256_mul_ps(_mm256_set1_ps(cs[y][k]), t[k]));
   }
-  // Rounding half away from zero: the truncated value plus the truncation of twice the fraction
-  // left, which is exact and -1, 0 or 1.
-  const auto rounded = [](__m256 v) {
-    const __m256i ti = _mm256_cvttps_epi32(v);
-    const __m256 frac = _mm256_sub_ps(v, _mm256_cvtepi32_ps(ti));
-    return _mm256_add_epi32(ti, _mm256_cvttps_epi32(_mm256_add_ps(frac, frac)));
+  // Rounding half away from zero: the truncation of the value plus the float just below 0.5 with
+  // the value's sign. That sum rounds up to the next whole number exactly when the value's
+  // fraction is a half or more (checked against the plain rounding over every float in range).
+  const __m256 below_half = _mm256_set1_ps(0.49999997f);
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const auto rounded = [&](__m256 v) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_or_ps(_mm256_and_ps(v, sign), below_half)));
   };
   if (out == 0) {
     const __m256 lo = _mm256_set1_ps(-256.0f);
@@ -59,16 +60,21 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
     }
     return;
   }
-  // Into the frame the clamp to -256..255 is left to the saturating packs and add: a sum past
-  // either bound saturates the byte the same.
-  for (unsigned y = 0; y < 8; ++y, dst += stride) {
-    const __m256i ti = rounded(s[y]);
-    __m128i v16 = _mm_packs_epi32(_mm256_castsi256_si128(ti), _mm256_extracti128_si256(ti, 1));
+  // Into the frame two rows at a time, the clamp to -256..255 left to the saturating packs and
+  // add: a sum past either bound saturates the byte the same. The 16-bit lanes hold the rows'
+  // left halves in the low 128 bits and their right halves in the high, and the prediction is
+  // spread likewise.
+  for (unsigned y = 0; y < 8; y += 2, dst += 2 * stride) {
+    __m256i v16 = _mm256_packs_epi32(rounded(s[y]), rounded(s[y + 1]));
     if (out == 2) {
-      const __m128i pred = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
-      v16 = _mm_adds_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
+      const __m128i above = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+      const __m128i below = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + stride));
+      v16 = _mm256_adds_epi16(v16, _mm256_cvtepu8_epi16(_mm_unpacklo_epi32(above, below)));
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v16, v16));
+    const __m256i v8 = _mm256_packus_epi16(v16, v16);
+    const __m128i two = _mm_unpacklo_epi32(_mm256_castsi256_si128(v8), _mm256_extracti128_si256(v8, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), two);
+    _mm_storeh_pd(reinterpret_cast<double*>(dst + stride), _mm_castsi128_pd(two));
   }
 }
 

@@ -154,21 +154,22 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       s[y][1] = _mm_add_ps(s[y][1], _mm_mul_ps(c, t1));
     }
   }
-  // Rounding half away from zero: the truncated value plus the truncation of twice the fraction
-  // left, which is exact and -1, 0 or 1. Into the frame the clamp to -256..255 is left to the
-  // saturating packs and add: a sum past either bound saturates the byte the same. Clamping first,
-  // for the block, is the same as clamping the rounded value: rounding is monotonic and the bounds
-  // are integers.
+  // Rounding half away from zero: the truncation of the value plus the float just below 0.5 with
+  // the value's sign. That sum rounds up to the next whole number exactly when the value's
+  // fraction is a half or more (checked against the plain rounding over every float in range).
+  // Into the frame the clamp to -256..255 is left to the saturating packs and add: a sum past
+  // either bound saturates the byte the same. Clamping first, for the block, is the same as
+  // clamping the rounded value: rounding is monotonic and the bounds are integers.
   const __m128 lo = _mm_set1_ps(-256.0f);
   const __m128 hi = _mm_set1_ps(255.0f);
+  const __m128 below_half = _mm_set1_ps(0.49999997f);
+  const __m128 sign = _mm_set1_ps(-0.0f);
   for (unsigned y = 0; y < 8; ++y, dst += stride) {
     __m128i out[2];
     for (int h = 0; h < 2; ++h) {
       __m128 v = s[y][h];
       if constexpr (kOut == Out::Block) v = _mm_min_ps(_mm_max_ps(v, lo), hi);
-      const __m128i ti = _mm_cvttps_epi32(v);
-      const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(ti));
-      out[h] = _mm_add_epi32(ti, _mm_cvttps_epi32(_mm_add_ps(frac, frac)));
+      out[h] = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), below_half)));
     }
     if constexpr (kOut == Out::Block) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y]), out[0]);
