@@ -407,49 +407,59 @@ using QuantTable = std::array<std::uint64_t, 64>;
 
 // The coefficients of one block after position n (the DC's for intra blocks, -1 before a
 // non-intra block's first), until its end: each dequantised through `quant` and saturated into
-// `block` at its raster position, with the sum and the rows they touch. `first` is 1024 when the
-// first code may be the short one (CoefficientCodes). The failures leave the cache where the
-// reader's position must go: before a code that is none, after the others.
+// `block` at its raster position, with the sum and the rows they touch. The failures leave the
+// cache where the reader's position must go: before a code that is none, after the others.
 template <bool kIntra>
-BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint32_t first,
-                           const QuantTable& quant, std::int32_t n, std::int32_t* block, std::uint32_t& sum,
-                           unsigned& rows) {
+BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, const QuantTable& quant,
+                           std::int32_t n, std::int32_t* block, std::uint32_t& sum, unsigned& rows) {
   std::uint32_t total = sum;
   unsigned touched = rows;
-  for (;;) {
+  BlockEnd end = BlockEnd::Done;
+  // One coefficient, the table's entries from index + (index & first): false at the block's end.
+  const auto next = [&](std::uint32_t first) {
     r.need();
     const std::uint64_t w = r.word();
     const auto i = static_cast<std::uint32_t>(w >> 53);
     std::uint32_t e = codes.short_codes[i + (i & first)];
-    first = 0;
     auto step = static_cast<std::int32_t>((e >> 8) & 0xFF);
     std::int32_t level = static_cast<std::int32_t>(e) >> 16;
     if (n + step >= 64) [[unlikely]] {
       if (step < static_cast<std::int32_t>(kSpecialRun)) {
         r.skip(e & 0xFF);
-        return BlockEnd::TooMany;
+        end = BlockEnd::TooMany;
+        return false;
       }
       if (level == kEndEntry) {
         r.skip(e & 0xFF);
-        break;
+        return false;
       }
       if (level == kEscapeEntry) {
         step = static_cast<std::int32_t>((w >> 52) & 63) + 1;
         const auto code = static_cast<std::int32_t>((w >> 40) & 0xFFF);
         level = code >= 2048 ? code - 4096 : code;
         r.skip(24);
-        if (level == 0 || level == -2048) return BlockEnd::Forbidden;
+        if (level == 0 || level == -2048) {
+          end = BlockEnd::Forbidden;
+          return false;
+        }
         level = non_intra_level(level, !kIntra);
       } else if (level == kLongEntry) {
         e = codes.long_codes[(w << 7) >> 54];
         step = static_cast<std::int32_t>((e >> 8) & 0xFF);
         level = static_cast<std::int32_t>(e) >> 16;
-        if (step >= static_cast<std::int32_t>(kSpecialRun)) return BlockEnd::Bad;
+        if (step >= static_cast<std::int32_t>(kSpecialRun)) {
+          end = BlockEnd::Bad;
+          return false;
+        }
         r.skip(e & 0xFF);
       } else {
-        return BlockEnd::Bad;
+        end = BlockEnd::Bad;
+        return false;
       }
-      if (n + step >= 64) return BlockEnd::TooMany;
+      if (n + step >= 64) {
+        end = BlockEnd::TooMany;
+        return false;
+      }
     } else {
       r.skip(e & 0xFF);
     }
@@ -460,10 +470,16 @@ BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, std::uint
     block[(qp >> 32) & 63] = v;
     total += static_cast<std::uint32_t>(v);
     touched |= static_cast<unsigned>(qp >> 40);
+    return true;
+  };
+  // A non-intra block's first code may be the short one; its end of block never comes first.
+  if (kIntra || next(1024)) {
+    while (next(0)) {
+    }
   }
   sum = total;
   rows = touched;
-  return BlockEnd::Done;
+  return end;
 }
 
 // ---- prediction of whole blocks inside their planes ----
@@ -1316,9 +1332,9 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
       block[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
       sum = static_cast<std::uint32_t>(block[0]);
       rows = 1;
-      end = read_coefficients<true>(r, codes_[1 + intra_table_], 0, quant, 0, block, sum, rows);
+      end = read_coefficients<true>(r, codes_[1 + intra_table_], quant, 0, block, sum, rows);
     } else {
-      end = read_coefficients<false>(r, codes_[0], 1024, quant, -1, block, sum, rows);
+      end = read_coefficients<false>(r, codes_[0], quant, -1, block, sum, rows);
     }
     if (end != BlockEnd::Done) [[unlikely]] {
       const std::uint64_t at = r.pos();
