@@ -19,11 +19,11 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
   __m256 t[8];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
-    // The row's eight coefficients converted at once, then each spread over the lanes.
-    const __m256 f = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[8 * r])));
-    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(&ct[0][0]), _mm256_permutevar8x32_ps(f, _mm256_setzero_si256()));
+    // Each coefficient of the row spread over the lanes as it is read and converted there, which
+    // keeps the processor's shuffle unit out of the row pass.
+    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(&ct[0][0]), _mm256_cvtepi32_ps(_mm256_set1_epi32(b[8 * r])));
     for (unsigned k = 1; k < 8; ++k) {
-      const __m256 fk = _mm256_permutevar8x32_ps(f, _mm256_set1_epi32(static_cast<int>(k)));
+      const __m256 fk = _mm256_cvtepi32_ps(_mm256_set1_epi32(b[8 * r + k]));
       a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), fk));
     }
     t[r] = a;
