@@ -11,23 +11,21 @@
 
 namespace kovo_video::mpeg2::detail {
 
-void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
-               const CosTable& cs, const CosTable& ct) {
+void idct_avx2(FloatBlock& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
+               const CosTable& cs, const CosTable& ct, std::int32_t* result) {
   // Each sum starts from its first term rather than from +0.0 with it added: the row pass's first
   // term is COS[x][0] > 0 times an integer, never -0.0, and in the column pass a -0.0 start can
   // only end as a zero of either sign, which rounds to 0 all the same.
   __m256 t[8];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
-    // Each coefficient of the row spread over the lanes as it is read and converted there, which
-    // keeps the processor's shuffle unit out of the row pass.
-    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(&ct[0][0]), _mm256_cvtepi32_ps(_mm256_set1_epi32(b[8 * r])));
-    for (unsigned k = 1; k < 8; ++k) {
-      const __m256 fk = _mm256_cvtepi32_ps(_mm256_set1_epi32(b[8 * r + k]));
-      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), fk));
-    }
+    // Each coefficient of the row spread over the lanes as it is read, which keeps the
+    // processor's shuffle unit out of the row pass.
+    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(&ct[0][0]), _mm256_broadcast_ss(&b[8 * r]));
+    for (unsigned k = 1; k < 8; ++k)
+      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), _mm256_broadcast_ss(&b[8 * r + k])));
     t[r] = a;
-    if (out != 0) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+    if (out != 0) std::memset(&b[8 * r], 0, 8 * sizeof(float));
   }
   __m256 s[8];
   {
@@ -56,7 +54,7 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
     const __m256 hi = _mm256_set1_ps(255.0f);
     for (unsigned y = 0; y < 8; ++y) {
       const __m256i v = rounded(_mm256_min_ps(_mm256_max_ps(s[y], lo), hi));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&b[8 * y]), v);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&result[8 * y]), v);
     }
     return;
   }

@@ -95,17 +95,19 @@ Transform transform(bool wide) {
   return {&COS(), &cos_by_frequency(), wide};
 }
 
-// Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping zero
-// terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
-// nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero.
+// The coefficients come converted to single precision, each exactly as the transform converts its
+// integer. Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping
+// zero terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
+// nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero; with
+// Out::Block the results go to `result`.
 template <Out kOut>
-void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride,
-             const Transform& tr) {
+void idct_to(detail::FloatBlock& b, unsigned rows, std::uint8_t* dst, std::size_t stride, const Transform& tr,
+             std::int32_t* result = nullptr) {
   const CosTable& cs = *tr.cs;
   const CosTable& ct = *tr.ct;
 #if defined(KOVO_VIDEO_AVX2)
   if (tr.wide) {
-    detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct);
+    detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct, result);
     return;
   }
 #endif
@@ -118,17 +120,17 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
   __m128 t[8][2];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
-    const __m128 f0 = _mm_set1_ps(static_cast<float>(b[8 * r]));
+    const __m128 f0 = _mm_set1_ps(b[8 * r]);
     __m128 a0 = _mm_mul_ps(_mm_loadu_ps(&ct[0][0]), f0);
     __m128 a1 = _mm_mul_ps(_mm_loadu_ps(&ct[0][4]), f0);
     for (unsigned k = 1; k < 8; ++k) {
-      const __m128 fv = _mm_set1_ps(static_cast<float>(b[8 * r + k]));
+      const __m128 fv = _mm_set1_ps(b[8 * r + k]);
       a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(&ct[k][0]), fv));
       a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(&ct[k][4]), fv));
     }
     t[r][0] = a0;
     t[r][1] = a1;
-    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(float));
   }
   // Columns: every output row's sums advance together, one frequency row at a time in order.
   __m128 s[8][2];
@@ -172,8 +174,8 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       out[h] = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), below_half)));
     }
     if constexpr (kOut == Out::Block) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y]), out[0]);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4]), out[1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&result[8 * y]), out[0]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&result[8 * y + 4]), out[1]);
     } else {
       __m128i v16 = _mm_packs_epi32(out[0], out[1]);
       if constexpr (kOut == Out::Add) {
@@ -190,11 +192,11 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
     for (unsigned x = 0; x < 8; ++x) {
       float sum = 0.0f;
       for (unsigned k = 0; k < 8; ++k) {
-        if (b[8 * r + k] != 0) sum = sum + ct[k][x] * static_cast<float>(b[8 * r + k]);
+        if (b[8 * r + k] != 0) sum = sum + ct[k][x] * b[8 * r + k];
       }
       t[r][x] = sum;
     }
-    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(float));
   }
   for (unsigned y = 0; y < 8; ++y, dst += stride) {
     for (unsigned x = 0; x < 8; ++x) {
@@ -204,7 +206,7 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       }
       const std::int32_t v = std::clamp(kovo_base::sat_cast<std::int32_t>(std::round(sum)), -256, 255);
       if constexpr (kOut == Out::Block) {
-        b[8 * y + x] = v;
+        result[8 * y + x] = v;
       } else if constexpr (kOut == Out::Put) {
         dst[x] = clamp_byte(v);
       } else {
@@ -411,7 +413,7 @@ using QuantTable = std::array<std::uint64_t, 64>;
 // cache where the reader's position must go: before a code that is none, after the others.
 template <bool kIntra>
 BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, const QuantTable& quant,
-                           std::int32_t n, std::int32_t* block, std::uint32_t& sum, unsigned& rows) {
+                           std::int32_t n, float* block, std::uint32_t& sum, unsigned& rows) {
   std::uint32_t total = sum;
   unsigned touched = rows;
   BlockEnd end = BlockEnd::Done;
@@ -467,7 +469,7 @@ BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, const Qua
     const std::uint64_t qp = quant[static_cast<unsigned>(n)];
     const std::int32_t product = level * static_cast<std::int32_t>(qp);
     const std::int32_t v = std::min(std::max(kIntra ? product / 16 : product / 32, -2048), 2047);
-    block[(qp >> 32) & 63] = v;
+    block[(qp >> 32) & 63] = static_cast<float>(v);
     total += static_cast<std::uint32_t>(v);
     touched |= static_cast<unsigned>(qp >> 40);
     return true;
@@ -729,22 +731,20 @@ const CosTable& COS() {
 }
 
 namespace {
-unsigned nonzero_rows(const std::array<std::int32_t, 64>& block) {
+void idct_block(std::array<std::int32_t, 64>& block, bool wide) {
+  detail::FloatBlock f;
   unsigned rows = 0;
   for (unsigned i = 0; i < 64; ++i) {
+    f[i] = static_cast<float>(block[i]);
     if (block[i] != 0) rows |= 1u << (i / 8);
   }
-  return rows;
+  idct_to<Out::Block>(f, rows, nullptr, 0, transform(wide), block.data());
 }
 }  // namespace
 
-void idct(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0, transform(true));
-}
+void idct(std::array<std::int32_t, 64>& block) { idct_block(block, true); }
 
-void detail::idct_four_wide(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0, transform(false));
-}
+void detail::idct_four_wide(std::array<std::int32_t, 64>& block) { idct_block(block, false); }
 
 void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x,
            std::int32_t y, std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out) {
@@ -1292,7 +1292,7 @@ template <bool kIntra>
 bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct) {
   BitCache r(reader_);
   const QuantTable& quant = quant_table(kIntra, s.quantiser_scale);
-  std::int32_t* block = block_.data();
+  float* block = block_.data();
   const Transform tr{cos_, cos_by_frequency_, wide_idct_};
   // Where the six blocks go: the luma blocks' rows one line apart (frame DCT) or two (field DCT).
   const std::uint32_t row = address / mb_width_;
@@ -1329,8 +1329,9 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
       }
       // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
       s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
-      block[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
-      sum = static_cast<std::uint32_t>(block[0]);
+      const std::int32_t dc = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
+      block[0] = static_cast<float>(dc);
+      sum = static_cast<std::uint32_t>(dc);
       rows = 1;
       end = read_coefficients<true>(r, codes_[1 + intra_table_], quant, 0, block, sum, rows);
     } else {
@@ -1346,7 +1347,8 @@ bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool fie
     }
     // Mismatch control.
     if ((sum & 1) == 0) {
-      block[63] ^= 1;
+      // Position 63 holds a saturated level, which its float holds exactly.
+      block[63] = static_cast<float>(static_cast<std::int32_t>(block[63]) ^ 1);
       rows |= 0x80;
     }
     idct_to<kIntra ? Out::Put : Out::Add>(block_, rows, origin[i], i < 4 ? luma_step : cw, tr);

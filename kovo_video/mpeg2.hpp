@@ -215,7 +215,6 @@ class Decoder {
   explicit Decoder(std::span<const std::uint8_t> stream);
 
   struct Slice;
-  using Block = std::array<std::int32_t, 64>;
 
   [[nodiscard]] Result<std::optional<Frame>> picture();
   [[nodiscard]] Result<void> picture_coding_extension();
@@ -265,7 +264,9 @@ class Decoder {
   std::size_t intra_table_ = 0;  // index into coefficients_
   std::uint32_t mb_width_ = 0;
   std::uint32_t mb_count_ = 0;
-  Block block_{};  // all zero between blocks
+  // The coefficients of the block being decoded, converted to single precision as they are read;
+  // all zero between blocks.
+  alignas(32) std::array<float, 64> block_{};
   // The inverse DCT's cosine table in both index orders and whether it runs eight lanes wide.
   const std::array<std::array<float, 8>, 8>* cos_ = nullptr;
   const std::array<std::array<float, 8>, 8>* cos_by_frequency_ = nullptr;
@@ -307,12 +308,15 @@ using CosTable = std::array<std::array<float, 8>, 8>;
 [[nodiscard]] const CosTable& COS();
 
 namespace detail {
+// A block's coefficients converted to single precision, as the inverse DCT reads them.
+using FloatBlock = std::array<float, 64>;
 #if defined(KOVO_VIDEO_AVX2)
 // Whether the inverse DCT runs eight lanes wide (AVX2 present and KOVO_VIDEO_NO_AVX2 unset); both
 // widths give the same bits.
 [[nodiscard]] bool use_avx2();
-void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
-               const CosTable& cs, const CosTable& ct);
+// With `out` 0 the results go to `result`; with 1 or 2 into the frame at `dst`.
+void idct_avx2(FloatBlock& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
+               const CosTable& cs, const CosTable& ct, std::int32_t* result);
 #endif
 // The inverse DCT four lanes wide (or plain where SSE2 is missing), whatever the processor has;
 // for tests that compare it with the eight-lane one.
