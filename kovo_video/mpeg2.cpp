@@ -1115,9 +1115,9 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
       if (type == kI) return fail("a skipped macroblock in an I picture");
       if (type == kP) {
         s.pmv = {};
-        MPEG2_STEP(predict(static_cast<std::uint32_t>(address), tables::kForward, s.pmv));
+        MPEG2_STEP(predict(place(static_cast<std::uint32_t>(address)), tables::kForward, s.pmv));
       } else {
-        MPEG2_STEP(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
+        MPEG2_STEP(predict(place(static_cast<std::uint32_t>(address)), s.last_direction, s.pmv));
       }
       written_[static_cast<std::size_t>(address)] = 1;
     }
@@ -1156,7 +1156,7 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
     } else {
       s.pmv = {};
     }
-    MPEG2_STEP(blocks<true>(63, s, a, field_dct));
+    MPEG2_STEP(blocks<true>(63, s, place(a), field_dct));
     written_[a] = 1;
     return {};
   }
@@ -1168,9 +1168,10 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
   const std::uint16_t direction =
       type == kP ? tables::kForward
                  : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
-  MPEG2_STEP(predict(a, direction, s.pmv));
+  const Place at = place(a);
+  MPEG2_STEP(predict(at, direction, s.pmv));
   s.last_direction = direction;
-  if (cbp != 0) MPEG2_STEP(blocks<false>(cbp, s, a, field_dct));
+  if (cbp != 0) MPEG2_STEP(blocks<false>(cbp, s, at, field_dct));
   written_[a] = 1;
   return {};
 }
@@ -1248,12 +1249,12 @@ void predict_macroblock(const Frame& ref, Frame& out, std::int64_t w, std::int64
 
 }  // namespace
 
-bool Decoder::predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv) {
+bool Decoder::predict(Place at, std::uint16_t direction, const Predictors& pmv) {
   if (!newer_) return fail_step("a predicted picture without a reference");
   const Frame& forward_ref = picture_.picture_coding_type == kB && older_ ? *older_ : *newer_;
   const Frame& backward_ref = *newer_;
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address % mb_width_;
+  const std::uint32_t row = at.row;
+  const std::uint32_t col = at.col;
   const std::int64_t w = width_;
   const std::int64_t h = height_;
   if ((direction & tables::kForward) != 0) {
@@ -1289,14 +1290,14 @@ const QuantTable& Decoder::quant_table(bool intra, std::int32_t q) {
 // block_, which is all zero between blocks, then transformed into the frame: intra blocks as
 // they are, the others added to the prediction there.
 template <bool kIntra>
-bool Decoder::blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct) {
+bool Decoder::blocks(unsigned pattern, Slice& s, Place at, bool field_dct) {
   BitCache r(reader_);
   const QuantTable& quant = quant_table(kIntra, s.quantiser_scale);
   float* block = block_.data();
   const Transform tr{cos_, cos_by_frequency_, wide_idct_};
   // Where the six blocks go: the luma blocks' rows one line apart (frame DCT) or two (field DCT).
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address - row * mb_width_;
+  const std::uint32_t row = at.row;
+  const std::uint32_t col = at.col;
   const std::size_t w = width_;
   const std::size_t cw = w / 2;
   std::uint8_t* const luma = &current_.y[16 * row * w + 16 * col];

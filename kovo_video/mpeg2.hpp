@@ -224,9 +224,18 @@ class Decoder {
   [[nodiscard]] Result<void> macroblock(Slice& s, bool first);
   // The steps of a macroblock return false with their message in error_.
   [[nodiscard]] bool motion_vector(Predictors& pmv, int s);
-  [[nodiscard]] bool predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
+  // A macroblock's row and column, found once for its prediction and its blocks.
+  struct Place {
+    std::uint32_t row;
+    std::uint32_t col;
+  };
+  [[nodiscard]] Place place(std::uint32_t address) const {
+    const std::uint32_t row = address / mb_width_;
+    return {row, address - row * mb_width_};
+  }
+  [[nodiscard]] bool predict(Place at, std::uint16_t direction, const Predictors& pmv);
   template <bool kIntra>
-  [[nodiscard]] bool blocks(unsigned pattern, Slice& s, std::uint32_t address, bool field_dct);
+  [[nodiscard]] bool blocks(unsigned pattern, Slice& s, Place at, bool field_dct);
   [[nodiscard]] bool fail_step(std::string message);
   // By scan position: quantiser_scale x the matrix entry, the raster position and its row's bit.
   using QuantTable = std::array<std::uint64_t, 64>;
