@@ -61,8 +61,6 @@ float frame_rate_of(unsigned code) {
   }
 }
 
-std::int32_t saturate(std::int32_t v) { return std::clamp(v, -2048, 2047); }
-
 std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 // The cosine table with its two indexes swapped, [k][n], for the row pass.
@@ -81,40 +79,74 @@ const CosTable& cos_by_frequency() {
 // an intra block (clamped to 0..255) or added to the prediction in the frame (clamped likewise).
 enum class Out { Block = 0, Put = 1, Add = 2 };
 
-// Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping zero
-// terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
-// nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero.
-template <Out kOut, bool kWide = true>
-void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride) {
-  const CosTable& cs = COS();
-  const CosTable& ct = cos_by_frequency();
+// The cosine table in both index orders and whether the transform runs eight lanes wide.
+struct Transform {
+  const CosTable* cs;
+  const CosTable* ct;
+  bool wide;
+};
+
+Transform transform(bool wide) {
 #if defined(KOVO_VIDEO_AVX2)
-  if (kWide && detail::use_avx2()) {
-    detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct);
+  wide = wide && detail::use_avx2();
+#else
+  wide = false;
+#endif
+  return {&COS(), &cos_by_frequency(), wide};
+}
+
+// The coefficients come converted to single precision, each exactly as the transform converts its
+// integer. Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping
+// zero terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
+// nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero; with
+// Out::Block the results go to `result`.
+template <Out kOut>
+void idct_to(detail::FloatBlock& b, unsigned rows, std::uint8_t* dst, std::size_t stride, const Transform& tr,
+             std::int32_t* result = nullptr) {
+  const CosTable& cs = *tr.cs;
+  const CosTable& ct = *tr.ct;
+#if defined(KOVO_VIDEO_AVX2)
+  if (tr.wide) {
+    detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct, result);
     return;
   }
 #endif
 #if defined(__SSE2__)
   // Four output columns per vector, each lane summing in the same order as the plain product.
   // A row in the mask is summed over all eight frequencies: its zero terms change no bit either.
+  // Each sum starts from its first term rather than from +0.0 with it added: the row pass's first
+  // term is COS[x][0] > 0 times an integer, never -0.0, and in the column pass a -0.0 start can
+  // only end as a zero of either sign, which rounds to 0 all the same.
   __m128 t[8][2];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
-    __m128 a0 = _mm_setzero_ps();
-    __m128 a1 = _mm_setzero_ps();
-    for (unsigned k = 0; k < 8; ++k) {
-      const __m128 fv = _mm_set1_ps(static_cast<float>(b[8 * r + k]));
+    const __m128 f0 = _mm_set1_ps(b[8 * r]);
+    __m128 a0 = _mm_mul_ps(_mm_loadu_ps(&ct[0][0]), f0);
+    __m128 a1 = _mm_mul_ps(_mm_loadu_ps(&ct[0][4]), f0);
+    for (unsigned k = 1; k < 8; ++k) {
+      const __m128 fv = _mm_set1_ps(b[8 * r + k]);
       a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(&ct[k][0]), fv));
       a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(&ct[k][4]), fv));
     }
     t[r][0] = a0;
     t[r][1] = a1;
-    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(float));
   }
   // Columns: every output row's sums advance together, one frequency row at a time in order.
   __m128 s[8][2];
-  for (unsigned y = 0; y < 8; ++y) s[y][0] = s[y][1] = _mm_setzero_ps();
-  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+  {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(rows | 0x100u));
+    for (unsigned y = 0; y < 8; ++y) {
+      if (k == 8) {
+        s[y][0] = s[y][1] = _mm_setzero_ps();
+      } else {
+        const __m128 c = _mm_set1_ps(cs[y][k]);
+        s[y][0] = _mm_mul_ps(c, t[k][0]);
+        s[y][1] = _mm_mul_ps(c, t[k][1]);
+      }
+    }
+  }
+  for (unsigned mask = rows & (rows - 1); mask != 0; mask &= mask - 1) {
     const unsigned k = static_cast<unsigned>(std::countr_zero(mask));
     const __m128 t0 = t[k][0];
     const __m128 t1 = t[k][1];
@@ -124,31 +156,31 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       s[y][1] = _mm_add_ps(s[y][1], _mm_mul_ps(c, t1));
     }
   }
+  // Rounding half away from zero: the truncation of the value plus the float just below 0.5 with
+  // the value's sign. That sum rounds up to the next whole number exactly when the value's
+  // fraction is a half or more (checked against the plain rounding over every float in range).
+  // Into the frame the clamp to -256..255 is left to the saturating packs and add: a sum past
+  // either bound saturates the byte the same. Clamping first, for the block, is the same as
+  // clamping the rounded value: rounding is monotonic and the bounds are integers.
   const __m128 lo = _mm_set1_ps(-256.0f);
   const __m128 hi = _mm_set1_ps(255.0f);
-  const __m128 half = _mm_set1_ps(0.5f);
-  const __m128 neg_half = _mm_set1_ps(-0.5f);
+  const __m128 below_half = _mm_set1_ps(0.49999997f);
+  const __m128 sign = _mm_set1_ps(-0.0f);
   for (unsigned y = 0; y < 8; ++y, dst += stride) {
     __m128i out[2];
     for (int h = 0; h < 2; ++h) {
-      // Clamping first is the same as clamping the rounded value: rounding is monotonic and the
-      // bounds are integers. Then round half away from zero from the exact fraction.
-      const __m128 v = _mm_min_ps(_mm_max_ps(s[y][h], lo), hi);
-      __m128i ti = _mm_cvttps_epi32(v);
-      const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(ti));
-      ti = _mm_sub_epi32(ti, _mm_castps_si128(_mm_cmpge_ps(frac, half)));
-      out[h] = _mm_add_epi32(ti, _mm_castps_si128(_mm_cmple_ps(frac, neg_half)));
+      __m128 v = s[y][h];
+      if constexpr (kOut == Out::Block) v = _mm_min_ps(_mm_max_ps(v, lo), hi);
+      out[h] = _mm_cvttps_epi32(_mm_add_ps(v, _mm_or_ps(_mm_and_ps(v, sign), below_half)));
     }
     if constexpr (kOut == Out::Block) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y]), out[0]);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4]), out[1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&result[8 * y]), out[0]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&result[8 * y + 4]), out[1]);
     } else {
-      // -256..255 fits 16 bits, and so does its sum with a sample; the final pack saturates to
-      // 0..255 exactly as the clamp does.
       __m128i v16 = _mm_packs_epi32(out[0], out[1]);
       if constexpr (kOut == Out::Add) {
         const __m128i pred = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
-        v16 = _mm_add_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
+        v16 = _mm_adds_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
       }
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v16, v16));
     }
@@ -160,11 +192,11 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
     for (unsigned x = 0; x < 8; ++x) {
       float sum = 0.0f;
       for (unsigned k = 0; k < 8; ++k) {
-        if (b[8 * r + k] != 0) sum = sum + ct[k][x] * static_cast<float>(b[8 * r + k]);
+        if (b[8 * r + k] != 0) sum = sum + ct[k][x] * b[8 * r + k];
       }
       t[r][x] = sum;
     }
-    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(float));
   }
   for (unsigned y = 0; y < 8; ++y, dst += stride) {
     for (unsigned x = 0; x < 8; ++x) {
@@ -174,83 +206,11 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
       }
       const std::int32_t v = std::clamp(kovo_base::sat_cast<std::int32_t>(std::round(sum)), -256, 255);
       if constexpr (kOut == Out::Block) {
-        b[8 * y + x] = v;
+        result[8 * y + x] = v;
       } else if constexpr (kOut == Out::Put) {
         dst[x] = clamp_byte(v);
       } else {
         dst[x] = clamp_byte(dst[x] + v);
-      }
-    }
-  }
-#endif
-}
-
-// A block wholly inside its plane, n of 16 or 8, by the half-sample mode (bit 0 horizontal, bit 1
-// vertical).
-template <unsigned N>
-void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uint8_t* dst,
-                  std::size_t stride) {
-#if defined(__SSE2__)
-  const auto load = [](const std::uint8_t* p) {
-    if constexpr (N == 16) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    }
-  };
-  const auto store = [](std::uint8_t* p, __m128i v) {
-    if constexpr (N == 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    }
-  };
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i two = _mm_set1_epi16(2);
-  // (a + b + c + d + 2) >> 2 of 8 samples widened to 16 bits.
-  const auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d, bool high) {
-    const auto widen = [&](__m128i v) {
-      return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-    };
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(a), widen(b)), _mm_add_epi16(widen(c), widen(d)));
-    return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-  };
-  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
-    switch (mode) {
-      case 0:
-        store(dst, load(s));
-        break;
-      case 1:
-        store(dst, _mm_avg_epu8(load(s), load(s + 1)));
-        break;  // (a + b + 1) >> 1
-      case 2:
-        store(dst, _mm_avg_epu8(load(s), load(s + ws)));
-        break;
-      default: {
-        const __m128i a = load(s), b = load(s + 1), c = load(s + ws), d = load(s + ws + 1);
-        const __m128i lo16 = quarter(a, b, c, d, false);
-        const __m128i hi16 = N == 16 ? quarter(a, b, c, d, true) : lo16;
-        store(dst, _mm_packus_epi16(lo16, hi16));
-        break;
-      }
-    }
-  }
-#else
-  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
-    for (unsigned i = 0; i < N; ++i) {
-      switch (mode) {
-        case 0:
-          dst[i] = s[i];
-          break;
-        case 1:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1);
-          break;
-        case 2:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1);
-          break;
-        default:
-          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
-          break;
       }
     }
   }
@@ -277,8 +237,8 @@ void average_into(std::uint8_t* dst, std::size_t stride, const std::uint8_t* src
   }
 }
 
-// One predicted block into `dst` (row stride `stride`). Reads wholly inside the plane take the
-// direct path; the others clamp every coordinate, which repeats the plane's edge samples.
+// One predicted block into `dst` (row stride `stride`), every coordinate clamped into the plane,
+// which repeats its edge samples: the blocks that reach outside it.
 void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::int64_t x, std::int64_t y,
                 std::int32_t vx, std::int32_t vy, unsigned n, std::uint8_t* dst, std::size_t stride) {
   const std::int64_t x0 = x + (vx >> 1);
@@ -286,16 +246,6 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
   const unsigned hx = static_cast<unsigned>(vx) & 1;
   const unsigned hy = static_cast<unsigned>(vy) & 1;
   const unsigned mode = hx | hy << 1;
-  const std::int64_t last = static_cast<std::int64_t>(n) - 1;
-  if (x0 >= 0 && y0 >= 0 && x0 + last + hx < w && y0 + last + hy < h) {
-    const std::uint8_t* s = src + y0 * w + x0;
-    if (n == 16) {
-      fetch_inside<16>(s, static_cast<std::size_t>(w), mode, dst, stride);
-    } else {
-      fetch_inside<8>(s, static_cast<std::size_t>(w), mode, dst, stride);
-    }
-    return;
-  }
   auto cx = [w](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, w - 1); };
   auto cy = [h](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, h - 1); };
   for (unsigned j = 0; j < n; ++j, dst += stride) {
@@ -326,21 +276,13 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
 
 // One coefficient code at the reader, read with a single peek: a (run, level) pair, the end of
 // the block, or a failure. Escapes take 24 bits and the longest code 17 with its sign, so the 32
-// bits peeked hold the whole code. Codes of up to 10 bits, nearly all of a block's, are found in
-// a 1024-entry copy of the table's top that stays in the first-level cache; the others in the
-// table itself. Both give the same entry for the same bits.
+// bits peeked hold the whole code.
 enum class Code { Pair, End, Bad, Forbidden };
 
-inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const ShortCodes* short_codes,
-                             std::uint32_t& run, std::int32_t& level) {
+inline Code next_coefficient(Bits& bits, const tables::Lookup& table, std::uint32_t& run,
+                             std::int32_t& level) {
   const std::uint32_t w = bits.peek32();
-  tables::Entry e{};
-  if (short_codes != nullptr && (*short_codes)[w >> 22].length != 0) {
-    const ShortCode c = (*short_codes)[w >> 22];
-    e = tables::Entry{c.value, c.length};
-  } else {
-    e = table.entries[w >> (32 - table.code_bits)];
-  }
+  const tables::Entry e = table.entries[w >> (32 - table.code_bits)];
   if (e.length == 0) return Code::Bad;
   if (e.value == tables::kEndOfBlock) {
     bits.skip(e.length);
@@ -361,20 +303,293 @@ inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const Shor
   return Code::Pair;
 }
 
-// A quantiser matrix behind its load flag: 64 bytes in zigzag order. The matrix keeps what it
-// held when the flag is clear.
-void read_matrix(Bits& bits, std::array<std::uint8_t, 64>& matrix) {
-  if (!bits.flag()) return;
-  for (std::size_t i = 0; i < 64; ++i) matrix[tables::kZigzag[i]] = static_cast<std::uint8_t>(bits.read(8));
+// One code through a small table (macroblock fields, motion codes); false where no code of the
+// table begins at the position, which then stays.
+inline bool decode_into(Bits& bits, const tables::Lookup& table, std::uint16_t& value) {
+  const tables::Entry e = table.entries[table.code_bits == 0 ? 0 : bits.peek(table.code_bits)];
+  if (e.length == 0) return false;
+  bits.skip(e.length);
+  value = e.value;
+  return true;
 }
 
-// Mismatch control: a block whose coefficients add up to an even sum has its last coefficient's
-// lowest bit flipped, and row 7 then holds a nonzero coefficient.
-void control_mismatch(std::array<std::int32_t, 64>& block, std::uint32_t sum, unsigned& rows) {
-  if ((sum & 1) != 0) return;
-  block[63] ^= 1;
-  rows |= 0x80;
+// ---- coefficient codes with their signs (CoefficientCodes) ----
+
+constexpr std::uint32_t kSpecialRun = 128;
+// The kinds of the entries with a special run.
+constexpr std::int32_t kEndEntry = 0, kEscapeEntry = 1, kLongEntry = 2, kNoCode = 3;
+
+constexpr std::uint32_t entry(std::int32_t level, std::uint32_t run_plus_one, std::uint32_t bits) {
+  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(level)) << 16 | run_plus_one << 8 | bits;
 }
+
+// Non-intra blocks take each level as 2 x level + sign(level), which their tables hold already.
+constexpr std::int32_t non_intra_level(std::int32_t level, bool non_intra) {
+  return non_intra ? 2 * level + (level > 0 ? 1 : -1) : level;
+}
+
+// From a table's direct lookup: the codes of up to 10 bits are decided by the top 10 bits of the
+// 16 it peeks, and a code of 12 to 16 bits by its top 16.
+CoefficientCodes coefficient_codes(const tables::Lookup& table, bool non_intra) {
+  CoefficientCodes c;
+  const unsigned shift = table.code_bits - 10u;
+  const auto pair = [non_intra](const tables::Entry& e, unsigned sign) {
+    const std::int32_t level = non_intra_level(tables::kLevel[e.value], non_intra);
+    return entry(sign != 0 ? -level : level, tables::kRun[e.value] + 1u, e.length + 1u);
+  };
+  for (std::uint32_t i = 0; i < 2048; ++i) {
+    const tables::Entry e = table.entries[std::size_t{i >> 1} << shift];
+    if (e.length == 0 || e.length > 10) {
+      // Seven zeros begin every longer code.
+      c.short_codes[i] = entry(i >> 4 == 0 ? kLongEntry : kNoCode, kSpecialRun, 0);
+    } else if (e.value == tables::kEndOfBlock) {
+      c.short_codes[i] = entry(kEndEntry, kSpecialRun, e.length);
+    } else if (e.value == tables::kEscape) {
+      c.short_codes[i] = entry(kEscapeEntry, kSpecialRun, 24);
+    } else {
+      c.short_codes[i] = pair(e, i >> (10 - e.length) & 1);
+    }
+  }
+  for (std::uint32_t i = 0; i < 1024; ++i) {
+    const std::int32_t one = non_intra_level(1, non_intra);
+    c.short_codes[2048 + i] =
+        non_intra ? entry((i & 512) != 0 ? -one : one, 1, 2) : entry(kNoCode, kSpecialRun, 0);
+    // The 10 bits after seven zeros: the lookup's index is the first 9 of them.
+    const tables::Entry e = table.entries[i >> 1];
+    c.long_codes[i] = e.length > 10 && e.value < tables::kEscape ? pair(e, i >> (16 - e.length) & 1)
+                                                                 : entry(kNoCode, kSpecialRun, 0);
+  }
+  return c;
+}
+
+// The reader's next bits in one 64-bit word, for the block loops: after need() at least 24 of its
+// top bits are the stream's (zeros past its end), the word being loaded again only when fewer are
+// left. The position goes back to the reader through pos().
+class BitCache {
+ public:
+  explicit BitCache(const Bits& bits) : data_(bits.data().data()), size_(bits.data().size()), pos_(bits.pos) {
+    load();
+  }
+  void need() {
+    if (pos_ > limit_) load();
+  }
+  [[nodiscard]] std::uint64_t word() const { return word_; }
+  // The next n bits, 1 to 24.
+  [[nodiscard]] std::uint32_t top(unsigned n) const { return static_cast<std::uint32_t>(word_ >> (64 - n)); }
+  void skip(unsigned n) {
+    word_ <<= n;
+    pos_ += n;
+  }
+  [[nodiscard]] std::uint64_t pos() const { return pos_; }
+
+ private:
+  void load() {
+    const std::uint64_t byte = pos_ >> 3;
+    std::uint64_t w = 0;
+    if (byte + 8 <= size_) {
+      std::memcpy(&w, data_ + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    } else {
+      for (std::uint64_t i = 0; i < 8; ++i) w = (w << 8) | (byte + i < size_ ? data_[byte + i] : 0);
+    }
+    word_ = w << (pos_ & 7);
+    limit_ = byte * 8 + 40;
+  }
+
+  const std::uint8_t* data_;
+  std::uint64_t size_;
+  std::uint64_t pos_;
+  std::uint64_t word_ = 0;
+  std::uint64_t limit_ = 0;
+};
+
+enum class BlockEnd { Done, Bad, Forbidden, TooMany };
+
+using QuantTable = std::array<std::uint64_t, 64>;
+
+// The coefficients of one block after position n (the DC's for intra blocks, -1 before a
+// non-intra block's first), until its end: each dequantised through `quant` and saturated into
+// `block` at its raster position, with the sum and the rows they touch. The failures leave the
+// cache where the reader's position must go: before a code that is none, after the others.
+template <bool kIntra>
+BlockEnd read_coefficients(BitCache& r, const CoefficientCodes& codes, const QuantTable& quant,
+                           std::int32_t n, float* block, std::uint32_t& sum, unsigned& rows) {
+  std::uint32_t total = sum;
+  unsigned touched = rows;
+  BlockEnd end = BlockEnd::Done;
+  // One coefficient, the table's entries from index + (index & first): false at the block's end.
+  const auto next = [&](std::uint32_t first) {
+    r.need();
+    const std::uint64_t w = r.word();
+    const auto i = static_cast<std::uint32_t>(w >> 53);
+    std::uint32_t e = codes.short_codes[i + (i & first)];
+    auto step = static_cast<std::int32_t>((e >> 8) & 0xFF);
+    std::int32_t level = static_cast<std::int32_t>(e) >> 16;
+    if (n + step >= 64) [[unlikely]] {
+      if (step < static_cast<std::int32_t>(kSpecialRun)) {
+        r.skip(e & 0xFF);
+        end = BlockEnd::TooMany;
+        return false;
+      }
+      if (level == kEndEntry) {
+        r.skip(e & 0xFF);
+        return false;
+      }
+      if (level == kEscapeEntry) {
+        step = static_cast<std::int32_t>((w >> 52) & 63) + 1;
+        const auto code = static_cast<std::int32_t>((w >> 40) & 0xFFF);
+        level = code >= 2048 ? code - 4096 : code;
+        r.skip(24);
+        if (level == 0 || level == -2048) {
+          end = BlockEnd::Forbidden;
+          return false;
+        }
+        level = non_intra_level(level, !kIntra);
+      } else if (level == kLongEntry) {
+        e = codes.long_codes[(w << 7) >> 54];
+        step = static_cast<std::int32_t>((e >> 8) & 0xFF);
+        level = static_cast<std::int32_t>(e) >> 16;
+        if (step >= static_cast<std::int32_t>(kSpecialRun)) {
+          end = BlockEnd::Bad;
+          return false;
+        }
+        r.skip(e & 0xFF);
+      } else {
+        end = BlockEnd::Bad;
+        return false;
+      }
+      if (n + step >= 64) {
+        end = BlockEnd::TooMany;
+        return false;
+      }
+    } else {
+      r.skip(e & 0xFF);
+    }
+    n += step;
+    const std::uint64_t qp = quant[static_cast<unsigned>(n)];
+    const std::int32_t product = level * static_cast<std::int32_t>(qp);
+    const std::int32_t v = std::min(std::max(kIntra ? product / 16 : product / 32, -2048), 2047);
+    block[(qp >> 32) & 63] = static_cast<float>(v);
+    total += static_cast<std::uint32_t>(v);
+    touched |= static_cast<unsigned>(qp >> 40);
+    return true;
+  };
+  // A non-intra block's first code may be the short one; its end of block never comes first.
+  if (kIntra || next(1024)) {
+    while (next(0)) {
+    }
+  }
+  sum = total;
+  rows = touched;
+  return end;
+}
+
+// ---- prediction of whole blocks inside their planes ----
+
+#if defined(__SSE2__)
+// Rows of 16 luma samples.
+struct LumaRows {
+  const std::uint8_t* s;
+  std::size_t ws;
+  std::uint8_t* d;
+  std::size_t ds;
+  static constexpr unsigned kRows = 16;
+  [[nodiscard]] __m128i load(unsigned j, unsigned dx) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j * ws + dx));
+  }
+  [[nodiscard]] __m128i dest(unsigned j) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j * ds));
+  }
+  void store(unsigned j, __m128i v) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j * ds), v); }
+};
+
+// Rows of 8 Cb samples beside the 8 Cr samples at the same place, which move by the same vector.
+struct ChromaRows {
+  const std::uint8_t* s0;
+  const std::uint8_t* s1;
+  std::size_t ws;
+  std::uint8_t* d0;
+  std::uint8_t* d1;
+  std::size_t ds;
+  static constexpr unsigned kRows = 8;
+  static __m128i pair(const std::uint8_t* a, const std::uint8_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  }
+  [[nodiscard]] __m128i load(unsigned j, unsigned dx) const {
+    return pair(s0 + j * ws + dx, s1 + j * ws + dx);
+  }
+  [[nodiscard]] __m128i dest(unsigned j) const { return pair(d0 + j * ds, d1 + j * ds); }
+  void store(unsigned j, __m128i v) const {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d0 + j * ds), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(d1 + j * ds), _mm_castsi128_pd(v));
+  }
+};
+
+// The prediction of every row by the half-sample mode (bit 0 horizontal, bit 1 vertical), stored,
+// or with kAverage averaged with what the destination holds, (a + b + 1) / 2, as the second
+// direction of a bidirectional prediction is.
+template <unsigned kMode, bool kAverage, typename Rows>
+void predict_rows(const Rows& r) {
+  const auto put = [&r](unsigned j, __m128i v) {
+    if constexpr (kAverage) v = _mm_avg_epu8(v, r.dest(j));
+    r.store(j, v);
+  };
+  if constexpr (kMode == 0) {
+    for (unsigned j = 0; j < Rows::kRows; ++j) put(j, r.load(j, 0));
+  } else if constexpr (kMode == 1) {
+    for (unsigned j = 0; j < Rows::kRows; ++j) put(j, _mm_avg_epu8(r.load(j, 0), r.load(j, 1)));
+  } else if constexpr (kMode == 2) {
+    __m128i above = r.load(0, 0);
+    for (unsigned j = 0; j < Rows::kRows; ++j) {
+      const __m128i below = r.load(j + 1, 0);
+      put(j, _mm_avg_epu8(above, below));
+      above = below;
+    }
+  } else {
+    // (a + b + c + d + 2) / 4 from the sums of horizontal neighbours, each row's used twice.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    const auto sums = [&](unsigned j, __m128i& lo, __m128i& hi) {
+      const __m128i a = r.load(j, 0);
+      const __m128i b = r.load(j, 1);
+      lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+      hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    };
+    __m128i lo0;
+    __m128i hi0;
+    sums(0, lo0, hi0);
+    for (unsigned j = 0; j < Rows::kRows; ++j) {
+      __m128i lo1;
+      __m128i hi1;
+      sums(j + 1, lo1, hi1);
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo0, lo1), two), 2);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi0, hi1), two), 2);
+      put(j, _mm_packus_epi16(lo, hi));
+      lo0 = lo1;
+      hi0 = hi1;
+    }
+  }
+}
+
+template <bool kAverage, typename Rows>
+void predict_rows(unsigned mode, const Rows& r) {
+  switch (mode) {
+    case 0:
+      predict_rows<0, kAverage>(r);
+      break;
+    case 1:
+      predict_rows<1, kAverage>(r);
+      break;
+    case 2:
+      predict_rows<2, kAverage>(r);
+      break;
+    default:
+      predict_rows<3, kAverage>(r);
+      break;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -516,22 +731,20 @@ const CosTable& COS() {
 }
 
 namespace {
-unsigned nonzero_rows(const std::array<std::int32_t, 64>& block) {
+void idct_block(std::array<std::int32_t, 64>& block, bool wide) {
+  detail::FloatBlock f;
   unsigned rows = 0;
   for (unsigned i = 0; i < 64; ++i) {
+    f[i] = static_cast<float>(block[i]);
     if (block[i] != 0) rows |= 1u << (i / 8);
   }
-  return rows;
+  idct_to<Out::Block>(f, rows, nullptr, 0, transform(wide), block.data());
 }
 }  // namespace
 
-void idct(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0);
-}
+void idct(std::array<std::int32_t, 64>& block) { idct_block(block, true); }
 
-void detail::idct_four_wide(std::array<std::int32_t, 64>& block) {
-  idct_to<Out::Block, false>(block, nonzero_rows(block), nullptr, 0);
-}
+void detail::idct_four_wide(std::array<std::int32_t, 64>& block) { idct_block(block, false); }
 
 void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x,
            std::int32_t y, std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out) {
@@ -544,7 +757,7 @@ Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table) {
   const std::uint64_t at = bits.pos;
   std::uint32_t run = 0;
   std::int32_t level = 0;
-  switch (next_coefficient(bits, table, nullptr, run, level)) {
+  switch (next_coefficient(bits, table, run, level)) {
     case Code::Pair:
       return RunLevel{run, level};
     case Code::End:
@@ -565,13 +778,24 @@ std::size_t pictures(std::span<const std::uint8_t> stream) {
   return count;
 }
 
-Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
-                                   Predictors& pmv, int s) {
+namespace {
+
+// One motion vector of direction s into the predictors; on a failure `bad` is the f_code out of
+// range, or 0 for a bad code at the reader's position.
+bool motion_vector_of(Bits& bits, const tables::Lookup& motion, const Picture& picture, Predictors& pmv,
+                      int s, unsigned& bad) {
   for (int t = 0; t < 2; ++t) {
     const unsigned f = picture.f_code[s][t];
-    if (f < 1 || f > 9) return fail("f_code {}", f);
+    if (f < 1 || f > 9) {
+      bad = f;
+      return false;
+    }
     const unsigned r_size = f - 1;
-    MPEG2_TRY(m, bits.decode(motion));
+    std::uint16_t m = 0;
+    if (!decode_into(bits, motion, m)) {
+      bad = 0;
+      return false;
+    }
     std::int32_t difference = 0;
     if (m != 0) {
       const bool negative = bits.flag();
@@ -589,7 +813,17 @@ Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, con
     pmv[s][t] = v;
     pmv[s + 2][t] = v;
   }
-  return {};
+  return true;
+}
+
+}  // namespace
+
+Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
+                                   Predictors& pmv, int s) {
+  unsigned bad = 0;
+  if (motion_vector_of(bits, motion, picture, pmv, s, bad)) return {};
+  if (bad != 0) return fail("f_code {}", bad);
+  return fail("bad variable-length code at bit {}", bits.pos);
 }
 
 // ---- the decoder ----
@@ -613,14 +847,12 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
       reader_(stream),
       intra_matrix_(tables::kDefaultIntraMatrix) {
   non_intra_matrix_.fill(16);
-  for (std::size_t t = 0; t < 2; ++t) {
-    const tables::Lookup& table = coefficients_[t];
-    for (std::size_t i = 0; i < short_codes_[t].size(); ++i) {
-      const tables::Entry e = table.entries[i << (table.code_bits - 10)];
-      if (e.length != 0 && e.length <= 10)
-        short_codes_[t][i] = ShortCode{static_cast<std::uint8_t>(e.value), e.length};
-    }
-  }
+  const Transform tr = transform(true);
+  cos_ = tr.cs;
+  cos_by_frequency_ = tr.ct;
+  wide_idct_ = tr.wide;
+  codes_ = {coefficient_codes(coefficients_[0], true), coefficient_codes(coefficients_[0], false),
+            coefficient_codes(coefficients_[1], false)};
   derive();
 }
 
@@ -631,6 +863,17 @@ Result<Decoder> Decoder::make(std::span<const std::uint8_t> stream) {
   MPEG2_TRY_VOID(d.sequence_header());
   return d;
 }
+
+namespace {
+
+// A quantiser matrix behind its load flag: 64 bytes in zigzag order. The matrix keeps what it
+// held when the flag is clear.
+void read_matrix(Bits& bits, std::array<std::uint8_t, 64>& matrix) {
+  if (!bits.flag()) return;
+  for (std::size_t i = 0; i < 64; ++i) matrix[tables::kZigzag[i]] = static_cast<std::uint8_t>(bits.read(8));
+}
+
+}  // namespace
 
 Result<void> Decoder::sequence_header() {
   const std::uint32_t w = reader_.read(12);
@@ -659,6 +902,7 @@ Result<void> Decoder::sequence_header() {
   frame_rate_ = rate;
   intra_matrix_ = intra;
   non_intra_matrix_ = non_intra;
+  quant_ = {};
   return {};
 }
 
@@ -703,7 +947,14 @@ Frame Decoder::take_frame() {
     spare_.reset();
     return f;
   }
-  return Frame::blank(width_, height_);
+  // A new picture's planes are left unfilled for the same reason.
+  Frame f;
+  f.width = width_;
+  f.height = height_;
+  f.y.resize(std::size_t{width_} * height_);
+  f.cb.resize(std::size_t{width_ / 2} * (height_ / 2));
+  f.cr.resize(f.cb.size());
+  return f;
 }
 
 void Decoder::blacken_unwritten() {
@@ -804,6 +1055,7 @@ Result<void> Decoder::picture_coding_extension() {
 void Decoder::quant_matrix_extension() {
   read_matrix(reader_, intra_matrix_);
   read_matrix(reader_, non_intra_matrix_);
+  quant_ = {};
 }
 
 Result<void> Decoder::slice(std::uint8_t vertical_position) {
@@ -830,10 +1082,21 @@ Result<void> Decoder::slice(std::uint8_t vertical_position) {
   return {};
 }
 
+bool Decoder::fail_step(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+#define MPEG2_STEP(...)                                                  \
+  do {                                                                   \
+    if (!(__VA_ARGS__)) return tl::unexpected(Error(std::move(error_))); \
+  } while (0)
+
 Result<void> Decoder::macroblock(Slice& s, bool first) {
   std::int64_t increment = 0;
   for (;;) {
-    MPEG2_TRY(v, reader_.decode(increment_));
+    std::uint16_t v = 0;
+    if (!decode_into(reader_, increment_, v)) return fail("bad variable-length code at bit {}", reader_.pos);
     if (v == 0) {
       increment += 33;
       continue;
@@ -850,9 +1113,9 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
       if (type == kI) return fail("a skipped macroblock in an I picture");
       if (type == kP) {
         s.pmv = {};
-        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), tables::kForward, s.pmv));
+        MPEG2_STEP(predict(place(static_cast<std::uint32_t>(address)), tables::kForward, s.pmv));
       } else {
-        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
+        MPEG2_STEP(predict(place(static_cast<std::uint32_t>(address)), s.last_direction, s.pmv));
       }
       written_[static_cast<std::size_t>(address)] = 1;
     }
@@ -862,7 +1125,9 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
   s.previous = address;
   const auto a = static_cast<std::uint32_t>(address);
 
-  MPEG2_TRY(flags, reader_.decode(types_[type - 1]));
+  std::uint16_t flags = 0;
+  if (!decode_into(reader_, types_[type - 1], flags))
+    return fail("bad variable-length code at bit {}", reader_.pos);
   const bool forward = (flags & tables::kForward) != 0;
   const bool backward = (flags & tables::kBackward) != 0;
   const bool intra = (flags & tables::kIntra) != 0;
@@ -880,8 +1145,8 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
     s.quantiser_scale = picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]}
                                               : static_cast<std::int32_t>(2 * code);
   }
-  if (forward || (intra && picture_.concealment_motion_vectors)) MPEG2_TRY_VOID(motion_vector(s.pmv, 0));
-  if (backward) MPEG2_TRY_VOID(motion_vector(s.pmv, 1));
+  if (forward || (intra && picture_.concealment_motion_vectors)) MPEG2_STEP(motion_vector(s.pmv, 0));
+  if (backward) MPEG2_STEP(motion_vector(s.pmv, 1));
 
   if (intra) {
     if (picture_.concealment_motion_vectors) {
@@ -889,198 +1154,206 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
     } else {
       s.pmv = {};
     }
-    for (int i = 0; i < 6; ++i) MPEG2_TRY_VOID(intra_block(i, s, a, field_dct));
+    MPEG2_STEP(blocks<true>(63, s, place(a), field_dct));
     written_[a] = 1;
     return {};
   }
   std::uint16_t cbp = 0;
-  if (pattern) {
-    MPEG2_TRY(coded, reader_.decode(pattern_));
-    cbp = coded;
-  }
+  if (pattern && !decode_into(reader_, pattern_, cbp))
+    return fail("bad variable-length code at bit {}", reader_.pos);
   s.dc.fill(dc_reset_);
   if (type == kP && !forward) s.pmv = {};
   const std::uint16_t direction =
       type == kP ? tables::kForward
                  : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
-  MPEG2_TRY_VOID(predict(a, direction, s.pmv));
+  const Place at = place(a);
+  MPEG2_STEP(predict(at, direction, s.pmv));
   s.last_direction = direction;
-  for (int i = 0; i < 6; ++i) {
-    if ((cbp & (32 >> i)) != 0) MPEG2_TRY_VOID(non_intra_block(i, s, a, field_dct));
-  }
+  if (cbp != 0) MPEG2_STEP(blocks<false>(cbp, s, at, field_dct));
   written_[a] = 1;
   return {};
 }
 
-Result<void> Decoder::motion_vector(Predictors& pmv, int s) {
-  return detail::motion_vector(reader_, motion_, picture_, pmv, s);
+bool Decoder::motion_vector(Predictors& pmv, int s) {
+  unsigned bad = 0;
+  if (motion_vector_of(reader_, motion_, picture_, pmv, s, bad)) return true;
+  if (bad != 0) return fail_step(fmt::format("f_code {}", bad));
+  return fail_step(fmt::format("bad variable-length code at bit {}", reader_.pos));
 }
 
-Result<void> Decoder::predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv) {
-  if (!newer_) return fail("a predicted picture without a reference");
+namespace {
+
+// The prediction of one macroblock from `ref` with the vector (vx, vy), written into `out`, or
+// with kAverage averaged with what `out` holds there.
+template <bool kAverage>
+void predict_macroblock(const Frame& ref, Frame& out, std::int64_t w, std::int64_t h, std::uint32_t row,
+                        std::uint32_t col, std::int32_t vx, std::int32_t vy) {
+  const std::int64_t cw = w / 2;
+  const std::int64_t ch = h / 2;
+  std::uint8_t* y = &out.y[static_cast<std::size_t>(16 * row * w + 16 * col)];
+  const std::size_t c_at = static_cast<std::size_t>(8 * row * cw + 8 * col);
+  std::uint8_t* cb = &out.cb[c_at];
+  std::uint8_t* cr = &out.cr[c_at];
+  const auto edges = [&](const Plane& plane, std::int64_t pw, std::int64_t ph, std::int64_t x,
+                         std::int64_t yy, std::int32_t ux, std::int32_t uy, unsigned n, std::uint8_t* dst) {
+    if constexpr (kAverage) {
+      std::array<std::uint8_t, 256> b;
+      fetch_into(plane.data(), pw, ph, x, yy, ux, uy, n, b.data(), n);
+      if (n == 16) {
+        average_into<16>(dst, static_cast<std::size_t>(pw), b.data(), 16);
+      } else {
+        average_into<8>(dst, static_cast<std::size_t>(pw), b.data(), 8);
+      }
+    } else {
+      fetch_into(plane.data(), pw, ph, x, yy, ux, uy, n, dst, static_cast<std::size_t>(pw));
+    }
+  };
+  const std::int32_t cvx = vx / 2;
+  const std::int32_t cvy = vy / 2;
+#if defined(__SSE2__)
+  {
+    const std::int64_t x0 = 16 * std::int64_t{col} + (vx >> 1);
+    const std::int64_t y0 = 16 * std::int64_t{row} + (vy >> 1);
+    const unsigned hx = static_cast<unsigned>(vx) & 1;
+    const unsigned hy = static_cast<unsigned>(vy) & 1;
+    if (x0 >= 0 && y0 >= 0 && x0 + 15 + hx < w && y0 + 15 + hy < h) {
+      const auto ws = static_cast<std::size_t>(w);
+      predict_rows<kAverage>(hx | hy << 1,
+                             LumaRows{&ref.y[static_cast<std::size_t>(y0 * w + x0)], ws, y, ws});
+    } else {
+      edges(ref.y, w, h, 16 * col, 16 * row, vx, vy, 16, y);
+    }
+  }
+  {
+    const std::int64_t x0 = 8 * std::int64_t{col} + (cvx >> 1);
+    const std::int64_t y0 = 8 * std::int64_t{row} + (cvy >> 1);
+    const unsigned hx = static_cast<unsigned>(cvx) & 1;
+    const unsigned hy = static_cast<unsigned>(cvy) & 1;
+    if (x0 >= 0 && y0 >= 0 && x0 + 7 + hx < cw && y0 + 7 + hy < ch) {
+      const auto at = static_cast<std::size_t>(y0 * cw + x0);
+      const auto cs = static_cast<std::size_t>(cw);
+      predict_rows<kAverage>(hx | hy << 1, ChromaRows{&ref.cb[at], &ref.cr[at], cs, cb, cr, cs});
+    } else {
+      edges(ref.cb, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cb);
+      edges(ref.cr, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cr);
+    }
+  }
+#else
+  edges(ref.y, w, h, 16 * col, 16 * row, vx, vy, 16, y);
+  edges(ref.cb, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cb);
+  edges(ref.cr, cw, ch, 8 * col, 8 * row, cvx, cvy, 8, cr);
+#endif
+}
+
+}  // namespace
+
+bool Decoder::predict(Place at, std::uint16_t direction, const Predictors& pmv) {
+  if (!newer_) return fail_step("a predicted picture without a reference");
   const Frame& forward_ref = picture_.picture_coding_type == kB && older_ ? *older_ : *newer_;
   const Frame& backward_ref = *newer_;
-  const Frame* first = nullptr;
-  const std::array<std::int32_t, 2>* mv = nullptr;
-  if ((direction & tables::kForward) != 0) {
-    first = &forward_ref;
-    mv = &pmv[0];
-  } else if ((direction & tables::kBackward) != 0) {
-    first = &backward_ref;
-    mv = &pmv[1];
-  } else {
-    return fail("a predicted macroblock without a direction");
-  }
+  const std::uint32_t row = at.row;
+  const std::uint32_t col = at.col;
   const std::int64_t w = width_;
   const std::int64_t h = height_;
-  const std::size_t cw = width_ / 2;
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address % mb_width_;
-  std::uint8_t* y = &current_.y[std::size_t{16} * row * width_ + 16 * col];
-  std::uint8_t* cb = &current_.cb[std::size_t{8} * row * cw + 8 * col];
-  std::uint8_t* cr = &current_.cr[std::size_t{8} * row * cw + 8 * col];
-  const auto put = [&](const Frame& ref, const std::array<std::int32_t, 2>& v, std::uint8_t* dy,
-                       std::uint8_t* dcb, std::uint8_t* dcr, std::size_t ys, std::size_t cs) {
-    fetch_into(ref.y.data(), w, h, 16 * col, 16 * row, v[0], v[1], 16, dy, ys);
-    fetch_into(ref.cb.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcb, cs);
-    fetch_into(ref.cr.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcr, cs);
-  };
-  put(*first, *mv, y, cb, cr, width_, cw);
-  if ((direction & tables::kForward) != 0 && (direction & tables::kBackward) != 0) {
-    std::array<std::uint8_t, 256> by;
-    std::array<std::uint8_t, 64> bcb;
-    std::array<std::uint8_t, 64> bcr;
-    put(backward_ref, pmv[1], by.data(), bcb.data(), bcr.data(), 16, 8);
-    average_into<16>(y, width_, by.data(), 16);
-    average_into<8>(cb, cw, bcb.data(), 8);
-    average_into<8>(cr, cw, bcr.data(), 8);
-  }
-  return {};
-}
-
-std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step) {
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address % mb_width_;
-  if (i < 4) {
-    const std::size_t x = 16 * col + 8 * (i % 2);
-    const std::size_t y = field_dct ? 16 * row + (i / 2) : 16 * row + 8 * (i / 2);
-    step = field_dct ? 2 * std::size_t{width_} : width_;
-    return &current_.y[y * width_ + x];
-  }
-  const std::size_t cw = width_ / 2;
-  step = cw;
-  return &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
-}
-
-// The coefficients of one block after its first, into block_ (all zero before), with the sum and
-// the rows they touch. Any failure leaves block_ all zero again.
-template <bool kIntra>
-Result<void> Decoder::coefficients(const tables::Lookup& table, const ShortCodes& short_codes, std::int32_t q,
-                                   std::uint32_t n, std::uint32_t& sum, unsigned& rows) {
-  // Locals, so that the loop keeps them in registers across the stores into the block.
-  const std::uint8_t* matrix = kIntra ? intra_matrix_.data() : non_intra_matrix_.data();
-  const std::uint8_t* scan = scan_;
-  std::int32_t* block = block_.data();
-  Bits bits = reader_;
-  std::uint32_t total = sum;
-  unsigned touched = rows;
-  for (;;) {
-    const std::uint64_t at = bits.pos;
-    std::uint32_t run = 0;
-    std::int32_t level = 0;
-    const Code code = next_coefficient(bits, table, &short_codes, run, level);
-    if (code == Code::End) break;
-    if (code == Code::Pair) {
-      n += run + 1;
-      if (n < 64) {
-        const unsigned p = scan[n];
-        std::int32_t v = 0;
-        if constexpr (kIntra) {
-          v = level * q * matrix[p] / 16;
-        } else {
-          v = (2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32;
-        }
-        v = std::min(std::max(v, -2048), 2047);
-        block[p] = v;
-        total += static_cast<std::uint32_t>(v);
-        touched |= 1u << (p >> 3);
-        continue;
-      }
-    }
-    reader_.pos = bits.pos;
-    block_.fill(0);
-    if (code == Code::Bad) return fail("bad variable-length code at bit {}", at);
-    if (code == Code::Forbidden) return fail("forbidden escape level");
-    return fail("too many coefficients");
-  }
-  reader_.pos = bits.pos;
-  sum = total;
-  rows = touched;
-  return {};
-}
-
-Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool field_dct) {
-  const int c = i < 4 ? 0 : i - 3;
-  MPEG2_TRY(size, reader_.decode(dc_size_[c == 0 ? 0 : 1]));
-  std::int32_t differential = 0;
-  if (size != 0) {
-    const auto d = static_cast<std::int32_t>(reader_.read(size));
-    differential = d < (1 << (size - 1)) ? d - (1 << size) + 1 : d;
-  }
-  // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
-  s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
-  block_[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
-  std::uint32_t sum = static_cast<std::uint32_t>(block_[0]);
-  unsigned rows = 1;
-  MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_],
-                                    s.quantiser_scale, 0, sum, rows));
-  control_mismatch(block_, sum, rows);
-  std::size_t step = 0;
-  std::uint8_t* dst = block_origin(i, address, field_dct, step);
-  idct_to<Out::Put>(block_, rows, dst, step);
-  return {};
-}
-
-Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct) {
-  std::uint32_t sum = 0;
-  unsigned rows = 0;
-  std::uint32_t n = 0;
-  const std::int32_t q = s.quantiser_scale;
-  const std::uint8_t* matrix = non_intra_matrix_.data();
-  std::int32_t level = 0;
-  if (reader_.peek(1) == 1) {
-    // The first coefficient's short code: 1 and a sign bit, run 0 and level 1.
-    reader_.skip(1);
-    level = reader_.flag() ? -1 : 1;
+  if ((direction & tables::kForward) != 0) {
+    predict_macroblock<false>(forward_ref, current_, w, h, row, col, pmv[0][0], pmv[0][1]);
+    if ((direction & tables::kBackward) != 0)
+      predict_macroblock<true>(backward_ref, current_, w, h, row, col, pmv[1][0], pmv[1][1]);
+  } else if ((direction & tables::kBackward) != 0) {
+    predict_macroblock<false>(backward_ref, current_, w, h, row, col, pmv[1][0], pmv[1][1]);
   } else {
-    const std::uint64_t at = reader_.pos;
-    std::uint32_t run = 0;
-    switch (next_coefficient(reader_, coefficients_[0], &short_codes_[0], run, level)) {
-      case Code::Pair:
-        break;
-      case Code::Bad:
-        return fail("bad variable-length code at bit {}", at);
-      case Code::Forbidden:
-        return fail("forbidden escape level");
-      case Code::End:
-        break;  // table zero's end of block begins with a 1: never here
+    return fail_step("a predicted macroblock without a direction");
+  }
+  return true;
+}
+
+// The dequantisation of intra or non-intra blocks at quantiser_scale q, made again when q, the
+// matrix or the scan changed since.
+const QuantTable& Decoder::quant_table(bool intra, std::int32_t q) {
+  Quant& t = quant_[intra ? 1 : 0];
+  if (t.q != q || t.scan != scan_) {
+    const std::uint8_t* matrix = intra ? intra_matrix_.data() : non_intra_matrix_.data();
+    for (std::size_t n = 0; n < 64; ++n) {
+      const unsigned p = scan_[n];
+      t.table[n] = static_cast<std::uint32_t>(q * matrix[p]) | std::uint64_t{p} << 32 |
+                   std::uint64_t{1u << (p >> 3)} << 40;
     }
-    n = run;
-    if (n > 63) return fail("too many coefficients");
+    t.q = q;
+    t.scan = scan_;
   }
-  if (level != 0) {
-    const unsigned p = scan_[n];
-    const std::int32_t v = saturate((2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32);
-    block_[p] = v;
-    sum = static_cast<std::uint32_t>(v);
-    rows = 1u << (p >> 3);
+  return t.table;
+}
+
+// The coded blocks of a macroblock (bit 5 - i of `pattern` for block i), each decoded into
+// block_, which is all zero between blocks, then transformed into the frame: intra blocks as
+// they are, the others added to the prediction there.
+template <bool kIntra>
+bool Decoder::blocks(unsigned pattern, Slice& s, Place at, bool field_dct) {
+  BitCache r(reader_);
+  const QuantTable& quant = quant_table(kIntra, s.quantiser_scale);
+  float* block = block_.data();
+  const Transform tr{cos_, cos_by_frequency_, wide_idct_};
+  // Where the six blocks go: the luma blocks' rows one line apart (frame DCT) or two (field DCT).
+  const std::uint32_t row = at.row;
+  const std::uint32_t col = at.col;
+  const std::size_t w = width_;
+  const std::size_t cw = w / 2;
+  std::uint8_t* const luma = &current_.y[16 * row * w + 16 * col];
+  const std::size_t chroma = 8 * row * cw + 8 * col;
+  const std::size_t luma_step = field_dct ? 2 * w : w;
+  const std::size_t lower = field_dct ? w : 8 * w;
+  std::uint8_t* const origin[6] = {
+      luma, luma + 8, luma + lower, luma + lower + 8, &current_.cb[chroma], &current_.cr[chroma]};
+  for (int i = 0; i < 6; ++i) {
+    if ((pattern & (32u >> i)) == 0) continue;
+    std::uint32_t sum = 0;
+    unsigned rows = 0;
+    BlockEnd end = BlockEnd::Done;
+    if constexpr (kIntra) {
+      const int c = i < 4 ? 0 : i - 3;
+      const tables::Lookup& sizes = dc_size_[c == 0 ? 0 : 1];
+      r.need();
+      const tables::Entry e = sizes.entries[r.top(sizes.code_bits)];
+      if (e.length == 0) {
+        reader_.pos = r.pos();
+        return fail_step(fmt::format("bad variable-length code at bit {}", r.pos()));
+      }
+      r.skip(e.length);
+      const unsigned size = e.value;
+      std::int32_t differential = 0;
+      if (size != 0) {
+        const auto d = static_cast<std::int32_t>(r.top(size));
+        r.skip(size);
+        differential = d < (1 << (size - 1)) ? d - (1 << size) + 1 : d;
+      }
+      // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
+      s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
+      const std::int32_t dc = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
+      block[0] = static_cast<float>(dc);
+      sum = static_cast<std::uint32_t>(dc);
+      rows = 1;
+      end = read_coefficients<true>(r, codes_[1 + intra_table_], quant, 0, block, sum, rows);
+    } else {
+      end = read_coefficients<false>(r, codes_[0], quant, -1, block, sum, rows);
+    }
+    if (end != BlockEnd::Done) [[unlikely]] {
+      const std::uint64_t at = r.pos();
+      reader_.pos = at;
+      block_.fill(0);
+      if (end == BlockEnd::Bad) return fail_step(fmt::format("bad variable-length code at bit {}", at));
+      if (end == BlockEnd::Forbidden) return fail_step("forbidden escape level");
+      return fail_step("too many coefficients");
+    }
+    // Mismatch control.
+    if ((sum & 1) == 0) {
+      // Position 63 holds a saturated level, which its float holds exactly.
+      block[63] = static_cast<float>(static_cast<std::int32_t>(block[63]) ^ 1);
+      rows |= 0x80;
+    }
+    idct_to<kIntra ? Out::Put : Out::Add>(block_, rows, origin[i], i < 4 ? luma_step : cw, tr);
   }
-  MPEG2_TRY_VOID(coefficients<false>(coefficients_[0], short_codes_[0], q, n, sum, rows));
-  control_mismatch(block_, sum, rows);
-  std::size_t step = 0;
-  std::uint8_t* dst = block_origin(i, address, field_dct, step);
-  idct_to<Out::Add>(block_, rows, dst, step);
-  return {};
+  reader_.pos = r.pos();
+  return true;
 }
 
 }  // namespace kovo_video::mpeg2

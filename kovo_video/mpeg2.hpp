@@ -24,9 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -106,13 +108,36 @@ class Bits {
   std::span<const std::uint8_t> data_;
 };
 
+// The allocator of picture planes: a plane that grows leaves its new bytes as they come rather
+// than filling them first, for the decoder writes every byte of a picture before it hands it out.
+// Everything else is the standard allocator's.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U>
+  Unfilled(const Unfilled<U>&) noexcept {}  // NOLINT: implicit, as allocators convert
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Plane = std::vector<std::uint8_t, Unfilled<std::uint8_t>>;
+
 // One decoded picture. Planes are row-major without gaps: `y` is width x height, `cb` and `cr`
 // are (width / 2) x (height / 2); chroma sample (i, j) belongs to luma pixels (2i, 2j) to
 // (2i + 1, 2j + 1).
 struct Frame {
-  std::vector<std::uint8_t> y;
-  std::vector<std::uint8_t> cb;
-  std::vector<std::uint8_t> cr;
+  Plane y;
+  Plane cb;
+  Plane cr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 
@@ -151,12 +176,17 @@ struct RunLevel {
 struct EndOfBlock {};
 using Coefficient = std::variant<EndOfBlock, RunLevel>;
 
-// The codes of up to 10 bits of a DCT table, by the next 10 bits (length 0: look in the table).
-struct ShortCode {
-  std::uint8_t value = 0;
-  std::uint8_t length = 0;
+// A DCT coefficient table as the block loops read it. The codes of up to 10 bits with their sign
+// bits have an entry per value of the next 11 bits; the longer ones, which all begin with seven
+// zeros, an entry per value of the 10 bits after those. Each entry: bits 0-7 the bits the code and
+// its sign take, 8-15 the run plus 1, 16-31 the signed level; the run field is 128 or more where
+// more work is needed (the kind then in the level field: end of block, escape, longer code, none).
+// For table zero, 1024 more entries give a non-intra block's first coefficient where the bits
+// begin with 1: its short code, run 0 and level 1 or -1.
+struct CoefficientCodes {
+  std::array<std::uint32_t, 3072> short_codes{};
+  std::array<std::uint32_t, 1024> long_codes{};
 };
-using ShortCodes = std::array<ShortCode, 1024>;
 
 // The largest picture a sequence header may declare (the standard's high level); larger sizes are
 // "unsupported size" like those that are not whole macroblocks.
@@ -185,7 +215,6 @@ class Decoder {
   explicit Decoder(std::span<const std::uint8_t> stream);
 
   struct Slice;
-  using Block = std::array<std::int32_t, 64>;
 
   [[nodiscard]] Result<std::optional<Frame>> picture();
   [[nodiscard]] Result<void> picture_coding_extension();
@@ -193,15 +222,24 @@ class Decoder {
   void derive();
   [[nodiscard]] Result<void> slice(std::uint8_t vertical_position);
   [[nodiscard]] Result<void> macroblock(Slice& s, bool first);
-  [[nodiscard]] Result<void> motion_vector(Predictors& pmv, int s);
-  [[nodiscard]] Result<void> predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
-  [[nodiscard]] Result<void> intra_block(int i, Slice& s, std::uint32_t address, bool field_dct);
-  [[nodiscard]] Result<void> non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct);
+  // The steps of a macroblock return false with their message in error_.
+  [[nodiscard]] bool motion_vector(Predictors& pmv, int s);
+  // A macroblock's row and column, found once for its prediction and its blocks.
+  struct Place {
+    std::uint32_t row;
+    std::uint32_t col;
+  };
+  [[nodiscard]] Place place(std::uint32_t address) const {
+    const std::uint32_t row = address / mb_width_;
+    return {row, address - row * mb_width_};
+  }
+  [[nodiscard]] bool predict(Place at, std::uint16_t direction, const Predictors& pmv);
   template <bool kIntra>
-  [[nodiscard]] Result<void> coefficients(const tables::Lookup& table, const ShortCodes& short_codes,
-                                          std::int32_t q, std::uint32_t n, std::uint32_t& sum,
-                                          unsigned& rows);
-  std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
+  [[nodiscard]] bool blocks(unsigned pattern, Slice& s, Place at, bool field_dct);
+  [[nodiscard]] bool fail_step(std::string message);
+  // By scan position: quantiser_scale x the matrix entry, the raster position and its row's bit.
+  using QuantTable = std::array<std::uint64_t, 64>;
+  [[nodiscard]] const QuantTable& quant_table(bool intra, std::int32_t q);
   [[nodiscard]] Frame take_frame();
   void blacken_unwritten();
 
@@ -211,7 +249,9 @@ class Decoder {
   tables::Lookup motion_;
   std::array<tables::Lookup, 2> dc_size_;       // luminance, chrominance
   std::array<tables::Lookup, 2> coefficients_;  // table zero, table one
-  std::array<ShortCodes, 2> short_codes_{};
+  // The same with their signs: table zero for non-intra blocks (2 x level + sign(level)), table
+  // zero and table one for intra blocks.
+  std::array<CoefficientCodes, 3> codes_;
 
   std::optional<Frame> older_;
   std::optional<Frame> newer_;
@@ -233,11 +273,26 @@ class Decoder {
   std::size_t intra_table_ = 0;  // index into coefficients_
   std::uint32_t mb_width_ = 0;
   std::uint32_t mb_count_ = 0;
-  Block block_{};  // all zero between blocks
+  // The coefficients of the block being decoded, converted to single precision as they are read;
+  // all zero between blocks.
+  alignas(32) std::array<float, 64> block_{};
+  // The inverse DCT's cosine table in both index orders and whether it runs eight lanes wide.
+  const std::array<std::array<float, 8>, 8>* cos_ = nullptr;
+  const std::array<std::array<float, 8>, 8>* cos_by_frequency_ = nullptr;
+  bool wide_idct_ = false;
+  // The dequantisation tables of non-intra and intra blocks and what they were made for.
+  struct Quant {
+    QuantTable table{};
+    std::int32_t q = -1;
+    const std::uint8_t* scan = nullptr;
+  };
+  std::array<Quant, 2> quant_{};
   // Planes of a dropped reference, reused for the next copy or picture.
   std::optional<Frame> spare_;
   // Per macroblock of the picture being decoded: whether a slice wrote it.
   std::vector<std::uint8_t> written_;
+  // The message of the macroblock step that failed.
+  std::string error_;
 };
 
 // The number of byte offsets holding a picture start code 00 00 01 00, counted at every offset.
@@ -262,12 +317,15 @@ using CosTable = std::array<std::array<float, 8>, 8>;
 [[nodiscard]] const CosTable& COS();
 
 namespace detail {
+// A block's coefficients converted to single precision, as the inverse DCT reads them.
+using FloatBlock = std::array<float, 64>;
 #if defined(KOVO_VIDEO_AVX2)
 // Whether the inverse DCT runs eight lanes wide (AVX2 present and KOVO_VIDEO_NO_AVX2 unset); both
 // widths give the same bits.
 [[nodiscard]] bool use_avx2();
-void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
-               const CosTable& cs, const CosTable& ct);
+// With `out` 0 the results go to `result`; with 1 or 2 into the frame at `dst`.
+void idct_avx2(FloatBlock& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
+               const CosTable& cs, const CosTable& ct, std::int32_t* result);
 #endif
 // The inverse DCT four lanes wide (or plain where SSE2 is missing), whatever the processor has;
 // for tests that compare it with the eight-lane one.

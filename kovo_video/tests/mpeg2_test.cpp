@@ -362,6 +362,91 @@ TEST(Mpeg2Motion, ChromaVectorsHalveTowardZero) {
   EXPECT_EQ(expected[0], (150 + 210 + 210 + 150 + 2) / 4);
 }
 
+TEST(Mpeg2Motion, WholeMacroblocksMatchTheSampleBySampleFetchInEveryHalfSampleMode) {
+  // A reference of flat 8 x 8 blocks of seeded random values, so that the four samples a
+  // half-sample prediction averages across block edges differ in every parity; a P picture and a
+  // bidirectional B picture whose macroblocks take vectors of every half-sample mode in luma and
+  // chroma, inside the picture and over its edges, each compared with mpeg2::fetch of its
+  // references.
+  constexpr std::uint32_t kMbW = 5, kMbH = 4, kW = 16 * kMbW, kH = 16 * kMbH;
+  W w = sequence(kW, kH);
+  std::mt19937 rng(125);
+  w.picture(kI).coding({});
+  for (std::uint32_t row = 0; row < kMbH; ++row) {
+    w.slice(static_cast<std::uint8_t>(row + 1), 8);
+    std::array<std::int32_t, 3> pred = {128, 128, 128};
+    for (std::uint32_t col = 0; col < kMbW; ++col) {
+      std::array<std::int32_t, 6> dc{};
+      for (int b = 0; b < 6; ++b) {
+        const int c = b < 4 ? 0 : b - 3;
+        const auto v = static_cast<std::int32_t>(rng() % 256);
+        dc[b] = v - pred[c];
+        pred[c] = v;
+      }
+      w.intra(1, dc);
+    }
+  }
+  const std::array<W::Vector, 9> vectors = {
+      {{3, 5}, {-3, -5}, {1, 1}, {-1, 3}, {7, -9}, {6, 10}, {2, 6}, {-6, -2}, {-31, 27}}};
+  const auto vector_of = [&](std::uint32_t row, std::uint32_t col, std::size_t turn) {
+    return vectors[(row * kMbW + col + turn) % vectors.size()];
+  };
+  W::Coding wide;
+  wide.f_code = {{{5, 5}, {5, 5}}};
+  w.picture(kP).coding(wide);
+  for (std::uint32_t row = 0; row < kMbH; ++row) {
+    w.slice(static_cast<std::uint8_t>(row + 1), 8);
+    for (std::uint32_t col = 0; col < kMbW; ++col) w.predicted(1, Dir::Forward, vector_of(row, col, 0));
+  }
+  w.picture(kB).coding(wide);
+  for (std::uint32_t row = 0; row < kMbH; ++row) {
+    w.slice(static_cast<std::uint8_t>(row + 1), 8);
+    for (std::uint32_t col = 0; col < kMbW; ++col)
+      w.predicted(1, Dir::Both, vector_of(row, col, 3), vector_of(row, col, 5));
+  }
+  const Decoded d = decode_all(end(w));
+  ASSERT_EQ(d.frames.size(), 3u) << d.error.value_or("");
+  const Frame& older = d.frames[0];
+  const Frame& b = d.frames[1];
+  const Frame& newer = d.frames[2];
+  // One plane's block at (x, y) of size n from `ref` by `v`, or the average of two.
+  const auto fetched = [](const mpeg2::Plane& ref, std::uint32_t pw, std::uint32_t ph, std::uint32_t x,
+                          std::uint32_t y, W::Vector v, unsigned n) {
+    std::array<std::uint8_t, 256> out{};
+    mpeg2::fetch(ref, pw, ph, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), v[0], v[1], n, out);
+    return out;
+  };
+  for (std::uint32_t row = 0; row < kMbH; ++row) {
+    for (std::uint32_t col = 0; col < kMbW; ++col) {
+      const W::Vector vp = vector_of(row, col, 0);
+      const W::Vector vf = vector_of(row, col, 3);
+      const W::Vector vb = vector_of(row, col, 5);
+      const auto half = [](W::Vector v) { return W::Vector{v[0] / 2, v[1] / 2}; };
+      for (int plane = 0; plane < 3; ++plane) {
+        const unsigned n = plane == 0 ? 16 : 8;
+        const std::uint32_t pw = plane == 0 ? kW : kW / 2;
+        const std::uint32_t ph = plane == 0 ? kH : kH / 2;
+        const auto pick = [plane](const Frame& f) -> const mpeg2::Plane& {
+          return plane == 0 ? f.y : plane == 1 ? f.cb : f.cr;
+        };
+        const auto scaled = [&](W::Vector v) { return plane == 0 ? v : half(v); };
+        const auto p_expected = fetched(pick(older), pw, ph, n * col, n * row, scaled(vp), n);
+        const auto f_expected = fetched(pick(older), pw, ph, n * col, n * row, scaled(vf), n);
+        const auto b_expected = fetched(pick(newer), pw, ph, n * col, n * row, scaled(vb), n);
+        for (unsigned j = 0; j < n; ++j) {
+          for (unsigned i = 0; i < n; ++i) {
+            const std::size_t at = std::size_t{n * row + j} * pw + n * col + i;
+            ASSERT_EQ(pick(newer)[at], p_expected[n * j + i])
+                << "P plane " << plane << " macroblock " << col << "," << row << " sample " << i << "," << j;
+            ASSERT_EQ(pick(b)[at], (f_expected[n * j + i] + b_expected[n * j + i] + 1) / 2)
+                << "B plane " << plane << " macroblock " << col << "," << row << " sample " << i << "," << j;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Mpeg2Fetch, EdgesRepeat) {
   // A 32 x 16 plane whose columns count up.
   std::vector<std::uint8_t> plane(32 * 16);
