@@ -420,9 +420,8 @@ void Server::run(const std::string& name, Host& host) {
 
 bool Server::creator_elsewhere(const Host& host) const {
   if (!host.owner) return false;
-  const auto seat = peer_matches_.find(*host.owner);
-  return seat != peer_matches_.end() && seat->second.match != hosts_.end() &&
-         &seat->second.match->second != &host;
+  const Seat* seat = peer_matches_.find(*host.owner);
+  return seat != nullptr && seat->match != hosts_.end() && &seat->match->second != &host;
 }
 
 Time Server::next_run(const Host& host) const {

@@ -70,7 +70,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -284,7 +283,7 @@ class Server {
     // Where its Remote was last found among its match's remotes (checked before it is used).
     mutable std::size_t remote = 0;
   };
-  using PeerIndex = std::unordered_map<Address, Seat>;
+  using PeerIndex = Directory<Address, Seat, KeyedAddressHash>;
   // The answers sent to an address in the current one-second window (answerable).
   struct Answered {
     Time window{};
@@ -307,7 +306,7 @@ class Server {
   // Seats `from` in the match `match` with `token`, its datagrams taken in this update moving with
   // it; unseat moves them back.
   void seat(const Address& from, std::map<std::string, Host>::iterator match, const protocol::Token& token);
-  void unseat(PeerIndex::iterator seat);
+  void unseat(const Address& from, const Seat& seat);
   [[nodiscard]] bool cookie_ok(const Address& from, const protocol::Cookie& cookie) const;
   // A cookie-bearing request whose cookie checked out: the proof is kept, bound to `token`, and
   // the request rate applied; false when it is over the rate.
@@ -406,14 +405,14 @@ class Server {
   std::shared_ptr<const DiscData> disc_;
   // Ordered by address: it fixes the order of the shutdown's Closes.
   std::map<Address, std::string> peers_;
-  // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
-  // is gone) and its token: the one look-up a datagram costs on its way to its match. Changed
-  // with peers_.
-  PeerIndex peer_matches_;
   protocol::Reassembly reassembly_;
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
   Secret secret_{};
+  // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
+  // is gone) and its token: the one look-up a datagram costs on its way to its match, a keyed hash
+  // and a flat index. Changed with peers_.
+  PeerIndex peer_matches_;
   // Kept in order of their latest proof: the oldest is pushed out or expires first.
   Ledger<Address, Proof, KeyedAddressHash> proofs_;
   // The datagrams taken from senders as strangers (all but those with a seat's token). Twice as
