@@ -9,6 +9,7 @@
 
 #include "kovo_assets/io/sha256.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
+#include "kovo_net/netplay/match_traffic.hpp"
 
 #include <fmt/format.h>
 
@@ -453,8 +454,11 @@ void Server::peer_message(const Address& from, const std::string& name, Host& ho
     if (!peer.seats.empty() && !lobby_changed(host, peer)) return;
     return drop_remote(name, from, false);
   }
-  if (const auto* in = m.get_if<Inputs>()) return inputs(host, peer, *in);
-  if (const auto* sums = m.get_if<Checksums>()) return checksums(host, peer, *sums);
+  if (const auto* in = m.get_if<Inputs>()) return take_inputs(host, peer, *in);
+  if (const auto* sums = m.get_if<Checksums>()) {
+    if (drifted(host, peer, *sums)) send_state(host, peer.addr, true);
+    return;
+  }
   lobby_message(host, peer, m);
 }
 

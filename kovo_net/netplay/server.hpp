@@ -365,7 +365,7 @@ class Server {
   void fault(const std::string& name, std::string reason);
   [[nodiscard]] std::optional<std::string> setup_too_large(const protocol::MatchSetup& setup) const;
 
-  // Lobby rules (host.cpp).
+  // The lobby and the run of a match (lobby.cpp).
   void lobby_message(Host& host, Remote& peer, const protocol::Message& m);
   // The lobby changed by a message of `peer`; false when the change expelled the peer (it is gone).
   [[nodiscard]] bool lobby_changed(Host& host, Remote& peer);
@@ -383,7 +383,7 @@ class Server {
   // Whether the creator of `host` is seated in another match.
   [[nodiscard]] bool creator_elsewhere(const Host& host) const;
 
-  // Refereeing (referee.cpp).
+  // Playing a running match (match_play.cpp).
   // Steps the ticks due; true when any were due (confirmations go out). Throws on a fault.
   [[nodiscard]] bool step_match(Host& host);
   // When step_match will next step a tick of the started `host`.
@@ -393,8 +393,6 @@ class Server {
   void send_state(Host& host, const Address& addr, bool drifted);
   // The hashes of every match's sums stepped in this update, several matches at a time.
   void finish_sums();
-  void inputs(Host& host, Remote& peer, const protocol::Inputs& m);
-  void checksums(Host& host, Remote& peer, const protocol::Checksums& m);
 
   [[nodiscard]] std::size_t per_side() const;
 
