@@ -38,7 +38,7 @@
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "kovo_server/serve.hpp"
+#include "kovo_server/serving/serve.hpp"
 #include "testkit/net/net_world.hpp"
 #include "testkit/net/netsim.hpp"
 #include "testkit/net/sim_match.hpp"

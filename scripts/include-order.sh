@@ -42,6 +42,10 @@ readonly AUDIO_MAX_UP=0
 readonly AUDIO_ALLOWED=""
 readonly ENGINE_MAX_UP=0
 readonly ENGINE_ALLOWED=""
+readonly NET_MAX_UP=0
+readonly NET_ALLOWED=""
+readonly SERVER_MAX_UP=0
+readonly SERVER_ALLOWED=""
 readonly SIM_MAX_UP=0
 readonly SIM_ALLOWED=""
 
@@ -198,5 +202,7 @@ check_package kovo_render "$RENDER_MAX_UP" "" "$RENDER_ALLOWED" || status=1
 check_package kovo_audio "$AUDIO_MAX_UP" "" "$AUDIO_ALLOWED" || status=1
 check_package kovo_sim "$SIM_MAX_UP" "" "$SIM_ALLOWED" || status=1
 check_package engine "$ENGINE_MAX_UP" "" "$ENGINE_ALLOWED" || status=1
+check_package kovo_net "$NET_MAX_UP" "" "$NET_ALLOWED" || status=1
+check_package kovo_server "$SERVER_MAX_UP" "main.cpp" "$SERVER_ALLOWED" || status=1
 check_stems || status=1
 exit "$status"

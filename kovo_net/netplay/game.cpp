@@ -34,8 +34,14 @@ Match::Match(OwnedWorld world, const std::array<std::uint8_t, kSeats>& seat_team
 }
 
 std::vector<Input> Match::inputs() const {
+  std::vector<Input> out;
+  inputs_into(out);
+  return out;
+}
+
+void Match::inputs_into(std::vector<Input>& out) const {
   const std::size_t n = world_->players();
-  std::vector<Input> out(n, ai_input());
+  out.assign(n, ai_input());
   for (std::size_t p = 0; p < n; ++p) {
     for (const Seat& seat : seats_) {
       if (seat.player == p) {
@@ -44,7 +50,6 @@ std::vector<Input> Match::inputs() const {
       }
     }
   }
-  return out;
 }
 
 void Match::step(const Frame& frame) {
@@ -95,7 +100,8 @@ void Match::step(const Frame& frame) {
   }
 
   // 4-6. The world steps unless held or a replay has it.
-  const std::vector<Input> in = inputs();
+  inputs_into(step_inputs_);
+  const std::vector<Input>& in = step_inputs_;
   const std::uint16_t held = burst_hold_;
   burst_hold_ = held > 0 ? static_cast<std::uint16_t>(held - 1) : 0;
   const bool stepped = held == 0 && !world.replays_busy();

@@ -67,6 +67,8 @@ class Match {
 
   // The world's inputs for the stored seats: the first seat driving each player, else ai_input.
   [[nodiscard]] std::vector<Input> inputs() const;
+  // The same into `out` (its room kept).
+  void inputs_into(std::vector<Input>& out) const;
 
   [[nodiscard]] const MatchWorld& world() const noexcept { return *world_; }
   [[nodiscard]] MatchWorld& world() noexcept { return *world_; }
@@ -82,6 +84,8 @@ class Match {
   [[nodiscard]] std::array<std::uint8_t, 10> tick_bytes() const;
 
   OwnedWorld world_;
+  // step's room for the world's inputs, kept from tick to tick (not part of the match's state).
+  std::vector<Input> step_inputs_;
   std::uint64_t tick_ = 0;
   std::array<Seat, kSeats> seats_{};
   std::uint16_t burst_hold_ = 0;

@@ -11,13 +11,19 @@
 // - The index is keyed with a seed the sender cannot see, so that no choice of keys crowds one
 //   stretch of it.
 // - Nothing is allocated after the table is made.
+//
+// A Directory is the same index without an order and without a bound: the entries a sender
+// cannot make by itself (the seated peers), found by their key at the cost of one keyed hash and
+// a probe or two of a flat index, whose values stay where they are until erased.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "kovo_net/netplay/address.hpp"
@@ -201,6 +207,125 @@ class Ledger {
   std::size_t mask_ = 0;
   Slot oldest_ = kNone;
   Slot newest_ = kNone;
+  Slot free_ = kNone;
+  std::size_t size_ = 0;
+};
+
+// Rules: a value's place is kept from its emplace to its erase (other entries coming and going
+// leave it there); the index doubles when it is half full; for_each visits the entries in no
+// order a caller may rely on.
+template <class Key, class Value, class Hash>
+class Directory {
+ public:
+  explicit Directory(Hash hash) : hash_(hash) { index_.assign(kFirstPlaces, kNone); }
+
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+  // The value of `key`, or none.
+  [[nodiscard]] Value* find(const Key& key) noexcept {
+    const Slot s = slot_of(key, hash_(key));
+    return s == kNone ? nullptr : &entries_[s].value;
+  }
+  [[nodiscard]] const Value* find(const Key& key) const noexcept {
+    const Slot s = slot_of(key, hash_(key));
+    return s == kNone ? nullptr : &entries_[s].value;
+  }
+  // The value of `key`, made with a default value when there is none; `true` when it was made.
+  std::pair<Value*, bool> emplace(const Key& key) {
+    const std::uint64_t h = hash_(key);
+    if (const Slot s = slot_of(key, h); s != kNone) return {&entries_[s].value, false};
+    if (2 * (size_ + 1) > index_.size()) grow();
+    Slot s = free_;
+    if (s == kNone) {
+      s = static_cast<Slot>(entries_.size());
+      entries_.emplace_back();
+    } else {
+      free_ = entries_[s].next_free;
+    }
+    Entry& e = entries_[s];
+    e.key = key;
+    e.value = Value{};
+    e.hash = h;
+    e.used = true;
+    place(s);
+    ++size_;
+    return {&e.value, true};
+  }
+  void erase(const Key& key) noexcept {
+    const Slot s = slot_of(key, hash_(key));
+    if (s == kNone) return;
+    unindex(s);
+    Entry& e = entries_[s];
+    e.used = false;
+    e.value = Value{};
+    e.next_free = free_;
+    free_ = s;
+    --size_;
+  }
+  void clear() noexcept {
+    entries_.clear();
+    index_.assign(kFirstPlaces, kNone);
+    free_ = kNone;
+    size_ = 0;
+  }
+  template <class F>
+  void for_each(F&& f) {
+    for (Entry& e : entries_) {
+      if (e.used) f(std::as_const(e.key), e.value);
+    }
+  }
+
+ private:
+  using Slot = std::uint32_t;
+  static constexpr Slot kNone = std::numeric_limits<Slot>::max();
+  static constexpr std::size_t kFirstPlaces = 64;
+
+  struct Entry {
+    Key key{};
+    Value value{};
+    std::uint64_t hash = 0;
+    Slot next_free = kNone;
+    bool used = false;
+  };
+
+  [[nodiscard]] Slot slot_of(const Key& key, std::uint64_t h) const noexcept {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot s = index_[i];
+      if (s == kNone) return kNone;
+      if (entries_[s].hash == h && entries_[s].key == key) return s;
+    }
+  }
+  void place(Slot s) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = entries_[s].hash & mask;
+    while (index_[i] != kNone) i = (i + 1) & mask;
+    index_[i] = s;
+  }
+  void grow() {
+    index_.assign(index_.size() * 2, kNone);
+    for (std::size_t s = 0; s < entries_.size(); ++s) {
+      if (entries_[s].used) place(static_cast<Slot>(s));
+    }
+  }
+  // As the ledger's: the later entries of the run move back into the hole they may take.
+  void unindex(Slot s) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t hole = entries_[s].hash & mask;
+    while (index_[hole] != s) hole = (hole + 1) & mask;
+    for (std::size_t i = (hole + 1) & mask; index_[i] != kNone; i = (i + 1) & mask) {
+      const std::size_t home = entries_[index_[i]].hash & mask;
+      const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
+      if (stays) continue;
+      index_[hole] = index_[i];
+      hole = i;
+    }
+    index_[hole] = kNone;
+  }
+
+  Hash hash_;
+  std::deque<Entry> entries_;  // a place kept: a deque that only grows at its end moves none
+  std::vector<Slot> index_;
   Slot free_ = kNone;
   std::size_t size_ = 0;
 };

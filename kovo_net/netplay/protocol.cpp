@@ -1,10 +1,14 @@
 #include "kovo_net/netplay/protocol.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <sys/random.h>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "base/error.hpp"
 #include "base/panic.hpp"
@@ -193,40 +197,6 @@ wire::Result<std::vector<game::Frame>> six_frames_in(Reader& r, std::size_t coun
 
 namespace {
 
-template <class T>
-struct KindOf;
-#define KOVO_NET_KIND(Type, number)               \
-  template <>                                     \
-  struct KindOf<Type> {                           \
-    static constexpr std::uint8_t value = number; \
-  };
-KOVO_NET_KIND(Join, 1)
-KOVO_NET_KIND(Ready, 2)
-KOVO_NET_KIND(Inputs, 3)
-KOVO_NET_KIND(Checksums, 4)
-KOVO_NET_KIND(Ping, 5)
-KOVO_NET_KIND(Leave, 6)
-KOVO_NET_KIND(ListMatches, 7)
-KOVO_NET_KIND(Rematch, 8)
-KOVO_NET_KIND(RestartAck, 9)
-KOVO_NET_KIND(Side, 10)
-KOVO_NET_KIND(Pick, 11)
-KOVO_NET_KIND(Propose, 12)
-KOVO_NET_KIND(Welcome, 16)
-KOVO_NET_KIND(Refuse, 17)
-KOVO_NET_KIND(Lobby, 18)
-KOVO_NET_KIND(Start, 19)
-KOVO_NET_KIND(Frames, 20)
-KOVO_NET_KIND(State, 21)
-KOVO_NET_KIND(Pong, 22)
-KOVO_NET_KIND(Close, 23)
-KOVO_NET_KIND(MatchList, 24)
-KOVO_NET_KIND(Restart, 25)
-KOVO_NET_KIND(Challenge, 26)
-KOVO_NET_KIND(Part, 32)
-KOVO_NET_KIND(InRound, 33)
-#undef KOVO_NET_KIND
-
 // --- Bodies written ---
 
 void body(Writer& w, const Join& m) {
@@ -333,6 +303,7 @@ void in_round_body(Writer& w, std::uint32_t round, std::span<const std::uint8_t>
 void body(Writer& w, const InRound& m) { in_round_body(w, m.round, m.inner); }
 
 // --- Bodies read ---
+// Each reads the body of its kind after the header; a reader that needs no disc data ignores it.
 
 template <std::size_t N>
 wire::Result<std::array<std::uint8_t, N>> fixed(Reader& r) {
@@ -364,6 +335,11 @@ wire::Result<Message> join_in(Reader& r, const DiscData& disc) {
   return m;
 }
 
+wire::Result<Message> ready_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const bool ready, r.flag());
+  return Ready{ready};
+}
+
 wire::Result<void> inputs_into(Reader& r, Inputs& m) {
   KOVO_TRY(m.confirm_from, r.uv());
   KOVO_TRY(m.first, r.uv());
@@ -373,20 +349,13 @@ wire::Result<void> inputs_into(Reader& r, Inputs& m) {
   return seat_frames_into(r, m.seats.size(), static_cast<std::size_t>(n), m.frames);
 }
 
-wire::Result<Message> inputs_in(Reader& r) {
+wire::Result<Message> inputs_in(Reader& r, const DiscData&) {
   Inputs m;
   KOVO_TRY_VOID(inputs_into(r, m));
   return m;
 }
 
-wire::Result<void> in_round_into(Reader& r, InRound& m) {
-  KOVO_TRY(m.round, r.u32());
-  KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
-  m.inner.assign(inner.begin(), inner.end());
-  return {};
-}
-
-wire::Result<Message> checksums_in(Reader& r) {
+wire::Result<Message> checksums_in(Reader& r, const DiscData&) {
   Checksums m;
   KOVO_TRY(const std::uint64_t n, r.len(kMaxChecksums));
   for (std::uint64_t k = 0; k < n; ++k) {
@@ -398,7 +367,61 @@ wire::Result<Message> checksums_in(Reader& r) {
   return m;
 }
 
-wire::Result<Message> lobby_in(Reader& r) {
+wire::Result<Message> ping_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint32_t clock, r.u32());
+  return Ping{clock};
+}
+
+wire::Result<Message> leave_in(Reader&, const DiscData&) { return Leave{}; }
+
+wire::Result<Message> list_matches_in(Reader& r, const DiscData&) {
+  ListMatches m;
+  KOVO_TRY(m.request, r.u32());
+  KOVO_TRY(m.cookie, fixed<16>(r));
+  return m;
+}
+
+wire::Result<Message> rematch_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint32_t round, r.u32());
+  return Rematch{round};
+}
+
+wire::Result<Message> restart_ack_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint32_t round, r.u32());
+  return RestartAck{round};
+}
+
+wire::Result<Message> side_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint8_t side, r.u8());
+  return Side{side};
+}
+
+wire::Result<Message> pick_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const auto pick, r.bytes(kMaxPick));
+  return Pick{owned(pick)};
+}
+
+wire::Result<Message> propose_in(Reader& r, const DiscData& disc) {
+  KOVO_TRY(auto s, setup_in(r, disc));
+  return Propose{std::move(s)};
+}
+
+wire::Result<Message> welcome_in(Reader& r, const DiscData& disc) {
+  Welcome m;
+  KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
+  m.seats = owned(seats);
+  KOVO_TRY(m.setup, setup_in(r, disc));
+  KOVO_TRY(m.version, r.u32());
+  return m;
+}
+
+wire::Result<Message> refuse_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b >= 8) return fail(DecodeError::bad("refusal"));
+  return Refuse{static_cast<Refusal>(b)};
+}
+
+wire::Result<Message> lobby_in(Reader& r, const DiscData&) {
   Lobby m;
   KOVO_TRY(const std::uint64_t n, r.len(kMaxPeople));
   for (std::uint64_t k = 0; k < n; ++k) {
@@ -415,7 +438,12 @@ wire::Result<Message> lobby_in(Reader& r) {
   return m;
 }
 
-wire::Result<Message> frames_in(Reader& r) {
+wire::Result<Message> start_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint64_t tick, r.uv());
+  return Start{tick};
+}
+
+wire::Result<Message> frames_in(Reader& r, const DiscData&) {
   Frames m;
   KOVO_TRY(m.first, r.uv());
   KOVO_TRY(m.next_needed, r.uv());
@@ -430,7 +458,28 @@ wire::Result<Message> frames_in(Reader& r) {
   return m;
 }
 
-wire::Result<Message> match_list_in(Reader& r) {
+wire::Result<Message> state_in(Reader& r, const DiscData&) {
+  State m;
+  KOVO_TRY(m.tick, r.uv());
+  KOVO_TRY(const auto snapshot, r.bytes(kMaxSnapshot));
+  m.snapshot = owned(snapshot);
+  return m;
+}
+
+wire::Result<Message> pong_in(Reader& r, const DiscData&) {
+  Pong m;
+  KOVO_TRY(m.clock, r.u32());
+  KOVO_TRY(m.tick, r.uv());
+  return m;
+}
+
+wire::Result<Message> close_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b >= 4) return fail(DecodeError::bad("close reason"));
+  return Close{static_cast<CloseReason>(b)};
+}
+
+wire::Result<Message> match_list_in(Reader& r, const DiscData&) {
   MatchList m;
   KOVO_TRY(m.request, r.u32());
   KOVO_TRY(const std::uint64_t n, r.len(kMaxRows));
@@ -446,118 +495,146 @@ wire::Result<Message> match_list_in(Reader& r) {
   return m;
 }
 
-wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc) {
-  switch (kind) {
-    case 1:
-      return join_in(r, disc);
-    case 2: {
-      KOVO_TRY(const bool ready, r.flag());
-      return Ready{ready};
-    }
-    case 3:
-      return inputs_in(r);
-    case 4:
-      return checksums_in(r);
-    case 5: {
-      KOVO_TRY(const std::uint32_t clock, r.u32());
-      return Ping{clock};
-    }
-    case 6:
-      return Leave{};
-    case 7: {
-      ListMatches m;
-      KOVO_TRY(m.request, r.u32());
-      KOVO_TRY(m.cookie, fixed<16>(r));
-      return m;
-    }
-    case 8: {
-      KOVO_TRY(const std::uint32_t round, r.u32());
-      return Rematch{round};
-    }
-    case 9: {
-      KOVO_TRY(const std::uint32_t round, r.u32());
-      return RestartAck{round};
-    }
-    case 10: {
-      KOVO_TRY(const std::uint8_t side, r.u8());
-      return Side{side};
-    }
-    case 11: {
-      KOVO_TRY(const auto pick, r.bytes(kMaxPick));
-      return Pick{owned(pick)};
-    }
-    case 12: {
-      KOVO_TRY(auto s, setup_in(r, disc));
-      return Propose{std::move(s)};
-    }
-    case 16: {
-      Welcome m;
-      KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
-      m.seats = owned(seats);
-      KOVO_TRY(m.setup, setup_in(r, disc));
-      KOVO_TRY(m.version, r.u32());
-      return m;
-    }
-    case 17: {
-      KOVO_TRY(const std::uint8_t b, r.u8());
-      if (b >= 8) return fail(DecodeError::bad("refusal"));
-      return Refuse{static_cast<Refusal>(b)};
-    }
-    case 18:
-      return lobby_in(r);
-    case 19: {
-      KOVO_TRY(const std::uint64_t tick, r.uv());
-      return Start{tick};
-    }
-    case 20:
-      return frames_in(r);
-    case 21: {
-      State m;
-      KOVO_TRY(m.tick, r.uv());
-      KOVO_TRY(const auto snapshot, r.bytes(kMaxSnapshot));
-      m.snapshot = owned(snapshot);
-      return m;
-    }
-    case 22: {
-      Pong m;
-      KOVO_TRY(m.clock, r.u32());
-      KOVO_TRY(m.tick, r.uv());
-      return m;
-    }
-    case 23: {
-      KOVO_TRY(const std::uint8_t b, r.u8());
-      if (b >= 4) return fail(DecodeError::bad("close reason"));
-      return Close{static_cast<CloseReason>(b)};
-    }
-    case 24:
-      return match_list_in(r);
-    case 25: {
-      Restart m;
-      KOVO_TRY(m.round, r.u32());
-      KOVO_TRY(m.setup, setup_in(r, disc));
-      return m;
-    }
-    case 26: {
-      KOVO_TRY(const auto cookie, fixed<16>(r));
-      return Challenge{cookie};
-    }
-    case 32: {
-      Part m;
-      KOVO_TRY(m.id, r.u16());
-      KOVO_TRY(m.index, r.u8());
-      KOVO_TRY(m.count, r.u8());
-      if (m.index >= m.count) return fail(DecodeError::bad("part"));
-      m.piece = owned(r.rest());
-      return m;
-    }
-    case 33: {
-      InRound m;
-      KOVO_TRY_VOID(in_round_into(r, m));
-      return m;
-    }
-    default:
-      return fail(DecodeError::bad("message kind"));
+wire::Result<Message> restart_in(Reader& r, const DiscData& disc) {
+  Restart m;
+  KOVO_TRY(m.round, r.u32());
+  KOVO_TRY(m.setup, setup_in(r, disc));
+  return m;
+}
+
+wire::Result<Message> challenge_in(Reader& r, const DiscData&) {
+  KOVO_TRY(const auto cookie, fixed<16>(r));
+  return Challenge{cookie};
+}
+
+wire::Result<Message> part_in(Reader& r, const DiscData&) {
+  Part m;
+  KOVO_TRY(m.id, r.u16());
+  KOVO_TRY(m.index, r.u8());
+  KOVO_TRY(m.count, r.u8());
+  if (m.index >= m.count) return fail(DecodeError::bad("part"));
+  m.piece = owned(r.rest());
+  return m;
+}
+
+wire::Result<void> in_round_into(Reader& r, InRound& m) {
+  KOVO_TRY(m.round, r.u32());
+  KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
+  m.inner.assign(inner.begin(), inner.end());
+  return {};
+}
+
+wire::Result<Message> in_round_in(Reader& r, const DiscData&) {
+  InRound m;
+  KOVO_TRY_VOID(in_round_into(r, m));
+  return m;
+}
+
+// --- The table of kinds ---
+// Every kind of message in one row: its type, its number (the kind byte), who sends it, how it
+// travels while the sender's round is not 0 (inside an InRound, or whole as it is), and the
+// reader and writer of its body. A receiver reads no kind past its kind byte that the other end
+// does not send; the numbers 13 to 15 and 27 to 31 are free.
+
+// Who sends a kind: a client (a game or a match browser), a server, or either (the wrappers).
+enum class Sender : std::uint8_t { Client, Server, Either };
+// How a kind travels while the sender's round is not 0.
+enum class Travel : std::uint8_t { Whole, InRound };
+
+using BodyReader = wire::Result<Message> (*)(Reader&, const DiscData&);
+
+template <class M, std::uint8_t Number, Sender From, Travel Way, BodyReader Read,
+          void (*Write)(Writer&, const M&)>
+struct Row {
+  using Type = M;
+  static constexpr std::uint8_t number = Number;
+  static constexpr Sender sender = From;
+  static constexpr Travel travel = Way;
+  static constexpr BodyReader read = Read;
+  static constexpr void (*write)(Writer&, const M&) = Write;
+};
+
+constexpr Sender kClient = Sender::Client;
+constexpr Sender kServer = Sender::Server;
+constexpr Sender kEither = Sender::Either;
+constexpr Travel kWhole = Travel::Whole;
+constexpr Travel kInRound = Travel::InRound;
+
+using Kinds = std::tuple<
+    Row<Join, 1, kClient, kWhole, join_in, body>, Row<Ready, 2, kClient, kInRound, ready_in, body>,
+    Row<Inputs, 3, kClient, kInRound, inputs_in, body>,
+    Row<Checksums, 4, kClient, kInRound, checksums_in, body>, Row<Ping, 5, kClient, kWhole, ping_in, body>,
+    Row<Leave, 6, kClient, kInRound, leave_in, body>,
+    Row<ListMatches, 7, kClient, kWhole, list_matches_in, body>,
+    Row<Rematch, 8, kClient, kWhole, rematch_in, body>,
+    Row<RestartAck, 9, kClient, kWhole, restart_ack_in, body>,
+    Row<Side, 10, kClient, kInRound, side_in, body>, Row<Pick, 11, kClient, kInRound, pick_in, body>,
+    Row<Propose, 12, kClient, kInRound, propose_in, body>,
+    Row<Welcome, 16, kServer, kInRound, welcome_in, body>, Row<Refuse, 17, kServer, kWhole, refuse_in, body>,
+    Row<Lobby, 18, kServer, kInRound, lobby_in, body>, Row<Start, 19, kServer, kInRound, start_in, body>,
+    Row<Frames, 20, kServer, kInRound, frames_in, body>, Row<State, 21, kServer, kInRound, state_in, body>,
+    Row<Pong, 22, kServer, kWhole, pong_in, body>, Row<Close, 23, kServer, kInRound, close_in, body>,
+    Row<MatchList, 24, kServer, kWhole, match_list_in, body>,
+    Row<Restart, 25, kServer, kWhole, restart_in, body>,
+    Row<Challenge, 26, kServer, kWhole, challenge_in, body>, Row<Part, 32, kEither, kWhole, part_in, body>,
+    Row<InRound, 33, kEither, kWhole, in_round_in, body>>;
+
+// The row of a message type (a type without one does not compile).
+template <class M, class... Rows>
+constexpr std::size_t row_index(const std::tuple<Rows...>*) {
+  constexpr std::array<bool, sizeof...(Rows)> hit{std::is_same_v<M, typename Rows::Type>...};
+  for (std::size_t i = 0; i < hit.size(); ++i) {
+    if (hit[i]) return i;
   }
+  return hit.size();
+}
+template <class M>
+using RowOf = std::tuple_element_t<row_index<M>(static_cast<const Kinds*>(nullptr)), Kinds>;
+
+template <class M>
+struct KindOf {
+  static constexpr std::uint8_t value = RowOf<M>::number;
+};
+
+// The rows by number, for a receiver that has only the kind byte.
+struct Facts {
+  BodyReader read = nullptr;  // none: no such kind
+  Sender sender = Sender::Either;
+  Travel travel = Travel::Whole;
+};
+
+template <class... Rows>
+constexpr std::array<Facts, 256> by_number(const std::tuple<Rows...>*) {
+  std::array<Facts, 256> facts{};
+  ((facts[Rows::number] = Facts{Rows::read, Rows::sender, Rows::travel}), ...);
+  return facts;
+}
+constexpr std::array<Facts, 256> kFacts = by_number(static_cast<const Kinds*>(nullptr));
+
+template <class... Rows>
+constexpr bool numbers_apart(const std::tuple<Rows...>*) {
+  constexpr std::array<std::uint8_t, sizeof...(Rows)> numbers{Rows::number...};
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+      if (numbers[i] == numbers[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(numbers_apart(static_cast<const Kinds*>(nullptr)), "two kinds share a number");
+static_assert(std::tuple_size_v<Kinds> == std::variant_size_v<MessageValue>, "a message without its row");
+// The kind bytes the receive paths look at before decoding are the table's.
+static_assert(KindOf<Join>::value == kJoinKind && KindOf<ListMatches>::value == kListMatchesKind &&
+              KindOf<Propose>::value == kProposeKind && KindOf<Welcome>::value == kWelcomeKind &&
+              KindOf<State>::value == kStateKind && KindOf<MatchList>::value == kMatchListKind &&
+              KindOf<Restart>::value == kRestartKind && KindOf<Challenge>::value == kChallengeKind &&
+              KindOf<Part>::value == kPartKind && KindOf<InRound>::value == kInRoundKind &&
+              KindOf<Frames>::value == kFramesKind);
+
+wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc) {
+  const BodyReader read = kFacts[kind].read;
+  if (read == nullptr) return fail(DecodeError::bad("message kind"));
+  return read(r, disc);
 }
 
 }  // namespace
@@ -572,7 +649,8 @@ std::vector<std::uint8_t> Message::encode() const {
   w.u8(kMarker);
   w.u8(kVersion);
   w.u8(kind());
-  std::visit([&w](const auto& m) { body(w, m); }, static_cast<const MessageValue&>(*this));
+  std::visit([&w](const auto& m) { RowOf<std::decay_t<decltype(m)>>::write(w, m); },
+             static_cast<const MessageValue&>(*this));
   return std::move(w).take();
 }
 
@@ -630,32 +708,15 @@ std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) no
 }
 
 bool wrapped_in_round(std::uint8_t kind) noexcept {
-  switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
-    case 16:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 23:
-      return true;
-    default:
-      return false;
-  }
+  return kFacts[kind].read != nullptr && kFacts[kind].travel == Travel::InRound;
 }
 
 bool sent_by_client(std::uint8_t kind) noexcept {
-  return (kind >= 1 && kind <= 12) || kind == kPartKind || kind == kInRoundKind;
+  return kFacts[kind].read != nullptr && kFacts[kind].sender != Sender::Server;
 }
 
 bool sent_by_server(std::uint8_t kind) noexcept {
-  return (kind >= 16 && kind <= 26) || kind == kPartKind || kind == kInRoundKind;
+  return kFacts[kind].read != nullptr && kFacts[kind].sender != Sender::Client;
 }
 
 // --- The datagram's token ------------------------------------------------------------------------

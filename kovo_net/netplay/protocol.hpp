@@ -322,7 +322,7 @@ struct Message : MessageValue {
   }
 };
 
-// Kind bytes the receive path looks at before decoding.
+// Kind bytes the receive path looks at before decoding (the table of kinds checks them).
 inline constexpr std::uint8_t kJoinKind = 1;
 inline constexpr std::uint8_t kListMatchesKind = 7;
 inline constexpr std::uint8_t kProposeKind = 12;
@@ -345,8 +345,9 @@ inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
 // before any other work on the message.
 [[nodiscard]] std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) noexcept;
 
-// Whether a kind travels inside an InRound when the sender's round is not 0: Ready, Inputs,
-// Checksums, Leave, Side, Pick, Propose, Welcome, Lobby, Start, Frames, State and Close.
+// What the table of kinds (protocol.cpp, one row a kind) says of a kind byte. Whether it travels
+// inside an InRound when the sender's round is not 0: Ready, Inputs, Checksums, Leave, Side, Pick,
+// Propose, Welcome, Lobby, Start, Frames, State and Close.
 [[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
 // The kinds a client sends (Join to Propose, Part, InRound) and those a server sends (Welcome to
 // Challenge, Part, InRound): a receiver reads no other past its kind byte.

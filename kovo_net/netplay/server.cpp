@@ -9,6 +9,7 @@
 
 #include "kovo_assets/io/sha256.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
+#include "kovo_net/netplay/match_traffic.hpp"
 
 #include <fmt/format.h>
 
@@ -93,6 +94,7 @@ Server::Server(std::unique_ptr<transport::Transport> transport, ServerConfig con
       transport_(std::move(transport)),
       disc_(std::move(disc)),
       secret_(secret_of(config_)),
+      peer_matches_(KeyedAddressHash{table_seed(secret_, 6)}),
       proofs_(kMaxProven, KeyedAddressHash{table_seed(secret_, 1)}),
       taken_(2 * kMaxDatagramsPerUpdate, KeyedAddressHash{table_seed(secret_, 2)}),
       answered_(kMaxAnswered, KeyedAddressHash{table_seed(secret_, 3)}),
@@ -151,8 +153,7 @@ std::vector<ServerEvent> Server::update(Time now) {
 
 void Server::shutdown() {
   for (const auto& [addr, name] : peers_) {
-    if (const auto p = peer_matches_.find(addr); p != peer_matches_.end())
-      send(addr, p->second.token, Message{Close{CloseReason::Shutdown}});
+    if (const Seat* p = peer_matches_.find(addr)) send(addr, p->token, Message{Close{CloseReason::Shutdown}});
   }
   wakes_.clear();
   summing_.clear();
@@ -192,14 +193,15 @@ void Server::receive() {
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
     if (!transport_->recv_into(incoming_)) break;
     arrive(incoming_.from, incoming_.bytes);
+    // What the socket held when it was last asked is taken: one more call would only say so.
+    if (transport_->drained()) break;
   }
 }
 
 void Server::arrive(const Address& from, std::span<const std::uint8_t> bytes) {
   const bool ours = bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion;
   const auto opened = ours ? open(bytes) : std::nullopt;
-  const auto found = peer_matches_.find(from);
-  Seat* const seat = found == peer_matches_.end() ? nullptr : &found->second;
+  Seat* const seat = peer_matches_.find(from);
   // Anyone can write a seated peer's address on a datagram, but only the peer knows the token
   // its Join came with. One of our version without it costs a look at its first three bytes and
   // its last eight, and is dropped, unless it is a Join or ListMatches: that is a stranger's, whose
@@ -232,23 +234,22 @@ const Token* Server::bound_token(const Address& from, const Seat* seat) const {
 }
 
 bool Server::proven(const Address& addr) const {
-  const auto seat = peer_matches_.find(addr);
-  return bound_token(addr, seat == peer_matches_.end() ? nullptr : &seat->second) != nullptr;
+  return bound_token(addr, peer_matches_.find(addr)) != nullptr;
 }
 
 void Server::seat(const Address& from, std::map<std::string, Host>::iterator match, const Token& token) {
-  const auto [at, fresh] = peer_matches_.try_emplace(from);
-  at->second.match = match;
-  at->second.token = token;
-  if (const auto t = taken_.find(from); fresh && t != decltype(taken_)::kNone) at->second.taken = taken_[t];
+  const auto [at, fresh] = peer_matches_.emplace(from);
+  at->match = match;
+  at->token = token;
+  if (const auto t = taken_.find(from); fresh && t != decltype(taken_)::kNone) at->taken = taken_[t];
 }
 
-void Server::unseat(PeerIndex::iterator seat) {
-  if (const Taken& seated = seat->second.taken; seated.update == updates_) {
-    Taken& t = taken_[taken_.enter(seat->first)];
+void Server::unseat(const Address& from, const Seat& seat) {
+  if (const Taken& seated = seat.taken; seated.update == updates_) {
+    Taken& t = taken_[taken_.enter(from)];
     if (t.update != updates_ || t.count < seated.count) t = seated;
   }
-  peer_matches_.erase(seat);
+  peer_matches_.erase(from);
 }
 
 void Server::stranger(const Address& from, std::span<const std::uint8_t> bytes, const Seat* seat) {
@@ -453,8 +454,11 @@ void Server::peer_message(const Address& from, const std::string& name, Host& ho
     if (!peer.seats.empty() && !lobby_changed(host, peer)) return;
     return drop_remote(name, from, false);
   }
-  if (const auto* in = m.get_if<Inputs>()) return inputs(host, peer, *in);
-  if (const auto* sums = m.get_if<Checksums>()) return checksums(host, peer, *sums);
+  if (const auto* in = m.get_if<Inputs>()) return take_inputs(host, peer, *in);
+  if (const auto* sums = m.get_if<Checksums>()) {
+    if (drifted(host, peer, *sums)) send_state(host, peer.addr, true);
+    return;
+  }
   lobby_message(host, peer, m);
 }
 
@@ -589,8 +593,8 @@ std::optional<std::string> Server::setup_too_large(const MatchSetup& setup) cons
 
 void Server::send(const Address& to, const Token& token, const Message& m) {
   if (wrapped_in_round(m.kind())) {
-    if (const auto p = peer_matches_.find(to); p != peer_matches_.end()) {
-      if (const auto h = p->second.match; h != hosts_.end() && h->second.round != 0)
+    if (const Seat* p = peer_matches_.find(to)) {
+      if (const auto h = p->match; h != hosts_.end() && h->second.round != 0)
         return send_raw(to, token, Message{InRound{h->second.round, m.encode()}});
     }
   }
@@ -704,9 +708,9 @@ const Standing* Server::standing(const Token& token) const {
 
 void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out, bool report) {
   Token token{};
-  if (const auto p = peer_matches_.find(addr); p != peer_matches_.end()) {
-    token = p->second.token;
-    unseat(p);
+  if (const Seat* p = peer_matches_.find(addr)) {
+    token = p->token;
+    unseat(addr, *p);
   }
   peers_.erase(addr);
   std::uint32_t round = 0;
@@ -734,9 +738,9 @@ void Server::close_with_reason(const std::string& name, CloseReason reason) {
   const auto h = hosts_.find(name);
   if (h == hosts_.end()) return;
   // No entry of the index may keep the place of the match after it is gone.
-  for (auto& [addr, seat] : peer_matches_) {
+  peer_matches_.for_each([&](const Address&, Seat& seat) {
     if (seat.match == h) seat.match = hosts_.end();
-  }
+  });
   unschedule(h->second);
   Host host = std::move(h->second);
   hosts_.erase(h);
@@ -744,7 +748,7 @@ void Server::close_with_reason(const std::string& name, CloseReason reason) {
   for (const Remote& r : host.remotes) {
     if (const auto p = peers_.find(r.addr); p != peers_.end() && p->second == name) {
       peers_.erase(p);
-      if (const auto seated = peer_matches_.find(r.addr); seated != peer_matches_.end()) unseat(seated);
+      if (const Seat* seated = peer_matches_.find(r.addr)) unseat(r.addr, *seated);
     }
     send_raw(r.addr, r.token, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
   }

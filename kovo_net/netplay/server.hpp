@@ -70,7 +70,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -284,7 +283,7 @@ class Server {
     // Where its Remote was last found among its match's remotes (checked before it is used).
     mutable std::size_t remote = 0;
   };
-  using PeerIndex = std::unordered_map<Address, Seat>;
+  using PeerIndex = Directory<Address, Seat, KeyedAddressHash>;
   // The answers sent to an address in the current one-second window (answerable).
   struct Answered {
     Time window{};
@@ -307,7 +306,7 @@ class Server {
   // Seats `from` in the match `match` with `token`, its datagrams taken in this update moving with
   // it; unseat moves them back.
   void seat(const Address& from, std::map<std::string, Host>::iterator match, const protocol::Token& token);
-  void unseat(PeerIndex::iterator seat);
+  void unseat(const Address& from, const Seat& seat);
   [[nodiscard]] bool cookie_ok(const Address& from, const protocol::Cookie& cookie) const;
   // A cookie-bearing request whose cookie checked out: the proof is kept, bound to `token`, and
   // the request rate applied; false when it is over the rate.
@@ -366,7 +365,7 @@ class Server {
   void fault(const std::string& name, std::string reason);
   [[nodiscard]] std::optional<std::string> setup_too_large(const protocol::MatchSetup& setup) const;
 
-  // Lobby rules (host.cpp).
+  // The lobby and the run of a match (lobby.cpp).
   void lobby_message(Host& host, Remote& peer, const protocol::Message& m);
   // The lobby changed by a message of `peer`; false when the change expelled the peer (it is gone).
   [[nodiscard]] bool lobby_changed(Host& host, Remote& peer);
@@ -384,7 +383,7 @@ class Server {
   // Whether the creator of `host` is seated in another match.
   [[nodiscard]] bool creator_elsewhere(const Host& host) const;
 
-  // Refereeing (referee.cpp).
+  // Playing a running match (match_play.cpp).
   // Steps the ticks due; true when any were due (confirmations go out). Throws on a fault.
   [[nodiscard]] bool step_match(Host& host);
   // When step_match will next step a tick of the started `host`.
@@ -394,8 +393,6 @@ class Server {
   void send_state(Host& host, const Address& addr, bool drifted);
   // The hashes of every match's sums stepped in this update, several matches at a time.
   void finish_sums();
-  void inputs(Host& host, Remote& peer, const protocol::Inputs& m);
-  void checksums(Host& host, Remote& peer, const protocol::Checksums& m);
 
   [[nodiscard]] std::size_t per_side() const;
 
@@ -406,14 +403,14 @@ class Server {
   std::shared_ptr<const DiscData> disc_;
   // Ordered by address: it fixes the order of the shutdown's Closes.
   std::map<Address, std::string> peers_;
-  // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
-  // is gone) and its token: the one look-up a datagram costs on its way to its match. Changed
-  // with peers_.
-  PeerIndex peer_matches_;
   protocol::Reassembly reassembly_;
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
   Secret secret_{};
+  // The same peers by address, each with its match's place in hosts_ (hosts_.end() once the match
+  // is gone) and its token: the one look-up a datagram costs on its way to its match, a keyed hash
+  // and a flat index. Changed with peers_.
+  PeerIndex peer_matches_;
   // Kept in order of their latest proof: the oldest is pushed out or expires first.
   Ledger<Address, Proof, KeyedAddressHash> proofs_;
   // The datagrams taken from senders as strangers (all but those with a seat's token). Twice as

@@ -46,10 +46,12 @@ bool SimWorld::read_replays(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> SimWorld::validate_world() const {
-  if (auto checked = world_.validate({passed_config_.get(), passed_gait_.get()}); !checked)
-    return checked.error().to_string();
+  const kovo_sim::World::Passed passed{passed_config_.get(), passed_gait_.get(),
+                                       passed_rigs_ ? &*passed_rigs_ : nullptr};
+  if (auto checked = world_.validate(passed); !checked) return checked.error().to_string();
   passed_config_ = world_.staged_config;
   passed_gait_ = world_.gait;
+  passed_rigs_ = world_.rim_rigs;
   return std::nullopt;
 }
 

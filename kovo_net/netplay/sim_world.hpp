@@ -13,6 +13,7 @@
 //   a set-up's roster is judged by roster::check_setup.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,6 +77,8 @@ class SimWorld final : public MatchWorld {
   // again. Held, not only pointed at, so that their addresses cannot name other tables later.
   mutable std::shared_ptr<const kovo_sim::brevanto::Config> passed_config_;
   mutable std::shared_ptr<const kovo_sim::body::gait_select::GaitConfig> passed_gait_;
+  // The rims' rigs of the last world that passed, by value: no tick writes them.
+  mutable std::optional<std::array<kovo_sim::ball::rim::Rig, 2>> passed_rigs_;
   // The presses as the replays take them, the room kept from tick to tick.
   std::vector<kovo_sim::replay::Press> seen_;
 };

@@ -80,6 +80,9 @@ struct UdpTransport::Batches {
   std::array<sockaddr_storage, kBatch> from{};
   std::size_t received = 0;  // in the last call
   std::size_t given = 0;     // of those, given by recv
+  // The last call gave fewer than it could take: the socket was empty then, or had an error to
+  // report first (an earlier send's refusal), which the next call skips.
+  bool short_call = false;
 
   struct Out {
     std::size_t at = 0;
@@ -87,10 +90,10 @@ struct UdpTransport::Batches {
     sockaddr_storage to{};
     socklen_t to_length = 0;
   };
-  std::vector<Out> out;  // at most kBatch
+  std::vector<Out> out;  // at most kSendBatch
   std::vector<std::uint8_t> out_bytes;
-  std::array<mmsghdr, kBatch> out_messages{};
-  std::array<iovec, kBatch> out_pieces{};
+  std::array<mmsghdr, kSendBatch> out_messages{};
+  std::array<iovec, kSendBatch> out_pieces{};
 };
 
 bool UdpTransport::has_batched_calls() noexcept { return true; }
@@ -117,7 +120,7 @@ UdpTransport::UdpTransport(int socket, Address local, Calls calls)
       h.msg_iov = batches_->in_bytes[i].data();
       h.msg_iovlen = 2;
     }
-    batches_->out.reserve(kBatch);
+    batches_->out.reserve(kSendBatch);
   }
 #endif
 }
@@ -193,12 +196,13 @@ void UdpTransport::send(const Address& to, std::span<const std::uint8_t> bytes) 
   // Longer than any datagram, it cannot go; tried at once, it keeps the held bytes bounded.
   if (holding_ && bytes.size() <= kReceiveBuffer) {
     Batches& b = *batches_;
+    if (b.out_bytes.size() + bytes.size() > kHeldBytes) send_held();
     Batches::Out& o = b.out.emplace_back();
     o.at = b.out_bytes.size();
     o.size = bytes.size();
     o.to_length = static_cast<socklen_t>(to.to_sockaddr(o.to));
     b.out_bytes.insert(b.out_bytes.end(), bytes.begin(), bytes.end());
-    if (b.out.size() == kBatch) send_held();
+    if (b.out.size() == kSendBatch) send_held();
     return;
   }
 #endif
@@ -269,6 +273,13 @@ void UdpTransport::send_held() {
 #endif
 }
 
+bool UdpTransport::drained() const {
+#if KOVO_NET_BATCHED_CALLS
+  if (batches_) return batches_->short_call && batches_->given == batches_->received;
+#endif
+  return false;
+}
+
 std::optional<Datagram> UdpTransport::recv() {
   Datagram d;
   if (!recv_into(d)) return std::nullopt;
@@ -286,11 +297,13 @@ bool UdpTransport::recv_into(Datagram& into) {
           b.in[i].msg_hdr.msg_flags = 0;
         }
         b.given = b.received = 0;
+        b.short_call = false;
         // A call that has taken some datagrams when an error comes gives those; the error comes
         // with the next call.
         const int got = ::recvmmsg(socket_, b.in.data(), kBatch, MSG_DONTWAIT, nullptr);
         if (got > 0) {
           b.received = static_cast<std::size_t>(got);
+          b.short_call = b.received < kBatch;
           continue;
         }
         if (got < 0 && skippable(errno)) continue;

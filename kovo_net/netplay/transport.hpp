@@ -11,6 +11,10 @@
 // - Between hold and flush, sends may wait in the transport and go together, at flush or sooner
 //   (when a batch is full), in the order they were made. Outside that span nothing waits: a send
 //   goes out before it returns. A transport that cannot batch ignores both.
+// - drained tells, after a recv that gave a datagram, that the system had nothing more pending
+//   when the transport last asked it: an owner that drains the transport stops there without one
+//   more call to learn that it is empty (what came since, or waited behind an error the socket
+//   had to report, comes at the next drain). A transport that cannot tell says false.
 // - wait returns once a datagram is pending or `timeout` has passed, or sooner (a signal); a
 //   transport that cannot wait returns at once.
 #pragma once
@@ -44,6 +48,7 @@ class Transport {
     into = std::move(*d);
     return true;
   }
+  [[nodiscard]] virtual bool drained() const { return false; }
   virtual void hold() {}
   virtual void flush() {}
   virtual void wait(Time timeout) { (void)timeout; }
@@ -67,14 +72,18 @@ class Held {
 // Calls: Batched reads up to kBatch datagrams a system call (recvmmsg) into kBatch receive
 // buffers, each a kSlot-byte slot (the slots end to end, so that a batch of short datagrams lands
 // in a few pages) and its own room for the rest of a longer datagram (never touched by a short
-// one), and gives them one by one; it sends what is held in calls of up to kBatch datagrams
-// (sendmmsg); Plain reads and writes one datagram a call (recvfrom, sendto) into one receive
-// buffer. Both give the same datagrams in the same order and lose the same ones; Batched is used
-// where the system has those calls (has_batched_calls), Plain elsewhere.
+// one), and gives them one by one; a call that comes back short leaves it drained. It sends what
+// is held in one call (sendmmsg) of up to kSendBatch datagrams and kHeldBytes bytes, the most one
+// call takes, so that a server's update goes to all its peers in one call. Plain reads and writes
+// one datagram a call (recvfrom, sendto) into one receive buffer. Both give the same datagrams in
+// the same order and lose the same ones; Batched is used where the system has those calls
+// (has_batched_calls), Plain elsewhere.
 class UdpTransport final : public Transport {
  public:
   static constexpr std::size_t kReceiveBuffer = 65536;
   static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kSendBatch = 1024;  // the system's limit of one sendmmsg
+  static constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
   static constexpr std::size_t kSlot = 2048;
   static constexpr int kKernelBuffer = 4 << 20;
 
@@ -101,6 +110,7 @@ class UdpTransport final : public Transport {
   // nothing on an empty socket or any other error.
   [[nodiscard]] std::optional<Datagram> recv() override;
   [[nodiscard]] bool recv_into(Datagram& into) override;
+  [[nodiscard]] bool drained() const override;
   void hold() override;
   void flush() override;
   // Waits in whole milliseconds, the timeout rounded up.

@@ -1,6 +1,7 @@
 // The server's tables of senders: a full table pushes out its least recently used entry, a
 // look-up leaves the order alone, and the index finds every entry after any run of entries and
-// erasures, also when every key falls on one place of it.
+// erasures, also when every key falls on one place of it; a directory finds every entry as its
+// index grows and keeps each value where it was made.
 #include "kovo_net/netplay/ledger.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace ledger_test {
 namespace {
 
+using kovo_net::netplay::Directory;
 using kovo_net::netplay::Ledger;
 
 struct Spread {
@@ -99,6 +101,54 @@ void matches_a_plain_model(std::size_t capacity, std::uint32_t keys) {
 TEST(Ledger, FindsEveryEntryAfterAnyRunOfEntriesAndErasures) {
   matches_a_plain_model<Spread>(64, 150);
   matches_a_plain_model<OnePlace>(16, 40);
+}
+
+// Entries made and erased at random, many more than the first index holds, against a plain map;
+// the place of every value is the one it was made at.
+template <class Hash>
+void directory_matches_a_plain_model(std::uint32_t keys) {
+  Directory<std::uint32_t, std::uint32_t, Hash> d{Hash{}};
+  std::map<std::uint32_t, std::uint32_t> values;
+  std::map<std::uint32_t, const std::uint32_t*> places;
+  std::mt19937 rng(0xD17EC7);
+  for (std::uint32_t step = 0; step < 20000; ++step) {
+    const std::uint32_t k = rng() % keys;
+    if (rng() % 3 == 0) {
+      d.erase(k);
+      values.erase(k);
+      places.erase(k);
+      continue;
+    }
+    const auto [v, made] = d.emplace(k);
+    EXPECT_EQ(made, !values.contains(k)) << k;
+    if (made) places[k] = v;
+    EXPECT_EQ(places[k], v) << k;
+    *v = step;
+    values[k] = step;
+  }
+  EXPECT_EQ(d.size(), values.size());
+  for (std::uint32_t k = 0; k < keys; ++k) {
+    const std::uint32_t* v = d.find(k);
+    ASSERT_EQ(v != nullptr, values.contains(k)) << k;
+    if (v != nullptr) {
+      EXPECT_EQ(*v, values[k]) << k;
+      EXPECT_EQ(v, places[k]) << k;
+    }
+  }
+  std::size_t visited = 0;
+  d.for_each([&](std::uint32_t k, std::uint32_t& v) {
+    ++visited;
+    EXPECT_EQ(v, values[k]) << k;
+  });
+  EXPECT_EQ(visited, values.size());
+  d.clear();
+  EXPECT_EQ(d.size(), 0u);
+  EXPECT_EQ(d.find(0), nullptr);
+}
+
+TEST(Directory, FindsEveryEntryAsItsIndexGrowsAndKeepsEachValueInPlace) {
+  directory_matches_a_plain_model<Spread>(600);
+  directory_matches_a_plain_model<OnePlace>(90);
 }
 
 }  // namespace

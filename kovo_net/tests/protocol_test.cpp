@@ -297,6 +297,21 @@ TEST(MessageRoundTrip, EveryKindReadsBackEqual) {
   }
 }
 
+TEST(MessageKinds, EachMessageHasItsNumberAndOnlyItsSenderSendsIt) {
+  const std::vector<std::pair<Message, int>> numbers = {
+      {Join{}, 1},       {Ready{}, 2},       {Inputs{}, 3},     {Checksums{}, 4},  {Ping{}, 5},
+      {Leave{}, 6},      {ListMatches{}, 7}, {Rematch{}, 8},    {RestartAck{}, 9}, {Side{}, 10},
+      {Pick{}, 11},      {Propose{}, 12},    {Welcome{}, 16},   {Refuse{}, 17},    {Lobby{}, 18},
+      {Start{}, 19},     {Frames{}, 20},     {State{}, 21},     {Pong{}, 22},      {Close{}, 23},
+      {MatchList{}, 24}, {Restart{}, 25},    {Challenge{}, 26}, {Part{}, 32},      {InRound{}, 33}};
+  for (const auto& [m, number] : numbers) EXPECT_EQ(m.kind(), number) << number;
+  for (int kind = 0; kind < 256; ++kind) {
+    const bool both = kind == 32 || kind == 33;
+    EXPECT_EQ(sent_by_client(static_cast<std::uint8_t>(kind)), both || (kind >= 1 && kind <= 12)) << kind;
+    EXPECT_EQ(sent_by_server(static_cast<std::uint8_t>(kind)), both || (kind >= 16 && kind <= 26)) << kind;
+  }
+}
+
 TEST(MessageRounds, WhichKindsTravelWrapped) {
   const std::set<int> wrapped = {2, 3, 4, 6, 10, 11, 12, 16, 18, 19, 20, 21, 23};
   for (int kind = 0; kind < 256; ++kind) {

@@ -381,6 +381,17 @@ TEST_F(Sim, AReplacedGaitTableIsCheckedAgainAndThePlayersGaitEveryTime) {
   EXPECT_EQ(m.world().validate_world(), "invalid world field: gait record values");
 }
 
+// The rims' rigs, which no tick writes, are checked again only when they differ from the ones
+// that passed: a rig spoiled after a pass is refused at the next check.
+TEST_F(Sim, RimRigsChangedAfterTheyPassedAreCheckedAgain) {
+  Match m = match();
+  kovo_sim::World& w = sim(m).world();
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  w.rim_rigs[1].rotations[2] = {0.0f, 0.0f, 0.25f, 1.0f};
+  EXPECT_EQ(m.world().validate_world(), "invalid world field: rim rig");
+}
+
 TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {
   Match m = match();
   EXPECT_FALSE(m.world().game_over());

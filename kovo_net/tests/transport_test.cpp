@@ -164,6 +164,27 @@ TEST_P(UdpTransportCalls, EmptySocketGivesNothing) {
   EXPECT_FALSE(t->recv());
 }
 
+// Batched: the last datagram of a call that came back short leaves the transport drained (the
+// socket was empty when it was asked); one that came later is still there for the next drain.
+// Plain cannot tell, and says so.
+TEST_P(UdpTransportCalls, IsDrainedOnlyOnceWhatTheSocketHeldIsTaken) {
+  auto a = loopback();
+  auto b = loopback();
+  ASSERT_TRUE(a && b);
+  for (std::uint32_t n = 0; n < 3; ++n) a->send(b->local(), numbered(0, n));
+  b->wait(std::chrono::milliseconds(200));
+  const bool batched = b->calls() == UdpTransport::Calls::Batched;
+  for (std::uint32_t n = 0; n < 3; ++n) {
+    ASSERT_TRUE(b->recv()) << n;
+    EXPECT_EQ(b->drained(), batched && n == 2) << n;
+  }
+  a->send(b->local(), numbered(0, 3));
+  const auto later = await(*b);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(number_of(later->bytes), 3u);
+  EXPECT_EQ(b->drained(), batched);
+}
+
 TEST_P(UdpTransportCalls, CarriesADatagramAndItsSender) {
   auto a = loopback();
   auto b = loopback();
@@ -322,8 +343,8 @@ TEST_P(UdpTransportCalls, HeldSendsGoAtTheFlushInTheirOrder) {
   for (std::uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(number_of(got[n - 1].bytes), n);
   // A full batch goes without waiting for the flush.
   a->hold();
-  for (std::uint32_t n = 0; n < UdpTransport::kBatch; ++n) a->send(b->local(), numbered(0, n));
-  EXPECT_EQ(await_all(*b, UdpTransport::kBatch).size(), UdpTransport::kBatch);
+  for (std::uint32_t n = 0; n < UdpTransport::kSendBatch; ++n) a->send(b->local(), numbered(0, n));
+  EXPECT_EQ(await_all(*b, UdpTransport::kSendBatch).size(), UdpTransport::kSendBatch);
   a->send(b->local(), numbered(0, 99));
   a.reset();  // a transport that goes sends what it held
   const auto last = await(*b);

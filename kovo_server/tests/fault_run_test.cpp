@@ -12,7 +12,7 @@
 #include "base/panic.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
-#include "kovo_server/log.hpp"
+#include "kovo_server/log/log.hpp"
 #include "testkit/net/net_world.hpp"
 #include "testkit/net/netsim.hpp"
 #include "testkit/net/stranger_noise.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_server/options.hpp"
+#include "kovo_server/command/options.hpp"
 #include "testkit/host/doc_page.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The server's log lines: the time prefix and the text of every event.
-#include "kovo_server/log.hpp"
+#include "kovo_server/log/log.hpp"
 
 #include <algorithm>
 #include <functional>

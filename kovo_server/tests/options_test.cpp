@@ -1,5 +1,5 @@
 // The server's command line: every option, the first problem's message, help and the usage.
-#include "kovo_server/options.hpp"
+#include "kovo_server/command/options.hpp"
 
 #include <gtest/gtest.h>
 

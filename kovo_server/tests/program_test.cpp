@@ -8,7 +8,7 @@
 
 #include "kovo_assets/disc/game_disc.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_server/options.hpp"
+#include "kovo_server/command/options.hpp"
 #include "testkit/disc/iso_writer.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/wrong_discs.hpp"

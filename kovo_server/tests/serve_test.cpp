@@ -1,6 +1,6 @@
 // The serving loop over a real UDP socket on 127.0.0.1: a library client creates and joins a
 // match, SIGTERM stops the loop after telling the client, and every event gives one line.
-#include "kovo_server/serve.hpp"
+#include "kovo_server/serving/serve.hpp"
 
 #include <mutex>
 #include <signal.h>

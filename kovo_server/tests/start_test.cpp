@@ -1,6 +1,6 @@
 // The disc data the server hands its matches: the disc's fingerprint and the simulation's worlds,
 // read from a peer's bytes and installed with the disc's data.
-#include "kovo_server/start.hpp"
+#include "kovo_server/serving/start.hpp"
 
 #include "testkit/net/sim_match.hpp"
 #include "testkit/samples/primary_disc.hpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -144,7 +145,9 @@ class Checker {
           r.shake_amplitude, r.bend_amplitude, r.shake_start, r.shake_decay, r.hang};
       if (!finite(v)) return invalid("rim");
     }
-    for (const ball::rim::Rig& rig : w_.rim_rigs) {
+    const bool rigs_passed =
+        passed_.rim_rigs != nullptr && std::memcmp(passed_.rim_rigs, &w_.rim_rigs, sizeof w_.rim_rigs) == 0;
+    for (const ball::rim::Rig& rig : rigs_passed ? std::span<const ball::rim::Rig>{} : w_.rim_rigs) {
       for (const auto& o : rig.offsets) KOVO_TRY_VOID(validation::floats(o, "rim rig"));
       for (const auto& q : rig.rotations) {
         KOVO_TRY_VOID(validation::floats(q, "rim rig"));

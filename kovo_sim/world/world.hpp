@@ -1069,10 +1069,13 @@ class World {
   // The shared tables of a world known to pass their own checks: a match's staged configuration
   // and gait table are shared and const and never change, so a caller that checks the world every
   // tick (the server's referee) checks each once. The gait table's per-player checks (each
-  // player's hand and record index) are run every time.
+  // player's hand and record index) are run every time. The rims' rigs come with the court and no
+  // tick writes them: rigs that passed, when the world's are the same to the bit, are not checked
+  // again.
   struct Passed {
     const brevanto::Config* staged_config = nullptr;
     const body::gait_select::GaitConfig* gait = nullptr;
+    const std::array<ball::rim::Rig, 2>* rim_rigs = nullptr;
   };
   // The same check, skipping the own checks of the tables `passed` names.
   [[nodiscard]] Result<void> validate(const Passed& passed) const;

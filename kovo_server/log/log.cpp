@@ -1,4 +1,4 @@
-#include "kovo_server/log.hpp"
+#include "kovo_server/log/log.hpp"
 
 #include <type_traits>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "kovo_server/serve.hpp"
+#include "kovo_server/serving/serve.hpp"
 
 #include <algorithm>
 #include <signal.h>
 #include <thread>
 
-#include "kovo_server/log.hpp"
+#include "kovo_server/log/log.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // Refereeing a running match: pacing, inputs, the window, confirmations, resyncs and faults.
 #include "kovo_net/tests/server_rig.hpp"
 
-namespace referee_test {
+namespace match_play_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -282,4 +282,4 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"a throw inside the step", 7, 0, "the tiny world stops at tick 7"}));
 
 }  // namespace
-}  // namespace referee_test
+}  // namespace match_play_test

@@ -1,5 +1,5 @@
-// Refereeing a running match: pacing by the owner's clock, one tick from the peers' inputs, the
-// window of confirmed frames and checksums, confirmations and resynchronisation.
+#include "kovo_net/netplay/match_play.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -10,28 +10,14 @@
 
 namespace kovo_net::netplay::server {
 
-namespace {
-
 using namespace protocol;
 
-constexpr std::int64_t kLeadClamp = 30000;
-
-// b - a clamped to -30000..30000, without overflow for any two ticks.
-std::int16_t clamped_lead(std::uint64_t last, std::uint64_t tick) {
-  if (last >= tick) return static_cast<std::int16_t>(std::min<std::uint64_t>(last - tick, kLeadClamp));
-  return static_cast<std::int16_t>(
-      -static_cast<std::int64_t>(std::min<std::uint64_t>(tick - last, kLeadClamp)));
-}
-
-// The ticks due `since` a match's start, at 60 a second.
 std::uint64_t ticks_due(Time since) {
   const std::int64_t ns = since.count();
   const double seconds =
       static_cast<double>(ns % 1'000'000'000) / 1e9 + static_cast<double>(ns / 1'000'000'000);
   return kovo_base::sat_cast<std::uint64_t>(seconds * 60.0);
 }
-
-}  // namespace
 
 bool Server::step_match(Host& host) {
   const std::uint64_t due = ticks_due(elapsed(now_, *host.started_at));
@@ -186,37 +172,6 @@ void Server::send_state(Host& host, const Address& addr, bool drifted) {
   r->confirm_from = r->compare_from = tick;
   send(*r, Message{State{tick, host.game.to_snapshot()}});
   events_.push_back(Resynced{host.name, addr, tick, drifted});
-}
-
-void Server::inputs(Host& host, Remote& peer, const Inputs& m) {
-  if (m.seats != peer.seats) return;
-  peer.confirm_from = m.confirm_from;
-  const std::uint64_t tick = host.game.tick();
-  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
-  for (std::size_t i = 0; i < m.frames.size() && i <= kTop - m.first; ++i) {
-    const std::uint64_t t = m.first + i;
-    if (t >= tick && t - tick < kInputReach && m.frames[i].size() == peer.seats.size())
-      peer.hold_inputs(t, m.frames[i]);
-  }
-  if (!m.frames.empty() && host.started_at) {
-    const std::uint64_t count = m.frames.size() - 1;
-    const std::uint64_t last = m.first > kTop - count ? kTop : m.first + count;
-    peer.latest = std::max(peer.latest, last);
-    peer.lead = std::min(peer.lead, clamped_lead(last, tick));
-  }
-  peer.advance_needed(tick);
-}
-
-void Server::checksums(Host& host, Remote& peer, const Checksums& m) {
-  const std::uint64_t from = std::max(peer.compare_from, host.sums_from);
-  const std::uint64_t end = host.sums_from + host.sums.size();
-  for (const Checksum& c : m.entries) {
-    if (c.tick < from || c.tick >= end) continue;
-    if (host.sums[static_cast<std::size_t>(c.tick - host.sums_from)] != c.checksum) {
-      send_state(host, peer.addr, true);
-      return;
-    }
-  }
 }
 
 }  // namespace kovo_net::netplay::server

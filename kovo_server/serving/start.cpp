@@ -1,4 +1,4 @@
-#include "kovo_server/start.hpp"
+#include "kovo_server/serving/start.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -14,9 +14,9 @@
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_net/netplay/transport.hpp"
-#include "kovo_server/log.hpp"
-#include "kovo_server/options.hpp"
-#include "kovo_server/serve.hpp"
+#include "kovo_server/command/options.hpp"
+#include "kovo_server/log/log.hpp"
+#include "kovo_server/serving/serve.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/sinks/stdout_sinks.h>

@@ -1,4 +1,4 @@
-#include "kovo_server/options.hpp"
+#include "kovo_server/command/options.hpp"
 
 #include <algorithm>
 #include <array>

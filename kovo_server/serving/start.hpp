@@ -2,7 +2,7 @@
 //
 // In order, each failure ending the program with exit code 1 and its line on standard error
 // (before anything is sent on the network):
-//   1. the command line (options.hpp): a problem prints "kovo-server: " + the message and the
+//   1. the command line (command/options.hpp): a problem prints "kovo-server: " + the message and the
 //      usage; help prints the usage alone and exits 0;
 //   2. no `--vexo2`: the missing-disc message;
 //   3. the disc: the image opened, disc::Disc::read, the player then the team table read, the
