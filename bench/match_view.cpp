@@ -12,7 +12,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/court/toss_referee.hpp"
 #include "kovo_game/match/head_turn.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/match/view/console_math.hpp"

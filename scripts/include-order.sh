@@ -15,13 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Upward includes that stay: "<file> <included header> <why>", paths from the package's folder.
-readonly GAME_MAX_UP=15
+readonly GAME_MAX_UP=1
 readonly GAME_ALLOWED="
 input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, and whether this game plays online is the online link's resource
-match/boards/boards.cpp match/results.hpp the boards plugin orders its drawing after the results system and hands the results its planner through SettleCalls, so the results need not include the boards' plan
-match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction page is drawn from the scoreboard's picture rectangles (plates, panels, emblems), which the HUD owns
-sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder
-sound/plugin.cpp menu/flows/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
 "
 readonly ASSETS_MAX_UP=2
 readonly ASSETS_ALLOWED="

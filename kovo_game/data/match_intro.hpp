@@ -1,6 +1,6 @@
 // The match intro as the rest of the match reads it: the staged parts it plays before the opening
 // toss and where it stands in the current one. The intro's choice of parts and its clock are
-// match/court/intro.hpp; the view poses the bound players from the current part, the HUD covers
+// match/court/intro_scenes.hpp; the view poses the bound players from the current part, the HUD covers
 // itself while one plays, and the sounds play the slowed stretch over the replay loop.
 //
 // Times count frames at 60 a second.

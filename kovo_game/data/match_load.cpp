@@ -262,28 +262,29 @@ void put_field(db::Player& record, std::size_t field, std::int16_t value) {
   if (field < record.cells.size()) record.cells[field] = value;
 }
 
-}  // namespace
-
-Result<void> load_match(engine::World& world, const ClipData& clips) {
-  // 1. The set-up against the disc's tables.
-  const MatchSetup setup = world.resource<MatchSetup>();
-  Disc& disc = world.resource<Disc>();
-  if (!inside(setup, disc)) return fail(Error::text(std::string(kOutside)));
-
-  // 2. Looks and cheats.
-  const auto* looks = setup.online ? world.find_resource<net_looks::NetLooks>() : nullptr;
-  const auto* save = world.find_resource<story::Save>();
+// 2. The looks and cheats: an online match's from its peers, else this game's cheats and the
+// save's created players.
+struct Looks {
+  const net_looks::NetLooks* net = nullptr;
   CheatWords words{};
   std::vector<kovo_sim::career::story::CreatedBaller> created;
-  if (looks != nullptr) {
-    words = looks->cheats;
-    created = looks->players;
+};
+Looks looks_of(engine::World& world, const MatchSetup& setup, const story::Save* save) {
+  Looks out;
+  out.net = setup.online ? world.find_resource<net_looks::NetLooks>() : nullptr;
+  if (out.net != nullptr) {
+    out.words = out.net->cheats;
+    out.created = out.net->players;
   } else {
-    if (const auto* cheats = world.find_resource<cheats::Settings>()) words = cheats->words;
-    if (save != nullptr) created = save->story.ballers;
+    if (const auto* cheats = world.find_resource<cheats::Settings>()) out.words = cheats->words;
+    if (save != nullptr) out.created = save->story.ballers;
   }
+  return out;
+}
 
-  // 3. Move lists.
+// 3. The move lists: each player's, a created baller with his own layups, dunks and tricks.
+clip::PlayerMoves move_lists(const MatchSetup& setup,
+                             std::span<const kovo_sim::career::story::CreatedBaller> created) {
   clip::PlayerMoves moves;
   for (const auto& side : setup.players) {
     for (const std::size_t n : side) {
@@ -293,76 +294,93 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
       moves.players.push_back(std::move(entry));
     }
   }
+  return moves;
+}
 
-  // 4. What the save brings.
+// 4. What the save brings: the story, its crew, their boosts and the sixth men.
+struct SaveBrings {
   std::optional<kovo_sim::career::story::Story> story;
-  if (save != nullptr) story = save->story;
-  const std::vector<std::uint16_t> crew = story ? story->crew : std::vector<std::uint16_t>{};
-  const kovo_matchdata::setup::Bonuses boosts = story ? story->boosts : kovo_matchdata::setup::Bonuses{};
-  const std::vector<kovo_sim::career::story::SixthMan> sixth =
-      story ? story->sixth_men : std::vector<kovo_sim::career::story::SixthMan>{};
-
-  // 5 and 6. The running career and the story's edits of the crew leader's record, which the
-  // meter weight then reads; without a save the ball letter is the cheats' plain one.
-  if (story && !crew.empty() && crew[0] < disc.players.size() &&
-      disc.players[crew[0]].team == static_cast<std::int16_t>(kCreatedType)) {
-    db::Player& leader = disc.players[crew[0]];
-    put_field(leader, kReputationField, story->reputation);
-    put_field(leader, kNicknameField, story->has_nickname ? static_cast<std::int16_t>(story->nickname) : -1);
+  std::vector<std::uint16_t> crew;
+  kovo_matchdata::setup::Bonuses boosts{};
+  std::vector<kovo_sim::career::story::SixthMan> sixth;
+};
+SaveBrings save_brings(const story::Save* save) {
+  SaveBrings out;
+  if (save != nullptr) out.story = save->story;
+  if (out.story) {
+    out.crew = out.story->crew;
+    out.boosts = out.story->boosts;
+    out.sixth = out.story->sixth_men;
   }
-  const auto* running_ = world.find_resource<story::Running>();
-  const story::Running running = running_ != nullptr ? *running_ : story::Running{};
-  const std::optional<float> meter_weight =
-      story ? story::meter_weight(running, *story, disc, setup) : std::nullopt;
-  const char letter =
-      story ? story::match_ball_suffix(MatchCheats{words}, running, *story) : ball_letter(words[kCheatBall]);
+  return out;
+}
 
-  // 7. Trick slots and dunk masks.
+// 5. The story's edits of the crew leader's record (a created player), which the meter weight
+// then reads.
+void edit_leader(Disc& disc, const SaveBrings& brings) {
+  const auto& crew = brings.crew;
+  if (!brings.story || crew.empty() || crew[0] >= disc.players.size() ||
+      disc.players[crew[0]].team != static_cast<std::int16_t>(kCreatedType))
+    return;
+  db::Player& leader = disc.players[crew[0]];
+  put_field(leader, kReputationField, brings.story->reputation);
+  put_field(leader, kNicknameField,
+            brings.story->has_nickname ? static_cast<std::int16_t>(brings.story->nickname) : -1);
+}
+
+// 7. The six players' trick slots and dunk masks, where the clip tables give them; a player whose
+// trick slots the disc does not hold refuses the match.
+struct Slots {
   std::array<std::optional<TrickSlots>, 6> tricks{};
   std::array<std::optional<std::uint16_t>, 6> dunks{};
-  if (clips.disc != nullptr) {
-    for (std::size_t i = 0; i < 6; ++i) {
-      if (clips.tricks) {
-        tricks[i] = clips.tricks(moves, disc, i);
-        if (!tricks[i]) return fail(Error::text("The player's native trick slots do not match this disc."));
-      }
-    }
-    for (std::size_t i = 0; i < 6; ++i) {
-      if (clips.dunks) dunks[i] = clips.dunks(moves, disc, i);
+};
+Result<Slots> slots_of(const ClipData& clips, const clip::PlayerMoves& moves, const Disc& disc) {
+  Slots out;
+  if (clips.disc == nullptr) return out;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (clips.tricks) {
+      out.tricks[i] = clips.tricks(moves, disc, i);
+      if (!out.tricks[i]) return fail(Error::text("The player's native trick slots do not match this disc."));
     }
   }
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (clips.dunks) out.dunks[i] = clips.dunks(moves, disc, i);
+  }
+  return out;
+}
 
-  // 8. The look-draw word.
-  auto* dice = world.find_resource<session::Session>();
-  std::uint32_t draws = dice != nullptr ? dice->seed : 0;
-
-  // 9. The scene.
-  KOVO_TRY(SceneParts scene, load_scene(disc, setup.court, letter));
-
-  // 10. The players.
-  kovo_matchdata::match::Plan plan;
-  plan.teams = setup.teams;
-  plan.players = setup.players;
+// 10. The players: each record with its created baller's edits, its figure (the kit and shorts
+// drawn from the look-draw word, the kids' and heads' cheats on its scale), its meters (the
+// crew's boosts for the home side's crew) and gait, its slots, and its name.
+struct Players {
   PlayerNames names;
   std::vector<kovo_render::player::PlayerAssets> figures;
+};
+Result<Players> load_players(const MatchSetup& setup, Disc& disc, const Looks& looks,
+                             const SaveBrings& brings, const Slots& slots, bool draw, std::uint32_t& draws,
+                             kovo_matchdata::match::Plan& plan) {
+  Players out;
+  const CheatWords& words = looks.words;
   const bool kids = words[kCheatKids] == 1;
   const float heads = head_factor(words[kCheatHeads]);
   for (std::size_t s = 0; s < 2; ++s) {
     for (std::size_t k = 0; k < 3; ++k) {
       const std::size_t n = setup.players[s][k];
       db::Player record = disc.players[n];
-      if (const auto* baller = created_for(created, n)) ballers::apply(record, *baller);
+      if (const auto* baller = created_for(looks.created, n)) ballers::apply(record, *baller);
       kovo_render::player::Choice choice{record, static_cast<std::uint8_t>(s == 0 ? 1 : 0),
-                                         kit_team(setup.teams[s], record, n, sixth),
-                                         dice != nullptr ? draw_shorts(draws) : 0};
+                                         kit_team(setup.teams[s], record, n, brings.sixth),
+                                         draw ? draw_shorts(draws) : 0};
       KOVO_TRY(auto figure, kovo_render::player::PlayerAssets::load(disc.iso, choice));
       if (kids) figure.scale *= 0.5f;
       // The figure's head carries the record's own head size; the cheat's scale goes on top.
       if (figure.head) {
         for (float& h : *figure.head) h *= heads;
       }
-      const bool boosted = s == 0 && std::find(crew.begin(), crew.end(), n) != crew.end();
-      const auto meters = match_meters(record, boosted ? boosts : kovo_matchdata::setup::Bonuses{}, words);
+      const bool boosted =
+          s == 0 && std::find(brings.crew.begin(), brings.crew.end(), n) != brings.crew.end();
+      const auto meters =
+          match_meters(record, boosted ? brings.boosts : kovo_matchdata::setup::Bonuses{}, words);
       auto& own = plan.own[s][k];
       own.meters = meters;
       own.gait = gait_of(record, n, meters, kovo_assets::roster_edits::gait_source(n));
@@ -370,25 +388,94 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
       own.head_factor = heads;
       own.staged_scale = figure.scale;
       own.width_ratio = figure.width_factor();
-      own.tricks = tricks[s * 3 + k];
-      own.dunks = dunks[s * 3 + k];
-      names.names.push_back(record.name());
+      own.tricks = slots.tricks[s * 3 + k];
+      own.dunks = slots.dunks[s * 3 + k];
+      out.names.names.push_back(record.name());
       own.record = std::move(record);
-      figures.push_back(std::move(figure));
+      out.figures.push_back(std::move(figure));
     }
   }
+  return out;
+}
 
+// 24. The match's resources: the simulation with its inputs, the box score, the cheats, the names,
+// the move lists, the hand and mouth joints, the seats, the shadows and the scene.
+struct Loaded {
+  kovo_sim::World match;
+  controls::Control control;
+  CheatWords words;
+  TeamNames team_names;
+  Players players;
+  clip::PlayerMoves moves;
+  std::size_t hand = 0;
+  std::optional<std::size_t> jaw;
+  SceneParts scene;
+};
+void insert_match(engine::World& world, Loaded loaded) {
+  const std::size_t count = loaded.match.players.size();
+  game::Sim sim(std::move(loaded.match));
+  sim.inputs.assign(count, kovo_sim::input::Input{});
+  sim.pass_styles.assign(count, 0);
+  world.insert_resource(std::move(sim));
+  world.insert_resource(game::Stats::make(count));
+  world.insert_resource(MatchCheats{loaded.words});
+  world.insert_resource(std::move(loaded.team_names));
+  world.insert_resource(std::move(loaded.players.names));
+  world.insert_resource(std::move(loaded.moves));
+  world.insert_resource(HandJoint{loaded.hand});
+  if (loaded.jaw) {
+    world.insert_resource(MouthJoint{*loaded.jaw});
+  } else {
+    world.remove_resource<MouthJoint>();
+  }
+  world.insert_resource(std::move(loaded.control));
+  SceneParts& scene = loaded.scene;
+  world.insert_resource(kovo_render::shadow::ShadowStyle::from_court(scene.court_fx));
+  world.insert_resource(Scene{std::move(scene.court), std::move(loaded.players.figures),
+                              std::move(scene.court_fx), std::move(scene.ambience), std::move(scene.referee),
+                              std::move(scene.crowd)});
+}
+
+}  // namespace
+
+Result<void> load_match(engine::World& world, const ClipData& clips) {
+  // 1. The set-up against the disc's tables.
+  const MatchSetup setup = world.resource<MatchSetup>();
+  Disc& disc = world.resource<Disc>();
+  if (!inside(setup, disc)) return fail(Error::text(std::string(kOutside)));
+  const auto* save = world.find_resource<story::Save>();
+  const Looks looks = looks_of(world, setup, save);            // 2
+  clip::PlayerMoves moves = move_lists(setup, looks.created);  // 3
+  const SaveBrings brings = save_brings(save);                 // 4
+  edit_leader(disc, brings);                                   // 5
+  // 6. The running career, the meter weight, and the ball's letter (without a save the cheats'
+  // plain one).
+  const auto* running_ = world.find_resource<story::Running>();
+  const story::Running running = running_ != nullptr ? *running_ : story::Running{};
+  const std::optional<float> meter_weight =
+      brings.story ? story::meter_weight(running, *brings.story, disc, setup) : std::nullopt;
+  const char letter = brings.story
+                          ? story::match_ball_suffix(MatchCheats{looks.words}, running, *brings.story)
+                          : ball_letter(looks.words[kCheatBall]);
+  KOVO_TRY(const Slots slots, slots_of(clips, moves, disc));  // 7
+  // 8. The look-draw word.
+  auto* dice = world.find_resource<session::Session>();
+  std::uint32_t draws = dice != nullptr ? dice->seed : 0;
+  KOVO_TRY(SceneParts scene, load_scene(disc, setup.court, letter));  // 9
+  kovo_matchdata::match::Plan plan;
+  plan.teams = setup.teams;
+  plan.players = setup.players;
+  KOVO_TRY(Players players,
+           load_players(setup, disc, looks, brings, slots, dice != nullptr, draws, plan));  // 10
   // 11. The hand and mouth bones.
-  const auto hand = bone_named(figures.front().skeleton, "RHand");
+  const auto hand = bone_named(players.figures.front().skeleton, "RHand");
   if (!hand) return fail(Error::text("player skeleton has no RHand"));
-  const auto jaw = bone_named(figures.front().skeleton, "jaw");
-
+  const auto jaw = bone_named(players.figures.front().skeleton, "jaw");
   // 12 and 13. Side names and rules.
   std::optional<OnlineSides> online_sides;
-  if (looks != nullptr) online_sides = looks->sides;
+  if (looks.net != nullptr) online_sides = looks.net->sides;
   TeamNames team_names_ = team_names(online_sides, disc.teams, setup.teams);
-  plan.rules = match_rules(setup.rules, words);
-
+  plan.rules = match_rules(setup.rules, looks.words);
   // 14 and 15. The dice: the look-draw word back, or new dice; their generator for the world.
   if (dice != nullptr) {
     dice->seed = draws;
@@ -396,11 +483,10 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
     dice = &world.insert_resource(session::Session::fixed(setup.seed));
   }
   plan.generator = dice->rng;
-
   // 16 to 22. The world.
   if (clips.disc == nullptr) return fail(Error::text("The disc's animations are not loaded."));
   plan.rim_rigs = scene.rigs;
-  plan.ball_radius = words[kCheatWomensBall] == 1 ? 0.45f : kovo_sim::ball::kRadius;
+  plan.ball_radius = looks.words[kCheatWomensBall] == 1 ? 0.45f : kovo_sim::ball::kRadius;
   plan.ceiling = court_ceiling(disc.courts, setup.court);
   plan.opening_toss = !running.lesson();
   plan.person_flags = person_flags(setup);
@@ -410,31 +496,10 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   // Which moves play the disc's own timing and which play ours.
   engine::log::info("setup", "{}", clips.disc->steps_summary());
   for (const std::string& line : clips.disc->steps_fallback_lines()) engine::log::debug("setup", "{}", line);
-
   // 23. The seats.
   auto control = controls::Control::make(setup.seats, setup.computer_only, match);
-
-  // 24. The resources.
-  const std::size_t count = match.players.size();
-  game::Sim sim(std::move(match));
-  sim.inputs.assign(count, kovo_sim::input::Input{});
-  sim.pass_styles.assign(count, 0);
-  world.insert_resource(std::move(sim));
-  world.insert_resource(game::Stats::make(count));
-  world.insert_resource(MatchCheats{words});
-  world.insert_resource(std::move(team_names_));
-  world.insert_resource(std::move(names));
-  world.insert_resource(std::move(moves));
-  world.insert_resource(HandJoint{*hand});
-  if (jaw) {
-    world.insert_resource(MouthJoint{*jaw});
-  } else {
-    world.remove_resource<MouthJoint>();
-  }
-  world.insert_resource(std::move(control));
-  world.insert_resource(kovo_render::shadow::ShadowStyle::from_court(scene.court_fx));
-  world.insert_resource(Scene{std::move(scene.court), std::move(figures), std::move(scene.court_fx),
-                              std::move(scene.ambience), std::move(scene.referee), std::move(scene.crowd)});
+  insert_match(world, Loaded{std::move(match), std::move(control), looks.words, std::move(team_names_),
+                             std::move(players), std::move(moves), *hand, jaw, std::move(scene)});  // 24
   return {};
 }
 

@@ -7,7 +7,7 @@
 #include "engine/draw/transform.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
 #include "kovo_render/figures/animation.hpp"
 #include "kovo_sim/world/world.hpp"

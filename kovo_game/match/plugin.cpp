@@ -5,16 +5,16 @@
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/match/court/intro.hpp"
-#include "kovo_game/match/court/referee.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
+#include "kovo_game/match/court/toss_referee.hpp"
 #include "kovo_game/match/effects/screen_fx.hpp"
 #include "kovo_game/match/head_turn.hpp"
 #include "kovo_game/match/hud/art.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 #include "kovo_game/match/hud/state.hpp"
 #include "kovo_game/match/hud/systems.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/match/loading.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_game/match/loading_view.hpp"
@@ -76,7 +76,10 @@ void after_game_from_options(engine::OptRes<options::Options> options, engine::R
   after->save_needed = false;
 }
 
-void GamePlugin::build(engine::App& app) {
+namespace {
+
+// The match's resources, each kept when the start-up inserted it first.
+void insert_resources(engine::App& app) {
   // The boards' resource is the boards plugin's; the settling's outside calls stay empty until the
   // rewards fill them.
   app.insert_resource_if_absent(SettleCalls{});
@@ -106,7 +109,10 @@ void GamePlugin::build(engine::App& app) {
   app.insert_resource_if_absent(AfterGame{});
   app.insert_resource_if_absent(Rematch{});
   app.insert_resource_if_absent(rematch_rules::RematchRules{});
+}
 
+// The HUD art at start-up, the loading and returning screens and the match load behind them.
+void add_loading(engine::App& app) {
   // 1: the HUD art, once.
   app.add_systems(engine::Startup, named(hud::start, "hud::start"));
 
@@ -125,7 +131,10 @@ void GamePlugin::build(engine::App& app) {
                     named(draw_loading, "game::draw_loading").run_if(transition_draws()))
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Returning)));
+}
 
+// Entering and leaving a match.
+void add_entry(engine::App& app) {
   // 6: entering a match, in this order.
   app.add_systems(
       engine::OnEnter(Screen::Playing),
@@ -140,7 +149,10 @@ void GamePlugin::build(engine::App& app) {
 
   // 7: leaving a match.
   app.add_systems(engine::OnExit(Screen::Playing), named(leave, "game::leave"));
+}
 
+// After each frame's poses: a replay's bones, the heads' turns and the smoothing between ticks.
+void add_posing(engine::App& app) {
   // 8: a replay's recorded bones over the posed ones, in every state (nothing without a tape).
   app.add_systems(engine::PostUpdate, named(tape::pose_bones, "tape::pose_bones")
                                           .after(kovo_render::animation::pose_skeletons)
@@ -163,7 +175,11 @@ void GamePlugin::build(engine::App& app) {
                       .after(head_turn::turn_heads)
                       .before(engine::TransformPropagate)
                       .run_if(playing()));
+}
 
+// The fixed tick: the match's step with the crowd, the tape and the referee, then the camera, the
+// rims, the HUD, the screen effects and the crowd's animation.
+void add_tick(engine::App& app) {
   // 13: one tick of the match: the inputs, the step (the set SimStep: game::step_sim while not
   // online; online::net_step takes its place online), then the crowd's reactions, tape::step
   // (between them) and the referee.
@@ -211,7 +227,10 @@ void GamePlugin::build(engine::App& app) {
                                            .after(crowd_reactions)
                                            .run_if(playing())
                                            .run_if(match_steps()));
+}
 
+// Every frame of the match: the inputs, the intro, the view, the HUD and the pages over it.
+void add_frame(engine::App& app) {
   // 21: every frame of the match. Only the view chain is ordered inside the group; after the
   // HUD's draw game::school_menu_keys and game::school_page_keys before game::pause,
   // game::draw_pause and game::draw_school_menu after it, and game::results.
@@ -232,6 +251,17 @@ void GamePlugin::build(engine::App& app) {
                         named(game::draw_pause, "game::draw_pause"),
                         named(draw_school_menu, "game::draw_school_menu"), named(results, "game::results")))
           .run_if(playing()));
+}
+
+}  // namespace
+
+void GamePlugin::build(engine::App& app) {
+  insert_resources(app);
+  add_loading(app);
+  add_entry(app);
+  add_posing(app);
+  add_tick(app);
+  add_frame(app);
 }
 
 }  // namespace kovo_game::game

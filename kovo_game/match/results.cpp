@@ -17,7 +17,7 @@
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/pause/rematch_rules.hpp"
 #include "kovo_game/match/postgame.hpp"
 #include "kovo_game/match/scene.hpp"
@@ -111,97 +111,105 @@ std::string notice_line(const Notice& notice, career::Story& story, const Reward
   return describe_notice(notice, story);
 }
 
-Settled settle(career::Story& story, story::Running& running, LessonPassed& lesson, const Finish& finish,
-               const std::vector<kovo_assets::db::Card>& cards, const Rewards& rewards) {
-  if (finish.winner > 1)
-    throw kovo_base::Panic(fmt::format("the winning side {} is neither 0 nor 1", finish.winner));
-  Settled out;
-  out.rematch_offered = !running.context && !finish.online;
-  Lists l;
-  const bool legend_before = story.legend_complete();
-  const std::int16_t reputation_before = story.reputation;
-  const auto context = std::exchange(running.context, std::nullopt);
-  const bool lesson_context = context && std::holds_alternative<story::Lesson>(*context);
-  const career::Outcome outcome{finish.summary.score, finish.summary.level1, finish.summary.level2,
-                                finish.summary.difficulty, finish.summary.won};
+namespace {
 
-  if (context && std::holds_alternative<story::CareerEvent>(*context)) {
-    const std::uint8_t e = std::get<story::CareerEvent>(*context).event;
-    if (e >= kEventCount) throw kovo_base::Panic(fmt::format("career event {} is past event 16", e));
-    std::vector<Notice> notices = story.play(e, outcome);
-    if (auto court = rewards.event_court ? rewards.event_court(story, e) : std::nullopt)
-      notices.insert(notices.begin(), std::move(*court));
-    for (Notice& n : notices) {
-      std::string line = notice_line(n, story, rewards, true);
-      l.add_story_notice(std::move(n), std::move(line));
-    }
-    if (story.cleared(10) && !legend_before) l.notices.emplace_back(career::notice::ChampJersey{});
-    if ((kTournamentEvents >> e) & 1) {
-      out.after_match = menu::Page::tournament(e);
-    } else {
-      out.after_match = menu::Page::city(career::city_of(e));
-    }
-    if (story.offers_update(e, finish.summary.won, finish.home_players))
-      out.update_offer = finish.home_players;
-    out.report.mode = 2;
-    out.report.event = e;
-  } else if (context && std::holds_alternative<story::LeagueGame>(*context)) {
-    const auto [region, game] = std::get<story::LeagueGame>(*context);
-    const bool complete_before = story.complete_league();
-    std::vector<Notice> notices = rewards.play_league
-                                      ? rewards.play_league(story, region, game, finish.summary)
-                                      : story.play_league(region, game, outcome);
-    for (const Notice& n : notices) {
-      if (n.index() == kCourtUnlocked && rewards.grant_league_region) {
-        rewards.grant_league_region(story, region);
-        break;
-      }
-    }
-    for (Notice& n : notices) {
-      std::string line = notice_line(n, story, rewards, false);
-      l.add_story_notice(std::move(n), std::move(line));
-    }
-    out.after_match = !complete_before && story.complete_league() ? menu::Page::congratulations(0)
-                                                                  : menu::Page::league_region(region);
-    out.report.mode = 1;
-    out.report.event = region;
+// A career event played: its notices (the event's court first) with their lines, the champion's
+// jersey when the legend's event is first cleared, the tournament's or the city's page after it,
+// the Update Team offer, and the boards' mode and event.
+void settle_event(career::Story& story, std::uint8_t e, const career::Outcome& outcome, const Finish& finish,
+                  const Rewards& rewards, bool legend_before, Lists& l, Settled& out) {
+  if (e >= kEventCount) throw kovo_base::Panic(fmt::format("career event {} is past event 16", e));
+  std::vector<Notice> notices = story.play(e, outcome);
+  if (auto court = rewards.event_court ? rewards.event_court(story, e) : std::nullopt)
+    notices.insert(notices.begin(), std::move(*court));
+  for (Notice& n : notices) {
+    std::string line = notice_line(n, story, rewards, true);
+    l.add_story_notice(std::move(n), std::move(line));
+  }
+  if (story.cleared(10) && !legend_before) l.notices.emplace_back(career::notice::ChampJersey{});
+  if ((kTournamentEvents >> e) & 1) {
+    out.after_match = menu::Page::tournament(e);
   } else {
-    if (lesson_context) out.report.event = std::get<story::Lesson>(*context).lesson;
-    const auto taken = std::exchange(lesson.outcome, std::monostate{});
-    if (const auto* passed = std::get_if<LessonPassed::Passed>(&taken)) {
-      l.lines.push_back(fmt::format("LESSON COMPLETE: {}", lesson_name(passed->lesson)));
-      out.after_match = menu::Page(menu::PageKind::PlayIt);
-      out.report.mode = 3;
-    } else if (std::holds_alternative<LessonPassed::Failed>(taken)) {
-      l.lines.emplace_back("Lesson incomplete. Try again.");
-      out.after_match = menu::Page(menu::PageKind::PlayIt);
-      out.report.mode = 3;
-    } else {
-      std::vector<std::uint8_t> sides = finish.seat_sides;
-      if (sides.empty()) sides.push_back(0);
-      const bool users_won = std::find(sides.begin(), sides.end(), finish.winner) != sides.end();
-      if (!context && !finish.computer_only && !finish.online && users_won) {
-        const std::uint32_t points = story.win_pickup(finish.summary.difficulty);
-        l.notices.emplace_back(career::notice::RewardPoints{points});
-        const std::vector<std::uint16_t> ids =
-            rewards.pickup_rewards ? rewards.pickup_rewards(story) : std::vector<std::uint16_t>();
-        for (const std::uint16_t id : ids) {
-          const kovo_assets::db::Card* card = card_row(cards, id);
-          if (card == nullptr) continue;
-          if (card->group == 0) l.notices.emplace_back(career::notice::CardUnlocked{id});
-          l.lines.push_back("Unlocked: " + (rewards.card_name ? rewards.card_name(*card) : std::string()));
-        }
-        l.lines.push_back(fmt::format("+{} Reward Points ({} total)", points, story.reward_points));
-      }
+    out.after_match = menu::Page::city(career::city_of(e));
+  }
+  if (story.offers_update(e, finish.summary.won, finish.home_players)) out.update_offer = finish.home_players;
+  out.report.mode = 2;
+  out.report.event = e;
+}
+
+// A league game played: its notices with their lines (an unlocked court grants the region's), the
+// congratulations when it completed the league, else the region's page, and the boards' mode and
+// region.
+void settle_league(career::Story& story, const story::LeagueGame& played, const career::Outcome& outcome,
+                   const Finish& finish, const Rewards& rewards, Lists& l, Settled& out) {
+  const auto [region, game] = played;
+  const bool complete_before = story.complete_league();
+  std::vector<Notice> notices = rewards.play_league ? rewards.play_league(story, region, game, finish.summary)
+                                                    : story.play_league(region, game, outcome);
+  for (const Notice& n : notices) {
+    if (n.index() == kCourtUnlocked && rewards.grant_league_region) {
+      rewards.grant_league_region(story, region);
+      break;
     }
   }
-  const bool lesson_outcome = out.report.mode == 3;
+  for (Notice& n : notices) {
+    std::string line = notice_line(n, story, rewards, false);
+    l.add_story_notice(std::move(n), std::move(line));
+  }
+  out.after_match = !complete_before && story.complete_league() ? menu::Page::congratulations(0)
+                                                                : menu::Page::league_region(region);
+  out.report.mode = 1;
+  out.report.event = region;
+}
 
-  // Records, then the milestones the match earned.
+// A pick-up game the users won (not the computer's alone, nor online): its reward points and the
+// cards they unlocked, each a line.
+void settle_pickup(career::Story& story, const Finish& finish,
+                   const std::vector<kovo_assets::db::Card>& cards, const Rewards& rewards, Lists& l) {
+  std::vector<std::uint8_t> sides = finish.seat_sides;
+  if (sides.empty()) sides.push_back(0);
+  const bool users_won = std::find(sides.begin(), sides.end(), finish.winner) != sides.end();
+  if (finish.computer_only || finish.online || !users_won) return;
+  const std::uint32_t points = story.win_pickup(finish.summary.difficulty);
+  l.notices.emplace_back(career::notice::RewardPoints{points});
+  const std::vector<std::uint16_t> ids =
+      rewards.pickup_rewards ? rewards.pickup_rewards(story) : std::vector<std::uint16_t>();
+  for (const std::uint16_t id : ids) {
+    const kovo_assets::db::Card* card = card_row(cards, id);
+    if (card == nullptr) continue;
+    if (card->group == 0) l.notices.emplace_back(career::notice::CardUnlocked{id});
+    l.lines.push_back("Unlocked: " + (rewards.card_name ? rewards.card_name(*card) : std::string()));
+  }
+  l.lines.push_back(fmt::format("+{} Reward Points ({} total)", points, story.reward_points));
+}
+
+// A lesson's outcome, taken (its line and the Play It page after it), else a pick-up game's
+// rewards when it had no context.
+void settle_lesson_or_pickup(career::Story& story, LessonPassed& lesson, bool has_context,
+                             const Finish& finish, const std::vector<kovo_assets::db::Card>& cards,
+                             const Rewards& rewards, Lists& l, Settled& out) {
+  const auto taken = std::exchange(lesson.outcome, std::monostate{});
+  if (const auto* passed = std::get_if<LessonPassed::Passed>(&taken)) {
+    l.lines.push_back(fmt::format("LESSON COMPLETE: {}", lesson_name(passed->lesson)));
+    out.after_match = menu::Page(menu::PageKind::PlayIt);
+    out.report.mode = 3;
+  } else if (std::holds_alternative<LessonPassed::Failed>(taken)) {
+    l.lines.emplace_back("Lesson incomplete. Try again.");
+    out.after_match = menu::Page(menu::PageKind::PlayIt);
+    out.report.mode = 3;
+  } else if (!has_context) {
+    settle_pickup(story, finish, cards, rewards, l);
+  }
+}
+
+// The records of the match, then the milestones it earned (with a lesson's completion rewards),
+// each on the boards.
+void record_milestones(career::Story& story, const LessonPassed& lesson, bool lesson_context,
+                       bool has_context, const Finish& finish, const Rewards& rewards, Lists& l) {
   if (!lesson_context && std::holds_alternative<std::monostate>(lesson.outcome) && rewards.record_match)
     rewards.record_match(story, finish.winner);
   std::vector<Notice> milestones =
-      rewards.game_milestones ? rewards.game_milestones(story, finish.winner, lesson_context, !context)
+      rewards.game_milestones ? rewards.game_milestones(story, finish.winner, lesson_context, !has_context)
                               : std::vector<Notice>();
   if (lesson_context && rewards.lesson_completion) {
     std::vector<Notice> more = rewards.lesson_completion(story);
@@ -217,20 +225,24 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
       l.add_board_notice(std::move(n), std::move(line));
     }
   }
+}
 
-  if (!legend_before && story.legend_complete()) {
-    out.after_match = menu::Page::congratulations(1);
-    const std::string name =
-        story.crew.empty() || !rewards.player_name ? std::string() : rewards.player_name(story.crew.front());
-    const std::string nickname =
-        rewards.nickname_of ? rewards.nickname_of(story).value_or("") : std::string();
-    story.records.legend({name, nickname, story.wins, story.losses});
-    std::string line = fmt::format("KOVO LEGEND: {} in {} games", name, story.game);
-    l.extra.push_back(line);
-    l.lines.push_back(std::move(line));
-  }
+// The legend completed by this match: the congratulations page, the legends' table row and its
+// line.
+void crown_legend(career::Story& story, const Rewards& rewards, Lists& l, Settled& out) {
+  out.after_match = menu::Page::congratulations(1);
+  const std::string name =
+      story.crew.empty() || !rewards.player_name ? std::string() : rewards.player_name(story.crew.front());
+  const std::string nickname = rewards.nickname_of ? rewards.nickname_of(story).value_or("") : std::string();
+  story.records.legend({name, nickname, story.wins, story.losses});
+  std::string line = fmt::format("KOVO LEGEND: {} in {} games", name, story.game);
+  l.extra.push_back(line);
+  l.lines.push_back(std::move(line));
+}
 
-  // Boss moves of the player cards the milestones granted, in milestone order.
+// The boss moves of the player cards the milestones granted, in milestone order, then the
+// trophies' rewards, each on the boards.
+void bosses_and_trophies(career::Story& story, const std::vector<kovo_assets::db::Card>& cards, Lists& l) {
   std::vector<Notice> bosses;
   for (const Notice& n : l.notices) {
     if (n.index() != kMilestone) continue;
@@ -250,8 +262,11 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
     std::string line = describe_notice(n, story);
     l.add_board_notice(std::move(n), std::move(line));
   }
-  if (lesson_outcome) l.extra = l.lines;
+}
 
+// The boards' report: the crew leader and his nickname, the notices and lines, the reputation's
+// change; and the results' lines.
+void report(const career::Story& story, std::int16_t reputation_before, Lists l, Settled& out) {
   if (!story.crew.empty()) out.report.own_player = story.crew.front();
   if (story.has_nickname && story.nickname <= 0x7FFF)
     out.report.nickname = static_cast<std::uint16_t>(story.nickname);
@@ -261,6 +276,38 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
                                  : story.reputation > reputation_before ? 1
                                                                         : 0;
   out.lines = std::move(l.lines);
+}
+
+}  // namespace
+
+Settled settle(career::Story& story, story::Running& running, LessonPassed& lesson, const Finish& finish,
+               const std::vector<kovo_assets::db::Card>& cards, const Rewards& rewards) {
+  if (finish.winner > 1)
+    throw kovo_base::Panic(fmt::format("the winning side {} is neither 0 nor 1", finish.winner));
+  Settled out;
+  out.rematch_offered = !running.context && !finish.online;
+  Lists l;
+  const bool legend_before = story.legend_complete();
+  const std::int16_t reputation_before = story.reputation;
+  const auto context = std::exchange(running.context, std::nullopt);
+  const bool lesson_context = context && std::holds_alternative<story::Lesson>(*context);
+  const career::Outcome outcome{finish.summary.score, finish.summary.level1, finish.summary.level2,
+                                finish.summary.difficulty, finish.summary.won};
+  if (context && std::holds_alternative<story::CareerEvent>(*context)) {
+    settle_event(story, std::get<story::CareerEvent>(*context).event, outcome, finish, rewards, legend_before,
+                 l, out);
+  } else if (context && std::holds_alternative<story::LeagueGame>(*context)) {
+    settle_league(story, std::get<story::LeagueGame>(*context), outcome, finish, rewards, l, out);
+  } else {
+    if (lesson_context) out.report.event = std::get<story::Lesson>(*context).lesson;
+    settle_lesson_or_pickup(story, lesson, context.has_value(), finish, cards, rewards, l, out);
+  }
+  const bool lesson_outcome = out.report.mode == 3;
+  record_milestones(story, lesson, lesson_context, context.has_value(), finish, rewards, l);
+  if (!legend_before && story.legend_complete()) crown_legend(story, rewards, l, out);
+  bosses_and_trophies(story, cards, l);
+  if (lesson_outcome) l.extra = l.lines;
+  report(story, reputation_before, std::move(l), out);
   return out;
 }
 
@@ -449,14 +496,9 @@ void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World&
 
 // The menu keys of this frame.
 EndKeys keys_of(engine::World& world) {
-  menu::MenuInput::Lock lock;
-  const auto* keys = world.find_resource<engine::ButtonInput<engine::KeyCode>>();
-  const auto* nav = world.find_resource<pads::PadNav>();
-  const engine::ButtonInput<engine::KeyCode> no_keys;
-  const pads::PadNav no_steps;
-  const menu::MenuInput input(keys != nullptr ? *keys : no_keys, menu::MenuInput::Pads(world),
-                              nav != nullptr ? *nav : no_steps, lock);
-  return {input.up(), input.down(), input.confirm()};
+  return menu::read_keys(world, [](const menu::MenuInput& input) {
+    return EndKeys{input.up(), input.down(), input.confirm()};
+  });
 }
 
 // Shows the current page, the boards' or the text node's, and carries out this frame's keys.

@@ -11,8 +11,8 @@
 #include "engine/ecs/system.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 
 namespace kovo_game::game {
 

@@ -15,10 +15,10 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 #include "kovo_game/match/hud/state.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/match/results.hpp"
 #include "kovo_sim/events/event.hpp"
 

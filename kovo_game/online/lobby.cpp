@@ -410,20 +410,15 @@ std::size_t datagram_count(const protocol::Message& message) {
 }
 
 LobbyKeys lobby_keys(engine::World& world) {
-  menu::MenuInput::Lock lock;
-  const auto* keys = world.find_resource<engine::ButtonInput<engine::KeyCode>>();
-  const auto* nav = world.find_resource<pads::PadNav>();
-  const engine::ButtonInput<engine::KeyCode> no_keys;
-  const pads::PadNav no_steps;
-  const menu::MenuInput input(keys != nullptr ? *keys : no_keys, menu::MenuInput::Pads(world),
-                              nav != nullptr ? *nav : no_steps, lock);
-  LobbyKeys out;
-  out.up = input.up();
-  out.down = input.down();
-  out.confirm = input.confirm();
-  out.back = input.back();
-  if (out.confirm) out.confirmed_by = input.confirmed_by();
-  return out;
+  return menu::read_keys(world, [](const menu::MenuInput& input) {
+    LobbyKeys out;
+    out.up = input.up();
+    out.down = input.down();
+    out.confirm = input.confirm();
+    out.back = input.back();
+    if (out.confirm) out.confirmed_by = input.confirmed_by();
+    return out;
+  });
 }
 
 void lobby(engine::World& world) { lobby_with(world, lobby_keys(world)); }

@@ -1,5 +1,7 @@
 #include "kovo_game/shell/args.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -169,246 +171,350 @@ tl::expected<std::vector<ScriptedKey>, std::string> parse_keys(std::string_view 
   return keys;
 }
 
-tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args) {
+namespace {
+
+// The options that take a value, which is the next argument.
+bool takes_value(std::string_view arg) {
+  static constexpr std::array<std::string_view, 34> kValued{
+      "--iso",   "--save",       "--import-save", "--court",      "--teams",         "--seed",
+      "--mode",  "--play-to",    "--shot-clock",  "--difficulty", "--level2-at",     "--level2-script",
+      "--speed", "--widescreen", "--screenshot",  "--at",         "--at-transition", "--every",
+      "--count", "--demo-delay", "--events",      "--keys",       "--roster-db",     "--roster",
+      "--hires", "--v3",         "--v1",          "--port",       "--join",          "--create",
+      "--match", "--name",       "--side",        "--players"};
+  return std::find(kValued.begin(), kValued.end(), arg) != kValued.end();
+}
+
+// What the command line says beyond GameArgs until it is read whole: --menu, --host and --port.
+struct Reading {
   GameArgs a;
-  a.save = default_save_path();
   bool menu = false;
   bool hosting = false;
   std::optional<std::uint16_t> port;
-  auto online = [&]() -> online::OnlineArgs& {
+  online::OnlineArgs& online() {
     if (!a.online) a.online = online::OnlineArgs::make();
     return *a.online;
-  };
-
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string_view v;
-    // Takes the option's value; false (and the message) when it is the last argument.
-    auto value = [&]() {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
-    auto needs_value = [&]() { return Failure(arg + " needs a value"); };
-    auto reason = [&](const std::string& why) { return Failure(arg + ": " + why); };
-    const bool takes_value =
-        arg == "--iso" || arg == "--save" || arg == "--import-save" || arg == "--court" || arg == "--teams" ||
-        arg == "--seed" || arg == "--mode" || arg == "--play-to" || arg == "--shot-clock" ||
-        arg == "--difficulty" || arg == "--level2-at" || arg == "--level2-script" || arg == "--speed" ||
-        arg == "--widescreen" || arg == "--screenshot" || arg == "--at" || arg == "--at-transition" ||
-        arg == "--every" || arg == "--count" || arg == "--demo-delay" || arg == "--events" ||
-        arg == "--keys" || arg == "--roster-db" || arg == "--roster" || arg == "--hires" || arg == "--v3" ||
-        arg == "--v1" || arg == "--port" || arg == "--join" || arg == "--create" || arg == "--match" ||
-        arg == "--name" || arg == "--side" || arg == "--players";
-    if (takes_value && !value()) return needs_value();
-
-    if (arg == "-h" || arg == "--help") {
-      return Failure(usage());
-    } else if (arg == "--iso") {
-      a.iso = fs::path(v);
-    } else if (arg == "--save") {
-      a.save = fs::path(v);
-    } else if (arg == "--import-save") {
-      a.import_save = fs::path(v);
-    } else if (arg == "--convert-save") {
-      a.convert_save = true;
-    } else if (arg == "--menu") {
-      menu = true;
-    } else if (arg == "--quick") {
-      a.quick = true;
-    } else if (arg == "--no-intro") {
-      a.intro = Intro::Off;
-    } else if (arg == "--intro") {
-      a.intro = Intro::On;
-    } else if (arg == "--original-load-times") {
-      pace::ORIGINAL = true;
-    } else if (arg == "--court") {
-      a.court = kovo_base::ascii_upper(v);
-      a.quick = true;
-    } else if (arg == "--teams") {
-      const std::size_t comma = v.find(',');
-      if (comma == std::string_view::npos) return Failure("--teams takes two names: home,away");
-      a.teams = std::pair{std::string(kovo_base::trim(v.substr(0, comma))),
-                          std::string(kovo_base::trim(after_comma(v, comma)))};
-      a.quick = true;
-    } else if (arg == "--seed") {
-      auto n = parse_unsigned<std::uint32_t>(v);
-      if (!n) return reason(n.error());
-      a.seed = *n;
-    } else if (arg == "--mode") {
-      const auto mode = find_mode(v);
-      if (!mode) return Failure("--mode: no mode called " + std::string(v));
-      a.rules = with_mode(a.rules, *mode);
-    } else if (arg == "--play-to") {
-      auto n = parse_unsigned<std::uint32_t>(v);
-      if (!n) return reason(n.error());
-      if (a.rules.goal == 2) {
-        a.rules.goal_detail = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(*n, 1, 2));
-      } else {
-        // The world keeps its target signed: past the largest it stays the largest.
-        a.rules.target =
-            static_cast<std::int32_t>(std::min<std::uint32_t>(*n, std::numeric_limits<std::int32_t>::max()));
-      }
-    } else if (arg == "--shot-clock") {
-      if (kovo_base::ascii_lower(v) == "off") {
-        a.rules.shot_clock_on = 0;
-        a.rules.shot_clock_seconds = 0.0f;
-      } else {
-        auto s = parse_float<float>(v);
-        if (!s) return reason(s.error());
-        // Any other number runs the clock with it, as given.
-        a.rules.shot_clock_on = *s == 0.0f ? 0 : 1;
-        a.rules.shot_clock_seconds = *s == 0.0f ? 0.0f : *s;
-      }
-    } else if (arg == "--difficulty") {
-      const std::string d = kovo_base::ascii_lower(v);
-      if (d == "easy") {
-        a.rules.difficulty = kovo_sim::rules::Difficulty::Easy;
-      } else if (d == "medium") {
-        a.rules.difficulty = kovo_sim::rules::Difficulty::Medium;
-      } else if (d == "hard") {
-        a.rules.difficulty = kovo_sim::rules::Difficulty::Hard;
-      } else {
-        return Failure(fmt::format("--difficulty: {} is not easy, medium or hard", v));
-      }
-      a.difficulty_given = true;
-    } else if (arg == "--unlimited-turbo") {
-      a.rules.setup_word |= 1;
-    } else if (arg == "--full-meters") {
-      a.meters = Meters::Level2;
-    } else if (arg == "--level1") {
-      a.meters = Meters::Level1;
-    } else if (arg == "--level2-at") {
-      const std::size_t comma = v.find(',');
-      const auto refused = Failure(fmt::format("--level2-at: {} is not x,z (court units)", v));
-      if (comma == std::string_view::npos) return refused;
-      auto x = parse_float<float>(kovo_base::trim(v.substr(0, comma)));
-      auto z = parse_float<float>(kovo_base::trim(after_comma(v, comma)));
-      if (!x || !z) return refused;
-      a.level2_at = std::array<float, 2>{*x, *z};
-      a.quick = true;
-    } else if (arg == "--level2-script") {
-      auto n = parse_unsigned<std::uint64_t>(v);
-      if (!n) return Failure(fmt::format("--level2-script: {} is not a script", v));
-      a.level2_script = *n;
-    } else if (arg == "--play-by-play") {
-      a.play_by_play = true;
-    } else if (arg == "--demo") {
-      a.demo = true;
-      a.quick = true;
-    } else if (arg == "--speed") {
-      auto s = parse_float<float>(v);
-      if (!s) return reason(s.error());
-      // The virtual clock runs at a finite speed of 0 or more.
-      if (!(*s >= 0.0f) || std::isinf(*s)) {
-        return Failure(fmt::format("--speed: {} is not a speed (a finite number, 0 or more)", v));
-      }
-      a.speed = *s;
-    } else if (arg == "--widescreen") {
-      const std::string w = kovo_base::ascii_lower(v);
-      if (w == "off") {
-        a.widescreen = 0;
-      } else if (w == "on") {
-        a.widescreen = 1;
-      } else if (w == "wide") {
-        a.widescreen = 2;
-      } else {
-        return Failure(fmt::format("--widescreen: {} is not off, on or wide", v));
-      }
-    } else if (arg == "--screenshot") {
-      const fs::path path(v);
-      a.screenshot = path;
-      a.quick = true;
-    } else if (arg == "--at") {
-      auto s = parse_float<float>(v);
-      if (!s) return reason(s.error());
-      a.at = *s;
-    } else if (arg == "--at-real") {
-      a.at_real = true;
-    } else if (arg == "--at-transition") {
-      auto n = parse_unsigned<std::uint64_t>(v);
-      if (!n) return reason(n.error());
-      a.at_transition = *n;
-    } else if (arg == "--every") {
-      auto s = parse_float<float>(v);
-      if (!s) return reason(s.error());
-      a.every = *s;
-    } else if (arg == "--count") {
-      auto n = parse_unsigned<std::uint64_t>(v);
-      if (!n) return reason(n.error());
-      a.count = *n;
-    } else if (arg == "--demo-delay") {
-      auto s = parse_float<double>(v);
-      if (!s) return reason(s.error());
-      a.demo_delay = *s;
-    } else if (arg == "--events") {
-      a.events = fs::path(v);
-    } else if (arg == "--keys") {
-      auto keys = parse_keys(v);
-      if (!keys) return Failure(keys.error());
-      a.keys = std::move(*keys);
-    } else if (arg == "--keys-real") {
-      a.keys_real = true;
-    } else if (arg == "--roster-db") {
-      a.roster_db = fs::path(v);
-    } else if (arg == "--roster") {
-      a.roster = fs::path(v);
-    } else if (arg == "--hires") {
-      a.hires = fs::path(v);
-    } else if (arg == "--v3") {
-      a.v3_disc = fs::path(v);
-    } else if (arg == "--v1") {
-      a.v1_disc = fs::path(v);
-    } else if (arg == "--host") {
-      online();
-      hosting = true;
-    } else if (arg == "--port") {
-      online();
-      auto n = parse_unsigned<std::uint16_t>(v);
-      if (!n) return reason(n.error());
-      port = *n;
-    } else if (arg == "--join" || arg == "--create") {
-      online().join = std::string(v);
-      if (arg == "--create") online().create = true;
-    } else if (arg == "--match") {
-      online().match_name = std::string(v);
-    } else if (arg == "--name") {
-      online().name = std::string(v);
-    } else if (arg == "--side") {
-      const std::string s = kovo_base::ascii_lower(v);
-      if (s == "home") {
-        online().side = 0;
-      } else if (s == "away") {
-        online().side = 1;
-      } else if (s == "any") {
-        online().side = std::nullopt;
-      } else {
-        return Failure(fmt::format("--side: {} is not home, away or any", v));
-      }
-    } else if (arg == "--ready") {
-      online().ready = true;
-    } else if (arg == "--bot") {
-      online().bot = true;
-    } else if (arg == "--local") {
-      online().local = true;
-    } else if (arg == "--players") {
-      if (v != "2" && v != "6") return Failure(fmt::format("--players: 2 or 6, not {}", v));
-      online().players = static_cast<std::uint8_t>(v[0] - '0');
-    } else {
-      return Failure("unknown argument " + arg + "\n" + usage());
-    }
   }
+};
 
-  if (menu) a.quick = false;
-  if (a.online && hosting) {
-    a.online->host = port.value_or(online::kDefaultPort);
+// One option with its value (empty for an option without one): true when the step took it, false
+// when it is none of the step's, or the message refusing it.
+using Took = tl::expected<bool, std::string>;
+
+// The files the game reads and writes.
+Took file_option(const std::string& arg, std::string_view v, Reading& r) {
+  GameArgs& a = r.a;
+  if (arg == "--iso") {
+    a.iso = fs::path(v);
+  } else if (arg == "--save") {
+    a.save = fs::path(v);
+  } else if (arg == "--import-save") {
+    a.import_save = fs::path(v);
+  } else if (arg == "--convert-save") {
+    a.convert_save = true;
+  } else if (arg == "--events") {
+    a.events = fs::path(v);
+  } else if (arg == "--roster-db") {
+    a.roster_db = fs::path(v);
+  } else if (arg == "--roster") {
+    a.roster = fs::path(v);
+  } else if (arg == "--hires") {
+    a.hires = fs::path(v);
+  } else if (arg == "--v3") {
+    a.v3_disc = fs::path(v);
+  } else if (arg == "--v1") {
+    a.v1_disc = fs::path(v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// How the game starts: the menus or a quick match, the intro and the load times.
+Took start_option(const std::string& arg, std::string_view, Reading& r) {
+  GameArgs& a = r.a;
+  if (arg == "--menu") {
+    r.menu = true;
+  } else if (arg == "--quick") {
+    a.quick = true;
+  } else if (arg == "--no-intro") {
+    a.intro = Intro::Off;
+  } else if (arg == "--intro") {
+    a.intro = Intro::On;
+  } else if (arg == "--original-load-times") {
+    pace::ORIGINAL = true;
+  } else if (arg == "--demo") {
+    a.demo = true;
+    a.quick = true;
+  } else if (arg == "--play-by-play") {
+    a.play_by_play = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --difficulty's value: easy, medium or hard.
+Took difficulty_of(std::string_view v, GameArgs& a) {
+  const std::string d = kovo_base::ascii_lower(v);
+  if (d == "easy") {
+    a.rules.difficulty = kovo_sim::rules::Difficulty::Easy;
+  } else if (d == "medium") {
+    a.rules.difficulty = kovo_sim::rules::Difficulty::Medium;
+  } else if (d == "hard") {
+    a.rules.difficulty = kovo_sim::rules::Difficulty::Hard;
+  } else {
+    return Failure(fmt::format("--difficulty: {} is not easy, medium or hard", v));
+  }
+  a.difficulty_given = true;
+  return true;
+}
+
+// --play-to's value: the target score, or for a goal of wins the games (1 or 2).
+Took play_to(const std::string& arg, std::string_view v, GameArgs& a) {
+  auto n = parse_unsigned<std::uint32_t>(v);
+  if (!n) return Failure(arg + ": " + n.error());
+  if (a.rules.goal == 2) {
+    a.rules.goal_detail = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(*n, 1, 2));
+  } else {
+    // The world keeps its target signed: past the largest it stays the largest.
+    a.rules.target =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(*n, std::numeric_limits<std::int32_t>::max()));
+  }
+  return true;
+}
+
+// --shot-clock's value: off, or the clock's seconds.
+Took shot_clock(const std::string& arg, std::string_view v, GameArgs& a) {
+  if (kovo_base::ascii_lower(v) == "off") {
+    a.rules.shot_clock_on = 0;
+    a.rules.shot_clock_seconds = 0.0f;
+    return true;
+  }
+  auto s = parse_float<float>(v);
+  if (!s) return Failure(arg + ": " + s.error());
+  // Any other number runs the clock with it, as given.
+  a.rules.shot_clock_on = *s == 0.0f ? 0 : 1;
+  a.rules.shot_clock_seconds = *s == 0.0f ? 0.0f : *s;
+  return true;
+}
+
+// --level2-at's value: the court point x,z.
+Took level2_at(std::string_view v, GameArgs& a) {
+  const std::size_t comma = v.find(',');
+  const auto refused = Failure(fmt::format("--level2-at: {} is not x,z (court units)", v));
+  if (comma == std::string_view::npos) return refused;
+  auto x = parse_float<float>(kovo_base::trim(v.substr(0, comma)));
+  auto z = parse_float<float>(kovo_base::trim(after_comma(v, comma)));
+  if (!x || !z) return refused;
+  a.level2_at = std::array<float, 2>{*x, *z};
+  a.quick = true;
+  return true;
+}
+
+// The quick match: its court, teams, seed, mode and rules, and the meters.
+Took match_option(const std::string& arg, std::string_view v, Reading& r) {
+  GameArgs& a = r.a;
+  if (arg == "--court") {
+    a.court = kovo_base::ascii_upper(v);
+    a.quick = true;
+  } else if (arg == "--teams") {
+    const std::size_t comma = v.find(',');
+    if (comma == std::string_view::npos) return Failure("--teams takes two names: home,away");
+    a.teams = std::pair{std::string(kovo_base::trim(v.substr(0, comma))),
+                        std::string(kovo_base::trim(after_comma(v, comma)))};
+    a.quick = true;
+  } else if (arg == "--seed") {
+    auto n = parse_unsigned<std::uint32_t>(v);
+    if (!n) return Failure(arg + ": " + n.error());
+    a.seed = *n;
+  } else if (arg == "--mode") {
+    const auto mode = find_mode(v);
+    if (!mode) return Failure("--mode: no mode called " + std::string(v));
+    a.rules = with_mode(a.rules, *mode);
+  } else if (arg == "--play-to") {
+    return play_to(arg, v, a);
+  } else if (arg == "--shot-clock") {
+    return shot_clock(arg, v, a);
+  } else if (arg == "--difficulty") {
+    return difficulty_of(v, a);
+  } else if (arg == "--unlimited-turbo") {
+    a.rules.setup_word |= 1;
+  } else if (arg == "--full-meters") {
+    a.meters = Meters::Level2;
+  } else if (arg == "--level1") {
+    a.meters = Meters::Level1;
+  } else if (arg == "--level2-at") {
+    return level2_at(v, a);
+  } else if (arg == "--level2-script") {
+    auto n = parse_unsigned<std::uint64_t>(v);
+    if (!n) return Failure(fmt::format("--level2-script: {} is not a script", v));
+    a.level2_script = *n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --widescreen's value: off, on or wide.
+Took widescreen(std::string_view v, GameArgs& a) {
+  const std::string w = kovo_base::ascii_lower(v);
+  if (w == "off") {
+    a.widescreen = 0;
+  } else if (w == "on") {
+    a.widescreen = 1;
+  } else if (w == "wide") {
+    a.widescreen = 2;
+  } else {
+    return Failure(fmt::format("--widescreen: {} is not off, on or wide", v));
+  }
+  return true;
+}
+
+// The clocks, the screen and the pictures: the speed, the screenshots and their times, the demo's
+// delay and the scripted keys.
+Took picture_option(const std::string& arg, std::string_view v, Reading& r) {
+  GameArgs& a = r.a;
+  const auto reason = [&](const std::string& why) { return Failure(arg + ": " + why); };
+  if (arg == "--speed") {
+    auto s = parse_float<float>(v);
+    if (!s) return reason(s.error());
+    // The virtual clock runs at a finite speed of 0 or more.
+    if (!(*s >= 0.0f) || std::isinf(*s)) {
+      return Failure(fmt::format("--speed: {} is not a speed (a finite number, 0 or more)", v));
+    }
+    a.speed = *s;
+  } else if (arg == "--widescreen") {
+    return widescreen(v, a);
+  } else if (arg == "--screenshot") {
+    const fs::path path(v);
+    a.screenshot = path;
+    a.quick = true;
+  } else if (arg == "--at") {
+    auto s = parse_float<float>(v);
+    if (!s) return reason(s.error());
+    a.at = *s;
+  } else if (arg == "--at-real") {
+    a.at_real = true;
+  } else if (arg == "--at-transition") {
+    auto n = parse_unsigned<std::uint64_t>(v);
+    if (!n) return reason(n.error());
+    a.at_transition = *n;
+  } else if (arg == "--every") {
+    auto s = parse_float<float>(v);
+    if (!s) return reason(s.error());
+    a.every = *s;
+  } else if (arg == "--count") {
+    auto n = parse_unsigned<std::uint64_t>(v);
+    if (!n) return reason(n.error());
+    a.count = *n;
+  } else if (arg == "--demo-delay") {
+    auto s = parse_float<double>(v);
+    if (!s) return reason(s.error());
+    a.demo_delay = *s;
+  } else if (arg == "--keys") {
+    auto keys = parse_keys(v);
+    if (!keys) return Failure(keys.error());
+    a.keys = std::move(*keys);
+  } else if (arg == "--keys-real") {
+    a.keys_real = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --side's value: home, away or any.
+Took side_of(std::string_view v, Reading& r) {
+  const std::string s = kovo_base::ascii_lower(v);
+  if (s == "home") {
+    r.online().side = 0;
+  } else if (s == "away") {
+    r.online().side = 1;
+  } else if (s == "any") {
+    r.online().side = std::nullopt;
+  } else {
+    return Failure(fmt::format("--side: {} is not home, away or any", v));
+  }
+  return true;
+}
+
+// Online play: hosting or joining, the match, the name, the side and the seat's switches.
+Took online_option(const std::string& arg, std::string_view v, Reading& r) {
+  if (arg == "--host") {
+    r.online();
+    r.hosting = true;
+  } else if (arg == "--port") {
+    r.online();
+    auto n = parse_unsigned<std::uint16_t>(v);
+    if (!n) return Failure(arg + ": " + n.error());
+    r.port = *n;
+  } else if (arg == "--join" || arg == "--create") {
+    r.online().join = std::string(v);
+    if (arg == "--create") r.online().create = true;
+  } else if (arg == "--match") {
+    r.online().match_name = std::string(v);
+  } else if (arg == "--name") {
+    r.online().name = std::string(v);
+  } else if (arg == "--side") {
+    return side_of(v, r);
+  } else if (arg == "--ready") {
+    r.online().ready = true;
+  } else if (arg == "--bot") {
+    r.online().bot = true;
+  } else if (arg == "--local") {
+    r.online().local = true;
+  } else if (arg == "--players") {
+    if (v != "2" && v != "6") return Failure(fmt::format("--players: 2 or 6, not {}", v));
+    r.online().players = static_cast<std::uint8_t>(v[0] - '0');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The command line read whole: --menu overrides every option that asks for a quick match; a host
+// plays on --port (else the default) and on the home side unless told another; --local goes with
+// --host, and the online seat's options with --host or --join.
+tl::expected<GameArgs, std::string> settle(Reading r) {
+  GameArgs& a = r.a;
+  if (r.menu) a.quick = false;
+  if (a.online && r.hosting) {
+    a.online->host = r.port.value_or(online::kDefaultPort);
     if (!a.online->side) a.online->side = 0;
   }
-  if (a.online && a.online->local && !hosting) return Failure("--local goes with --host");
-  if (a.online && !hosting && !a.online->join) {
+  if (a.online && a.online->local && !r.hosting) return Failure("--local goes with --host");
+  if (a.online && !r.hosting && !a.online->join) {
     return Failure("--match, --name, --side, --ready and --bot go with --host or --join");
   }
-  return a;
+  return std::move(r.a);
+}
+
+}  // namespace
+
+tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args) {
+  // The steps an option is offered to, in turn, until one takes it.
+  static constexpr std::array<Took (*)(const std::string&, std::string_view, Reading&), 5> kSteps{
+      file_option, start_option, match_option, picture_option, online_option};
+  Reading r;
+  r.a.save = default_save_path();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") return Failure(usage());
+    std::string_view v;
+    if (takes_value(arg)) {
+      if (i + 1 >= args.size()) return Failure(arg + " needs a value");
+      v = args[++i];
+    }
+    bool taken = false;
+    for (const auto step : kSteps) {
+      const Took took = step(arg, v, r);
+      if (!took) return Failure(took.error());
+      if ((taken = *took)) break;
+    }
+    if (!taken) return Failure("unknown argument " + arg + "\n" + usage());
+  }
+  return settle(std::move(r));
 }
 
 }  // namespace kovo_game

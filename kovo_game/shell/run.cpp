@@ -34,7 +34,8 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/portraits.hpp"
 #include "kovo_game/match/boards/boards.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/boards_plugin.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/effects/ambience.hpp"
 #include "kovo_game/match/effects/ballfx.hpp"
 #include "kovo_game/match/effects/trails.hpp"
@@ -45,6 +46,7 @@
 #include "kovo_game/menu/flows/attract.hpp"
 #include "kovo_game/menu/flows/boot.hpp"
 #include "kovo_game/menu/flows/credits.hpp"
+#include "kovo_game/menu/flows/menu_sounds.hpp"
 #include "kovo_game/menu/frame/plugin.hpp"
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/pages/baller/art.hpp"
@@ -222,9 +224,10 @@ void add_client_plugins(engine::App& app) {
   app.add_plugin(credits::CreditsPlugin{});
   app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
                   transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
-                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
-                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
-                  options::OptionsPlugin{}, online::OnlinePlugin{});
+                  audio::AudioPlugin{audio::add_menu_sounds}, movie::MoviePlugin{}, sfx::SfxPlugin{},
+                  ambience::AmbiencePlugin{}, trails::TrailsPlugin{}, ballfx::BallFxPlugin{},
+                  squeak::SqueakPlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{},
+                  online::OnlinePlugin{});
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers (the bracket page's screen art and the create-a-player editor's
   // art among them).
@@ -232,24 +235,34 @@ void add_client_plugins(engine::App& app) {
                                                  bracket_view::start, portraits::start, cab_view::start));
 }
 
-kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
-  // 1, 2: the disc image.
+namespace {
+
+// 1, 2: the disc image (--iso, else the search), checked before anything else is read of it: a
+// disc that is not the game's in good order stops the start here, whatever of it would still read;
+// then opened.
+kovo_base::Result<fs::path> disc_image(const GameArgs& args) {
   fs::path image;
   if (args.iso) {
     image = *args.iso;
   } else {
     KOVO_TRY(image, kovo_render::app::find_iso());
   }
-  // Checked before anything else is read of it: a disc that is not the game's in good order stops
-  // the start here, whatever of it would still read.
   if (const auto finding = kovo_assets::game_disc::examine(image);
       finding.verdict != kovo_assets::game_disc::Verdict::TheGame) {
     return disc_refused(image, finding);
   }
+  return image;
+}
+
+kovo_base::Result<kovo_assets::iso::Iso> open_image(const fs::path& image) {
   auto iso = kovo_assets::iso::Iso::open(image);
   if (!iso) return failure(image.string() + ": " + iso.error().to_string());
+  return std::move(*iso);
+}
 
-  // 3 to 6: the optional sources.
+// 3 to 6: the optional sources: the roster-mod tables, the GameCube discs, the roster file and the
+// HD texture pack (whose failure is only said).
+kovo_base::Result<void> use_sources(const GameArgs& args) {
   if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) {
     KOVO_TRY(const fs::path found, roster::use_roster_db(*folder));
     say("roster: tables from " + found.string());
@@ -264,16 +277,20 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
       say("--hires " + folder->string() + ": " + pack.error().to_string());
     }
   }
+  return {};
+}
 
-  // 7: the disc's tables.
-  // A read that fails now is another source's (a roster mod's tables stand in for the disc's) or
-  // a file the disc holds but cannot be made sense of: the reader's words alone.
-  auto read = setup::Disc::read(std::move(*iso));
+// 7: the disc's tables. A read that fails now is another source's (a roster mod's tables stand in
+// for the disc's) or a file the disc holds but cannot be made sense of: the reader's words alone.
+kovo_base::Result<setup::Disc> read_tables(kovo_assets::iso::Iso iso) {
+  auto read = setup::Disc::read(std::move(iso));
   if (!read) return failure(read.error().to_string());
-  setup::Disc disc = std::move(*read);
+  return std::move(*read);
+}
 
-  // 8: the save's place; at the default place an earlier save is brought over.
-  const fs::path& save_path = args.save;
+// 8: the save's place; at the default place an earlier save is brought over, and the save's folder
+// is made (a failure shows when the save is stored).
+void place_save(const fs::path& save_path, const fs::path& image) {
   if (save_path.lexically_normal() == story::default_path().lexically_normal()) {
     if (const auto from = story::adopt_earlier_save(save_path, earlier_save_candidates(image))) {
       say("save: copied " + from->string() + " to " + save_path.string());
@@ -281,29 +298,27 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   }
   if (save_path.has_parent_path()) {
     std::error_code ec;
-    fs::create_directories(save_path.parent_path(), ec);  // a failure shows when the save is stored
+    fs::create_directories(save_path.parent_path(), ec);
   }
+}
 
-  // 9: the console-save import.
+// 9: the console-save import into a new save at the save's place; true when --convert-save ends the
+// run with it.
+kovo_base::Result<bool> import_console_save(const GameArgs& args, const setup::Disc& disc) {
   if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
-  if (args.import_save) {
-    KOVO_TRY(const std::vector<std::uint8_t> bytes, original_save::read_console_save(*args.import_save));
-    KOVO_TRY(const original_save::Import imported,
-             original_save::import(bytes, original_save::tables_of(disc)));
-    KOVO_TRY_VOID(imported.store_new(save_path));
-    for (const std::string& line : imported.report) say("save import: " + line);
-    say("Imported save written to " + save_path.string());
-    if (args.convert_save) return std::unique_ptr<engine::App>();
-  }
+  if (!args.import_save) return false;
+  KOVO_TRY(const std::vector<std::uint8_t> bytes, original_save::read_console_save(*args.import_save));
+  KOVO_TRY(const original_save::Import imported,
+           original_save::import(bytes, original_save::tables_of(disc)));
+  KOVO_TRY_VOID(imported.store_new(args.save));
+  for (const std::string& line : imported.report) say("save import: " + line);
+  say("Imported save written to " + args.save.string());
+  return args.convert_save;
+}
 
-  // 10: the motion data every match plays from, read once.
-  KOVO_TRY(setup::GameClips clips, setup::load_clips(disc.iso));
-
-  // 11: the random names of the created-player screens.
-  ballers::Names names = ballers::Names::load(disc.iso);
-
-  // 12: the save (a missing or unreadable one gives a fresh story). A save made now starts with
-  // the console game's default record tables, when its executable gives them.
+// 12: the save (a missing or unreadable one gives a fresh story). A save made now starts with the
+// console game's default record tables, when its executable gives them.
+story::Save load_save(const fs::path& save_path, setup::Disc& disc) {
   std::error_code exists_error;
   const bool had_save = fs::exists(save_path, exists_error);
   story::Save save = story::Save::load(save_path);
@@ -313,52 +328,62 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
         save.story.records = std::move(*records);
     }
   }
+  return save;
+}
 
-  // 13: the save's created players where the roster file uses them, and the file's notes.
+// 13 to 15: the save's created players where the roster file uses them, and the file's notes; the
+// story repaired against the tables, then its created players and teams in them. A move table that
+// could not be read has no size to hold the move lists to: they stay.
+kovo_base::Result<void> fit_save(setup::Disc& disc, story::Save& save) {
   KOVO_TRY(const std::vector<std::string> notes, roster::with_save(disc, save.story));
   for (const std::string& note : notes) say("roster: " + note);
-  // 14, 15: the story repaired against the tables, then its created players and teams in them. A
-  // move table that could not be read has no size to hold the move lists to: they stay.
   const std::size_t move_count = disc.moves.empty() ? 256 : disc.moves.size();
   if (const std::size_t dropped = save.story.sanitize(disc.players.size(), disc.teams.size(), move_count)) {
     say("save: dropped " + std::to_string(dropped) + " entries that point past the disc's tables");
   }
   ballers::apply_all(disc.players, save.story);
   teams::apply_all(disc, save.story);
+  return {};
+}
 
-  // 16, 17: the roster this run started from and whether it may host online.
-  KOVO_TRY(roster::Original original, roster::Original::read(disc));
-  roster::HostCheck host_check{roster::host_check(disc, original)};
-  if (host_check.refusal) say("roster: not for hosting online: " + *host_check.refusal);
+// 22: online play, hosting or joining from the command line; none without --host, --create or
+// --join. The match is marked online, its seats left to the lobby, and people play it whatever
+// --demo asked.
+kovo_base::Result<std::optional<online::Online>> go_online(const GameArgs& args,
+                                                           const roster::HostCheck& host_check,
+                                                           const setup::GameClips& clips,
+                                                           const roster::Original& original,
+                                                           setup::MatchSetup& match) {
+  if (!args.online) return std::optional<online::Online>();
+  if ((args.online->host || args.online->create) && host_check.refusal) return failure(*host_check.refusal);
+  if (!clips.disc) return failure("The disc's animations are not loaded.");
+  auto made =
+      online::Online::make(*args.online, &original, std::make_shared<kovo_net::netplay::SimDisc>(clips.disc));
+  if (!made) return failure(made.error());
+  match.online = true;
+  match.seats.clear();
+  match.computer_only = false;
+  return std::optional<online::Online>(std::move(*made));
+}
 
-  // 18 to 20: teams, set-up and dice.
-  KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc, save.story.settings));
-  session::Session session = dice_for(args);
-  // The loading cards take the first draw: the run's first card is a random one.
-  const std::uint32_t first_card = session.draw();
+// What the start-up read, handed to the application whole.
+struct Started {
+  fs::path image;
+  setup::Disc disc;
+  setup::GameClips clips;
+  ballers::Names names;
+  story::Save save;
+  roster::Original original;
+  roster::HostCheck host_check;
+  setup::MatchSetup match;
+  session::Session session;
+  std::uint32_t first_card = 0;
+  std::optional<online::Online> online;
+};
 
-  // 21: the School's game.
-  if (args.level2_at) {
-    KOVO_TRY_VOID(school::prepare(disc, match));
-  }
-  // 22: online play, hosting or joining from the command line.
-  std::optional<online::Online> going_online;
-  if (args.online) {
-    if ((args.online->host || args.online->create) && host_check.refusal) return failure(*host_check.refusal);
-    if (!clips.disc) return failure("The disc's animations are not loaded.");
-    auto made = online::Online::make(*args.online, &original,
-                                     std::make_shared<kovo_net::netplay::SimDisc>(clips.disc));
-    if (!made) return failure(made.error());
-    match.online = true;
-    match.seats.clear();
-    match.computer_only = false;  // people play an online match, whatever --demo asked
-    going_online = std::move(*made);
-  }
-
-  // 23, 24: the application.
-  const Screen screen = initial_screen(args);
-  auto made = std::make_unique<engine::App>();
-  engine::App& app = *made;
+// 23, 24: the engine's default plugins with the render plugin, the clear colour and light, the
+// fixed step, and KOVO_FRAME_TIME's fixed frame.
+kovo_base::Result<void> add_engine(engine::App& app) {
   app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(kTitle)});
   app.add_plugin(kovo_render::KovoRenderPlugin{});
   app.insert_resource(engine::ClearColor{engine::Color::srgb(kClearR, kClearG, kClearB)});
@@ -374,27 +399,34 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
     }
     app.insert_resource(engine::TimeUpdate::manual(engine::seconds(seconds)));
   }
-  app.insert_resource(std::move(disc));
-  app.insert_resource(std::move(original));
-  app.insert_resource(std::move(host_check));
-  app.insert_resource(setup::DiscPath{image});
-  app.insert_resource(std::move(clips));
-  app.insert_resource(std::move(match));
+  return {};
+}
+
+// The start-up's records as the application's resources.
+void insert_started(engine::App& app, Started started, const GameArgs& args) {
+  app.insert_resource(std::move(started.disc));
+  app.insert_resource(std::move(started.original));
+  app.insert_resource(std::move(started.host_check));
+  app.insert_resource(setup::DiscPath{started.image});
+  app.insert_resource(std::move(started.clips));
+  app.insert_resource(std::move(started.match));
   app.insert_resource(loading_view::Waits{!args.quick});
-  app.insert_resource(std::move(session));
-  app.insert_resource(loading::LoadingCards::start(first_card));
-  app.insert_resource(std::move(save));
-  app.insert_resource(std::move(names));
+  app.insert_resource(std::move(started.session));
+  app.insert_resource(loading::LoadingCards::start(started.first_card));
+  app.insert_resource(std::move(started.save));
+  app.insert_resource(std::move(started.names));
   app.insert_resource(story::Running{});
   app.insert_resource(misses::Misses{});
-  if (going_online) app.insert_resource(std::move(*going_online));
+  if (started.online) app.insert_resource(std::move(*started.online));
   // Closed until an owner opens a save dialog; the labels' cache starts empty. The menus insert
   // them too, so whoever comes first keeps them.
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
-  app.init_state(screen);
-  add_client_plugins(app);
-  app.add_systems(engine::Last, report_hires_warnings);
+}
+
+// The run's aids of the command line: the speed, the meters, the School's spot, the picture, the
+// play-by-play, the intro, the demo's delay, the events log and the scripted run.
+kovo_base::Result<void> add_aids(engine::App& app, const GameArgs& args) {
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
@@ -415,8 +447,54 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
     app.insert_resource(std::move(*log));
   }
   add_scripted_run(app, args);
+  return {};
+}
+
+// 23, 24: the application over what the start-up read, at its first Screen.
+kovo_base::Result<std::unique_ptr<engine::App>> application(const GameArgs& args, Started started) {
+  const Screen screen = initial_screen(args);
+  auto made = std::make_unique<engine::App>();
+  engine::App& app = *made;
+  KOVO_TRY_VOID(add_engine(app));
+  insert_started(app, std::move(started), args);
+  app.init_state(screen);
+  add_client_plugins(app);
+  app.add_systems(engine::Last, report_hires_warnings);
+  KOVO_TRY_VOID(add_aids(app, args));
   engine::log::info("start", "starting at the {} screen", debug_name(screen));
   return made;
+}
+
+}  // namespace
+
+kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
+  KOVO_TRY(const fs::path image, disc_image(args));  // 1, 2
+  KOVO_TRY(kovo_assets::iso::Iso iso, open_image(image));
+  KOVO_TRY_VOID(use_sources(args));                                 // 3 to 6
+  KOVO_TRY(setup::Disc disc, read_tables(std::move(iso)));          // 7
+  place_save(args.save, image);                                     // 8
+  KOVO_TRY(const bool converted, import_console_save(args, disc));  // 9
+  if (converted) return std::unique_ptr<engine::App>();
+  KOVO_TRY(setup::GameClips clips, setup::load_clips(disc.iso));  // 10
+  ballers::Names names = ballers::Names::load(disc.iso);          // 11
+  story::Save save = load_save(args.save, disc);                  // 12
+  KOVO_TRY_VOID(fit_save(disc, save));                            // 13 to 15
+  // 16, 17: the roster this run started from and whether it may host online.
+  KOVO_TRY(roster::Original original, roster::Original::read(disc));
+  roster::HostCheck host_check{roster::host_check(disc, original)};
+  if (host_check.refusal) say("roster: not for hosting online: " + *host_check.refusal);
+  // 18 to 20: teams, set-up and dice; the loading cards take the first draw, so the run's first
+  // card is a random one.
+  KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc, save.story.settings));
+  session::Session session = dice_for(args);
+  const std::uint32_t first_card = session.draw();
+  if (args.level2_at) KOVO_TRY_VOID(school::prepare(disc, match));  // 21: the School's game
+  KOVO_TRY(std::optional<online::Online> going_online,
+           go_online(args, host_check, clips, original, match));  // 22
+  return application(args,
+                     Started{image, std::move(disc), std::move(clips), std::move(names), std::move(save),
+                             std::move(original), std::move(host_check), std::move(match), std::move(session),
+                             first_card, std::move(going_online)});
 }
 
 kovo_base::Result<int> run_frames(engine::App& app) {

@@ -195,22 +195,22 @@ void menu_music(engine::Commands& commands, kovo_assets::iso::Iso& disc, Sounds&
 
 void first_menu_song(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                      engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
-                     engine::OptRes<AudioSettings> settings, engine::OptRes<transition::Transition> change) {
-  if (change && transition::holds_music(*change)) return;
+                     engine::OptRes<AudioSettings> settings, ChangeHold change) {
+  if (change.held) return;
   menu_music(commands, disc->iso, *sounds, *streamed_songs, music_step(settings));
 }
 
 void rotate_menu_music(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                        engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
                        engine::OptRes<AudioSettings> settings, engine::OptRes<MenuSongCue> cue,
-                       engine::OptRes<transition::Transition> change, MenuSongs songs) {
+                       ChangeHold change, MenuSongs songs) {
   std::vector<engine::Entity> playing;
   bool ended = false;
   songs.each([&](engine::Entity e, const engine::AudioSink* sink) {
     playing.push_back(e);
     if (sink != nullptr && sink->empty()) ended = true;
   });
-  if ((cue && cue->hold) || (change && transition::holds_music(*change))) {
+  if ((cue && cue->hold) || change.held) {
     for (const engine::Entity e : playing) commands.despawn(e);
     return;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/app/asset.hpp"
@@ -24,7 +25,6 @@
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
 #include "kovo_game/sound/volume.hpp"
-#include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::audio {
 
@@ -59,16 +59,24 @@ void menu_music(engine::Commands& commands, kovo_assets::iso::Iso& disc, Sounds&
 
 using MenuSongs = engine::Query<engine::Entity, const engine::AudioSink*, engine::With<MenuSong>>;
 
+// Whether a screen change holds the front-end music: one of its clips is loading or playing,
+// other than the title's last. As a system parameter it is the answer of the screen change there
+// is when the system runs (false without one); the screen change gives it (transitions/), which
+// knows its clips.
+struct ChangeHold {
+  bool held = false;
+};
+
 // On entering Menu: a new front-end song, unless a screen change's clip holds the music.
 void first_menu_song(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                      engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
-                     engine::OptRes<AudioSettings> settings, engine::OptRes<transition::Transition> change);
+                     engine::OptRes<AudioSettings> settings, ChangeHold change);
 // Every menu frame: held music stops (the cue, or a screen change's clip); a song that ended (or
 // none playing) is followed by the next.
 void rotate_menu_music(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                        engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
                        engine::OptRes<AudioSettings> settings, engine::OptRes<MenuSongCue> cue,
-                       engine::OptRes<transition::Transition> change, MenuSongs songs);
+                       ChangeHold change, MenuSongs songs);
 // Every menu frame: a preview request replaces the menu song with the asked-for song; one whose
 // file does not load is dropped and the menu song plays on.
 void preview_menu_song(engine::Commands commands, engine::ResMut<setup::Disc> disc,
@@ -95,3 +103,11 @@ void playlist_music(
         songs);
 
 }  // namespace kovo_game::audio
+
+template <>
+struct engine::SystemParam<kovo_game::audio::ChangeHold> {
+  using State = std::monostate;
+  static constexpr bool exclusive = false;
+  // Defined beside the screen change (transitions/transition.cpp).
+  static kovo_game::audio::ChangeHold fetch(State& state, SystemContext& c);
+};

@@ -4,7 +4,6 @@
 
 #include "engine/ecs/state.hpp"
 #include "kovo_game/data/screen.hpp"
-#include "kovo_game/menu/flows/menu_sounds.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/commentary_cues.hpp"
 #include "kovo_game/sound/match_events.hpp"
@@ -99,7 +98,7 @@ void AudioPlugin::build(engine::App& app) {
   app.add_systems(engine::FixedUpdate, named(speech_clock, "audio::speech_clock").before(game::SimStep));
   app.add_systems(engine::OnEnter(Screen::Menu), named(first_menu_song, "audio::first_menu_song"));
   const auto menu = engine::in_state(Screen::Menu);
-  app.add_systems(engine::Update, named(menu_sounds, "audio::menu_sounds").run_if(menu));
+  if (key_sounds != nullptr) key_sounds(app);
   app.add_systems(engine::Update, named(rotate_menu_music, "audio::rotate_menu_music").run_if(menu));
   app.insert_resource_if_absent(Preview{});
   app.add_systems(engine::Update, named(preview_menu_song, "audio::preview_menu_song").run_if(menu));

@@ -40,6 +40,10 @@ void pause_audio(
     engine::Local<bool> was_paused);
 
 struct AudioPlugin {
+  // The front end's key sounds, the menus' own (menu/flows/menu_sounds): the client hands in the
+  // call that adds their system, which the plugin makes in its place among the menu music's
+  // systems; none adds no key sounds.
+  void (*key_sounds)(engine::App& app) = nullptr;
   void build(engine::App& app);
 };
 

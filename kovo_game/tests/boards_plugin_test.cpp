@@ -1,3 +1,5 @@
+#include "kovo_game/match/boards_plugin.hpp"
+
 #include <string>
 #include <vector>
 

@@ -3,7 +3,7 @@
 
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/match/hud/draw.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 

@@ -1,5 +1,3 @@
-#include "kovo_game/match/court/intro.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "engine/platform/input.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/net_step.hpp"
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/menu/stack/menus.hpp"

@@ -32,6 +32,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/portraits.hpp"
 #include "kovo_game/match/boards/boards.hpp"
+#include "kovo_game/match/boards_plugin.hpp"
 #include "kovo_game/menu/draw/draw.hpp"
 #include "kovo_game/menu/flows/credits.hpp"
 #include "kovo_game/menu/flows/typing.hpp"

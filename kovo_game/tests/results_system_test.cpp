@@ -17,7 +17,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/match/boards/boards.hpp"
 #include "kovo_game/match/boards/post_game.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/pause/rematch_rules.hpp"
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/match/scene.hpp"

@@ -25,6 +25,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/portraits.hpp"
 #include "kovo_game/match/boards/boards.hpp"
+#include "kovo_game/match/boards_plugin.hpp"
 #include "kovo_game/menu/frame/plugin.hpp"
 #include "kovo_game/pages/baller/art.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"

@@ -26,7 +26,7 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/labels.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/effects/screen_fx.hpp"
 #include "kovo_game/match/loading_cards.hpp"
 #include "kovo_game/match/loading_view.hpp"

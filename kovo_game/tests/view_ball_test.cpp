@@ -4,7 +4,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/court/toss_referee.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_render/figures/animation.hpp"
 

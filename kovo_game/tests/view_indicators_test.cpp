@@ -5,7 +5,7 @@
 #include "engine/ecs/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/shell/run.hpp"

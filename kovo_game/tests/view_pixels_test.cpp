@@ -19,7 +19,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/controls.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"

@@ -7,7 +7,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
 #include "kovo_render/figures/animation.hpp"
 

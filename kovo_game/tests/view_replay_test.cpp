@@ -10,7 +10,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/view_markers.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/head_turn.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"

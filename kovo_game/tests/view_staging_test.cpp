@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_game/match/view/staging.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -14,6 +14,7 @@
 #include "kovo_game/data/misses.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/input/pads.hpp"
+#include "kovo_game/sound/menu_music.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/volume.hpp"
@@ -694,3 +695,9 @@ void TransitionPlugin::build(engine::App& app) {
 }
 
 }  // namespace kovo_game::transition
+
+kovo_game::audio::ChangeHold engine::SystemParam<kovo_game::audio::ChangeHold>::fetch(State&,
+                                                                                      SystemContext& c) {
+  const auto* change = c.world.find_resource<kovo_game::transition::Transition>();
+  return kovo_game::audio::ChangeHold{change != nullptr && kovo_game::transition::holds_music(*change)};
+}

@@ -1,8 +1,8 @@
 // match/boards/: the post-match boards: their plan, hook-ups, painter and drawing.
 //
-// The post-match boards' plugin, and the small text rules that the boards, their painter and the
-// match flow share: a text's lines, a text block's height, points with their commas, and a list
-// of names.
+// The post-match boards' planner for the results, and the small text rules that the boards, their
+// painter and the match flow share: a text's lines, a text block's height, points with their commas, and a
+// list of names.
 #pragma once
 
 #include <cstddef>
@@ -26,15 +26,6 @@ struct Look;
 }
 
 namespace kovo_game::boards {
-
-// Registers, in this order: `PostGame` with its default value (unless one is there already);
-// the inked panels' cache `Panels` that the menus and the boot screen draw their dialogs with
-// (likewise); `start` in Startup, which reads `Gm`; `clear` on entering Screen::Playing; and the
-// drawing of the boards and of the star player, every frame of Screen::Playing after the results.
-// It also hands the results (`game::SettleCalls::plan`, unless set already) the boards' planner.
-struct BoardsPlugin {
-  void build(engine::App& app);
-};
 
 // The results' planner: `plan` over the look's fonts (none without the look).
 [[nodiscard]] std::vector<Board> plan_for_results(const Report& report, const setup::Disc& disc,

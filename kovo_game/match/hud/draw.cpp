@@ -6,7 +6,7 @@
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/text.hpp"
 #include "kovo_game/match/hud/pictures.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>

@@ -18,13 +18,13 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/match/boards/post_game.hpp"
-#include "kovo_game/match/court/intro.hpp"
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 #include "kovo_game/match/hud/art.hpp"
 #include "kovo_game/match/hud/draw.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 #include "kovo_game/match/hud/state.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
-#include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/settings/options.hpp"
 
 namespace kovo_game::hud {

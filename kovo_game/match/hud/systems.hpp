@@ -1,4 +1,5 @@
-// match/hud/: the match HUD: its state, art, pictures, frame and systems, and the banner.
+// match/hud/: what the match draws over the court: the HUD (its state, art, pictures, frame and
+// systems), the banner, and a lessons match's menu and instruction prompt.
 //
 // The HUD's engine systems: thin readers of the match's resources around the plain functions of
 // state.hpp and draw.hpp.

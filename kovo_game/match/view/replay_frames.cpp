@@ -1,6 +1,6 @@
 #include "kovo_game/match/view/replay_frames.hpp"
 
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 
 namespace kovo_game::view {
 

@@ -2,7 +2,7 @@
 
 #include "base/num.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::view {

@@ -23,6 +23,7 @@
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/draw/page_rows.hpp"
 #include "kovo_game/menu/flows/typing.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
@@ -83,12 +84,34 @@ struct HelpSources {
 // the next rule speak.
 [[nodiscard]] std::string help_line(const Entry& top, const Entry& base, const HelpSources& from);
 
-// The layout request of the look: kind 0 the title page, 2 a layout class, 3 none, 4 Controls.
-// `career_art`: the map and bracket pictures are loaded (the tournament's class needs them).
-struct Layout {
-  std::uint8_t kind = 3;
-  std::uint16_t number = 0;  // the class of kind 2
-};
+// The help lines of the page table's rows: nothing, nothing on the team builders past their
+// picking step (and on the team wizard back at its roster), nothing on the tournament drawn with
+// its pictures, the controller layout's line, the soundtrack row's line, the rewards page's line,
+// the map's line, the side and name pages' prompt, the city's event line, the career and
+// created-baller slot lines, the league pages' lines, the online form's typing or row line, the
+// house rule's line, and the row line of the page beneath. None: the row's own line speaks.
+namespace help {
+std::optional<std::string> none(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> team_builder(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> team_wizard(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> tournament(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> controller_layout(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> soundtrack(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> rewards(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> city_map(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> names(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> city(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> career_slots(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> baller_slots(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> league_challenge(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> league_region(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> online(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> house_rules(const Entry& top, const Entry& base, const HelpSources& from);
+std::optional<std::string> beneath(const Entry& top, const Entry& base, const HelpSources& from);
+}  // namespace help
+
+// The layout request of the page under a dialog. `career_art`: the map and bracket pictures are
+// loaded (the tournament's class needs them).
 [[nodiscard]] Layout layout_of(const Page& base, const story::Story& story, bool career_art = false);
 // Whether the look marks the cursor's row: not while a change slides a menu page (screens 3, 5, 6,
 // 102 to 105) in or out (`changing_to`, the screen the change in progress goes to), nor on the

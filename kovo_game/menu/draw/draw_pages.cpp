@@ -13,6 +13,7 @@
 #include "kovo_game/look/place.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/look/text.hpp"
+#include "kovo_game/menu/draw/page_rows.hpp"
 #include "kovo_game/menu/keys/builders.hpp"
 #include "kovo_game/menu/stack/items.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"
@@ -429,6 +430,25 @@ void wizard_ask(std::vector<look::Piece>& out, const Entry& top, const PageSourc
   question_box(out, from, create_question(from.look, name), create_answers(from.look), top.cursor);
 }
 
+// The baller being edited on a layout screen's panel, as the editor and the creation wizard show
+// him: `view`'s step and prices with the baller, his extras, skill prices, scroll and skill row
+// filled in, its values over the screen's elements and the panel under them.
+std::vector<look::Piece> baller_panel(const PageSources& from, const kovo_assets::font::Layout& layout,
+                                      cab_view::WizardView view) {
+  const ballers::Editing& editing = *from.editing;
+  view.baller = *editing.baller;
+  view.extras = editing.extras;
+  view.skill_prices = ballers::skill_prices(*editing.baller);
+  view.top = from.menus.editor_scroll;
+  view.skill_row = editing.skill_row;
+  portraits::Portraits none;
+  portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
+  const cab_view::Values values =
+      cab_view::wizard_values(from.look, layout.elements, view, portraits, from.images);
+  return cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art, plain_of(from),
+                                layout.elements, values);
+}
+
 // The baller editor's section (clothes, shoes, hair, facial hair, skills; at most 4) on layout
 // screen 80 + section. The clothes and shoes show what the worn choice costs, and the total what
 // is left before paying for it.
@@ -440,21 +460,11 @@ void baller_editor(std::vector<look::Piece>& out, const PageSources& from) {
   const auto* layout = kovo_assets::font::find_class(from.look.layouts, 'P' + section);
   if (layout == nullptr) return;
   cab_view::WizardView view;
-  view.baller = *editing.baller;
-  view.extras = editing.extras;
-  view.skill_prices = ballers::skill_prices(*editing.baller);
   view.item_price = section < 2 ? std::max<std::int64_t>(0, ballers::edit_price(editing, section)) : 0;
   view.total = ballers::points_left(editing, from.story) + view.item_price;
-  view.top = from.menus.editor_scroll;
-  view.skill_row = editing.skill_row;
   view.section = section;
   view.step = kSectionKinds[section];
-  portraits::Portraits none;
-  portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
-  const cab_view::Values values =
-      cab_view::wizard_values(from.look, layout->elements, view, portraits, from.images);
-  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
-                                                          plain_of(from), layout->elements, values);
+  std::vector<look::Piece> drawn = baller_panel(from, *layout, view);
   cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, true, true,
                    cab_view::kEditorHeader, cab_view::kEditorLegends);
   out.insert(out.end(), drawn.begin(), drawn.end());
@@ -535,21 +545,11 @@ void baller_wizard(std::vector<look::Piece>& out, const Entry& base, const PageS
       from.look.layouts, static_cast<std::int32_t>(cab_view::kWizardLayouts[step]));
   if (layout == nullptr) return;
   cab_view::WizardView view;
-  view.baller = *editing.baller;
-  view.extras = editing.extras;
-  view.skill_prices = ballers::skill_prices(*editing.baller);
   view.item_price = ballers::item_price(editing, step);
   view.total = ballers::points_left(editing, from.story);
-  view.top = from.menus.editor_scroll;
   view.icon_top = from.menus.step8_scroll;
-  view.skill_row = editing.skill_row;
   view.step = step;
-  portraits::Portraits none;
-  portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
-  const cab_view::Values values =
-      cab_view::wizard_values(from.look, layout->elements, view, portraits, from.images);
-  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
-                                                          plain_of(from), layout->elements, values);
+  std::vector<look::Piece> drawn = baller_panel(from, *layout, view);
   const auto [back, on] = cab_view::wizard_tabs(step);
   cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, back, on,
                    cab_view::kWizardHeader, {});
@@ -1061,53 +1061,182 @@ std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll)
   return out;
 }
 
+namespace blocks {
+
+void user_setup(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::user_setup(out, top, from);
+}
+
+void controller_layout(std::vector<look::Piece>& out, const Entry& top, const Entry&,
+                       const PageSources& from) {
+  menu::controller_layout(out, top, from);
+}
+
+void your_team(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::your_team(out, top, from);
+}
+
+void options_list(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::options_list(out, base, from);
+}
+
+void about_lines(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::about_lines(out, from);
+}
+
+void choose_court(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::choose_court(out, base, from);
+}
+
+void court_confirm(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::court_confirm(out, top, from);
+}
+
+void my_rules(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::my_rules(out, base, from);
+}
+
+void rules_cancel_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&,
+                      const PageSources& from) {
+  menu::rules_cancel_ask(out, top, from);
+}
+
+void choose_team(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::choose_team(out, top, from);
+}
+
+void league_team(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::league_team(out, top, from);
+}
+
+void choose_players(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::choose_players(out, from);
+}
+
+void update_team(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::update_team(out, top, from);
+  menu::update_question(out, top, from);
+}
+
+void career_page(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::career_page(out, top, from);
+}
+
+void city_event(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::city_event(out, top, from);
+}
+
+void slot_list(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::slot_list(out, base, from);
+}
+
+void slot_dialog(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::slot_dialog(out, top, from);
+}
+
+void baller_wizard(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::baller_wizard(out, base, from);
+}
+
+void wizard_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::wizard_ask(out, top, from);
+}
+
+void premade_baller(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::premade_baller(out, base, from);
+}
+
+void premade_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                 const PageSources& from) {
+  menu::premade_ask(out, top, base, from);
+}
+
+void baller_editor(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::baller_editor(out, from);
+}
+
+void baller_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::baller_ask(out, top, from);
+}
+
+void move_pages(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::move_pages(out, base, from);
+}
+
+void move_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::move_ask(out, top, from);
+}
+
+void league_region(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::league_region(out, top, from);
+}
+
+void soundtrack(std::vector<look::Piece>& out, const Entry&, const Entry& base, const PageSources& from) {
+  menu::soundtrack(out, base, from);
+}
+
+void trax_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::cancel_changes(out, top, from, "bigradio.txt", 47);
+}
+
+void options_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::cancel_changes(out, top, from, "options.txt", 46);
+}
+
+void delete_list(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::delete_list(out, top, from);
+}
+
+void delete_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::delete_ask(out, top, from);
+}
+
+void high_scores(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::high_scores(out, top, from);
+}
+
+void congratulations(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::congratulations(out, top, from);
+}
+
+void team_builder(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::team_builder(out, top.page, from);
+}
+
+void team_editor(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::team_editor(out, from);
+}
+
+void join_team(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::join_team(out, from);
+}
+
+void reward_cards(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::reward_cards(out, from);
+}
+
+void reward_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::reward_ask(out, top, from);
+}
+
+void development_ask(std::vector<look::Piece>& out, const Entry& top, const Entry&, const PageSources& from) {
+  menu::development_ask(out, top, from);
+}
+
+void credits_roll(std::vector<look::Piece>& out, const Entry&, const Entry&, const PageSources& from) {
+  menu::credits_roll(out, from);
+}
+
+}  // namespace blocks
+
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
                  const PageSources& from) {
-  if (top.page.is(K::ChooseSides) || top.page.is(K::EnterNames)) user_setup(out, top, from);
-  if (top.page.is(K::ControllerLayout)) controller_layout(out, top, from);
-  if (top.page.is(K::YourTeam)) your_team(out, top, from);
-  if (base.page.is(K::Options)) options_list(out, base, from);
-  if (top.page.is(K::PcSettings)) about_lines(out, from);
-  if (base.page.is(K::ChooseCourt)) choose_court(out, base, from);
-  if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
-  if (base.page.is(K::MyRules)) my_rules(out, base, from);
-  if (top.page.is(K::RulesCancelAsk)) rules_cancel_ask(out, top, from);
-  if (top.page.is(K::ChooseTeam)) choose_team(out, top, from);
-  if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
-  if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
-  if (top.page.is(K::UpdateTeam)) {
-    update_team(out, top, from);
-    update_question(out, top, from);
-  }
-  if (top.page.is(K::CityMap) || top.page.is(K::City) || top.page.is(K::Tournament))
-    career_page(out, top, from);
-  if (top.page.is(K::CityEvent)) city_event(out, top, from);
-  if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
-  if (top.page.is(K::CareerSlot) || top.page.is(K::BallerSlot)) slot_dialog(out, top, from);
-  if (base.page.is(K::BallerWizard)) baller_wizard(out, base, from);
-  if (top.page.is(K::BallerWizardAsk)) wizard_ask(out, top, from);
-  if (base.page.is(K::PremadeBaller)) premade_baller(out, base, from);
-  if (top.page.is(K::PremadeAsk)) premade_ask(out, top, base, from);
-  if (base.page.is(K::BallerEditor)) baller_editor(out, from);
-  if (top.page.is(K::BallerAsk)) baller_ask(out, top, from);
-  if (base.page.is(K::EditMoves) || base.page.is(K::MoveList) || base.page.is(K::MoveGallery))
-    move_pages(out, base, from);
-  if (top.page.is(K::MoveAsk)) move_ask(out, top, from);
-  if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
-  if (base.page.is(K::Trax)) soundtrack(out, base, from);
-  if (top.page.is(K::TraxAsk)) cancel_changes(out, top, from, "bigradio.txt", 47);
-  if (top.page.is(K::OptionsCancelAsk)) cancel_changes(out, top, from, "options.txt", 46);
-  if (top.page.is(K::DeleteList)) delete_list(out, top, from);
-  if (top.page.is(K::DeleteAsk)) delete_ask(out, top, from);
-  if (top.page.is(K::HighScores)) high_scores(out, top, from);
-  if (top.page.is(K::Congratulations)) congratulations(out, top, from);
-  if (top.page.is(K::CareerTeam) || top.page.is(K::TeamWizard)) team_builder(out, top.page, from);
-  if (top.page.is(K::TeamEditor)) team_editor(out, from);
-  if (top.page.is(K::JoinTeam)) join_team(out, from);
-  if (base.page.is(K::Rewards)) reward_cards(out, from);
-  if (top.page.is(K::RewardAsk)) reward_ask(out, top, from);
-  if (top.page.is(K::DevelopmentAsk)) development_ask(out, top, from);
-  if (top.page.is(K::CreditsRoll)) credits_roll(out, from);
+  // The page beneath a dialog shows its own drawing first where it keeps it under one; then the
+  // top page's own.
+  const PageRow& beneath = page_row(base.page.kind);
+  if (beneath.blocks != nullptr && beneath.beneath) beneath.blocks(out, top, base, from);
+  const PageRow& own = page_row(top.page.kind);
+  if (own.blocks != nullptr && !own.beneath) own.blocks(out, top, base, from);
 }
 
 }  // namespace kovo_game::menu

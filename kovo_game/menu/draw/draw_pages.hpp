@@ -131,7 +131,67 @@ struct PageSources {
                                                          const Menus& menus, const setup::MatchSetup& setup,
                                                          std::span<const chooseteam::Cell> grid);
 
-// Appends the top page's own drawing to `out`.
+// The page table's drawings of the pages (PageRow::blocks), each of the page it is named for.
+namespace blocks {
+void user_setup(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void controller_layout(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                       const PageSources& from);
+void your_team(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void options_list(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                  const PageSources& from);
+void about_lines(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void choose_court(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                  const PageSources& from);
+void court_confirm(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                   const PageSources& from);
+void my_rules(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void rules_cancel_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                      const PageSources& from);
+void choose_team(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void league_team(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void choose_players(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                    const PageSources& from);
+void update_team(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void career_page(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void city_event(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void slot_list(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void slot_dialog(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void baller_wizard(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                   const PageSources& from);
+void wizard_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void premade_baller(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                    const PageSources& from);
+void premade_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void baller_editor(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                   const PageSources& from);
+void baller_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void move_pages(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void move_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void league_region(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                   const PageSources& from);
+void soundtrack(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void trax_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void options_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void delete_list(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void delete_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void high_scores(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void congratulations(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                     const PageSources& from);
+void team_builder(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                  const PageSources& from);
+void team_editor(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void join_team(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void reward_cards(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                  const PageSources& from);
+void reward_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+void development_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                     const PageSources& from);
+void credits_roll(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                  const PageSources& from);
+}  // namespace blocks
+
+// Appends the page beneath a dialog's drawing where it keeps it under one, then the top page's own,
+// as their rows say.
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
 
 }  // namespace kovo_game::menu

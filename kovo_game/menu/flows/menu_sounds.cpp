@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ecs/state.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/sound/volume.hpp"
 
 namespace kovo_game::audio {
@@ -54,6 +56,12 @@ void menu_sounds(menu::MenuInput input, engine::Commands commands, engine::ResMu
   if (!n) return;
   play_menu_sound(commands, *sounds, *clips, settings ? settings->effects : AudioSettings{}.effects,
                   menu_sfx ? &*menu_sfx : nullptr, *n);
+}
+
+void add_menu_sounds(engine::App& app) {
+  app.add_systems(
+      engine::Update,
+      engine::system(menu_sounds).named("audio::menu_sounds").run_if(engine::in_state(Screen::Menu)));
 }
 
 }  // namespace kovo_game::audio

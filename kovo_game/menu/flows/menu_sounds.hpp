@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/app/app.hpp"
 #include "engine/app/asset.hpp"
 #include "engine/ecs/system.hpp"
 #include "kovo_game/data/sounds.hpp"
@@ -28,6 +29,9 @@ namespace kovo_game::audio {
 // front-end bank at the effects volume, nothing when there is no bank or the clip does not decode.
 void play_menu_sound(engine::Commands& commands, Sounds& sounds, engine::Assets<Pcm>& clips,
                      std::uint8_t effects_step, sfx::MenuSfx* menu_sfx, std::uint16_t n);
+
+// Adds `menu_sounds` to Update, while the Screen is Menu (the audio plugin's key_sounds).
+void add_menu_sounds(engine::App& app);
 
 // Update while Menu.
 void menu_sounds(menu::MenuInput input, engine::Commands commands, engine::ResMut<Sounds> sounds,

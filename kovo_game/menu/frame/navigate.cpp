@@ -5,6 +5,7 @@
 #include "base/panic.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/menu/draw/help_view.hpp"
+#include "kovo_game/menu/draw/page_rows.hpp"
 #include "kovo_game/menu/keys/builders.hpp"
 #include "kovo_game/menu/keys/career_pages.hpp"
 #include "kovo_game/menu/keys/my_team_pages.hpp"
@@ -297,50 +298,6 @@ void city_map_left_right(Nav& nav, int direction) {
 // What the career and My Team pages ask of the actions that live beside them, over this frame's
 // resources.
 
-// The pages whose keys belong to a handler of their own; false for the others.
-bool handler_keys(Nav& nav, const Page& page) {
-  const MenuInput& in = nav.input;
-  Menus& menus = nav.menus;
-  switch (page.kind) {
-    case K::Rewards:
-    case K::RewardAsk:
-      rewards_keys(in, menus, nav.save, nav.disc, nav.look, nav.message);
-      return true;
-    case K::EditMoves:
-    case K::MoveList:
-    case K::MoveAsk:
-    case K::MoveGallery:
-      moves_keys(in, menus, nav.editing, nav.save, nav.disc, nav.message);
-      return true;
-    case K::OptionsCancelAsk:
-    case K::Options:
-      options_keys(in, menus, nav.save, nav.options, nav.volumes, nav.pads, nav.setup);
-      return true;
-    case K::Trax:
-    case K::TraxAsk: {
-      static const audio::Sounds kNoSounds{};
-      trax_keys(in, menus, nav.options, nav.sounds != nullptr ? *nav.sounds : kNoSounds, nav.preview);
-      return true;
-    }
-    case K::Credits:
-    case K::CreditsRoll:
-      credits_keys(in, menus);
-      return true;
-    case K::BallerEditor:
-      editor_keys(in, menus, nav.editing, nav.save, nav.message, nav.look);
-      return true;
-    case K::BallerWizard:
-      wizard_keys(in, menus, nav.editing, nav.save.story, nav.typing, nav.message, nav.look, page.first,
-                  static_cast<std::uint8_t>(std::min<std::uint64_t>(page.second, 8)));
-      return true;
-    case K::BallerAsk:
-      cab_ask_keys(in, menus, nav.editing, nav.save, nav.disc.players, nav.message);
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool career_frame(Nav& nav) {
   return career_pages(nav.input, nav.menus, nav.save, nav.disc, nav.running, nav.editing, nav.message,
                       nav.setup, nav.session);
@@ -351,43 +308,44 @@ bool my_team_frame(Nav& nav) {
                        nav.editing, nav.team_editing, nav.typing, nav.message, nav.volumes);
 }
 
-}  // namespace
-
-void navigate_frame(Nav& nav, const card::Card& card) {
-  (void)card;
+// Steps 7 to 9, before the page's own keys: the exit question open over the page, the held help
+// page, and a select that asks to leave. True when one of them took the frame.
+bool questions_first(Nav& nav, const Page& page) {
   Menus& menus = nav.menus;
-  const MenuInput& in = nav.input;
-  // Step 2 to 5.
-  menus.frame_start_stack = menus.stack;
-  refresh_devices(nav);
-  const Page page = menus.top().page;
-
   // Step 7.
   if (menus.ask_dialog) {
     ask_dialog(nav);
-    return;
+    return true;
   }
   // Step 8.
-  if (help_held(nav)) return;
+  if (help_held(nav)) return true;
   // Step 9.
-  if (auto device = in.selected_by()) {
+  if (auto device = nav.input.selected_by()) {
     if (select_asks(page, menus, nav.save.story, nav.setup.seats, true, *device)) {
       menus.ask_dialog = 1;
       menus.ask_dialog_kind = {1, 3};
-      return;
+      return true;
     }
   }
-  // Step 10.
+  return false;
+}
+
+// Step 10: the pages that take the whole frame, or a key of it, before any cursor moves: select on
+// the main menu opens the online menu, the join question, the lessons' start, a cheat on the name
+// page, the sides page and the two team builders. True when the page took the frame.
+bool whole_frame_pages(Nav& nav, const Page& page) {
+  Menus& menus = nav.menus;
+  const MenuInput& in = nav.input;
   switch (page.kind) {
     case K::MainMenu:
       if (in.selected_by()) {
         menus.stack.push_back(Entry{Page(K::OnlineMenu), 0});
-        return;
+        return true;
       }
-      break;
+      return false;
     case K::JoinTeam:
       join_keys(in, menus, nav.save);
-      return;
+      return true;
     case K::School:
       pop(menus);
       start_school(nav.disc, nav.setup, nav.running, nav.message);
@@ -395,143 +353,152 @@ void navigate_frame(Nav& nav, const card::Card& card) {
         if (nav.session != nullptr) nav.session->team_set(nav.setup, 1);
         nav.next.set(Screen::Loading);
       }
-      return;
+      return true;
     case K::EnterNames:
-      if (!menus.devices.empty() && cheat_entry(nav)) return;
-      break;
+      return !menus.devices.empty() && cheat_entry(nav);
     case K::ChooseSides:
       sides_frame(nav);
-      return;
+      return true;
     case K::CareerTeam:
       crew_navigate(in, menus, nav.save, nav.typing, nav.look);
-      return;
+      return true;
     case K::TeamWizard:
       team_navigate(in, menus, nav.team_editing, nav.save, nav.disc, nav.typing, nav.look);
-      return;
+      return true;
     default:
-      break;
+      return false;
   }
-  // Step 11.
-  const bool right = in.right();
-  const bool left = in.left();
-  bool down = in.down();
-  bool up = in.up();
-  const int h = int{right} - int{left};
-  const int v = int{down} - int{up};
-  // The two league pages step their cursors themselves; up and down go no further.
-  if (page.is(K::LeagueChallenge) || page.is(K::LeagueRegion)) up = down = false;
+}
+
+// Step 11: the frame's arrows, as one step across (right less left) and one down (down less up).
+struct Moves {
+  bool right = false, left = false, down = false, up = false;
+  int h = 0, v = 0;
+};
+Moves moves_of(const MenuInput& in) {
+  Moves m{in.right(), in.left(), in.down(), in.up()};
+  m.h = int{m.right} - int{m.left};
+  m.v = int{m.down} - int{m.up};
+  return m;
+}
+
+// The two league pages step their cursors themselves, and up and down go no further: the
+// challenge steps round its five regions, a region over its games. True when the cursor moved.
+bool league_steps(Nav& nav, const Page& page, Moves& m) {
+  if (!page.is(K::LeagueChallenge) && !page.is(K::LeagueRegion)) return false;
+  m.up = m.down = false;
+  Entry& top = nav.menus.top();
   if (page.is(K::LeagueChallenge)) {
-    if (h != 0) {
-      Entry& top = menus.top();
-      top.cursor = h > 0 ? (top.cursor + 1) % 5 : (top.cursor + 4) % 5;
-      return;
-    }
-  } else if (page.is(K::LeagueRegion)) {
-    if (h != 0 || v != 0) {
-      Entry& top = menus.top();
-      top.cursor = region_view::step(top.cursor, h, v, league_games(page.first) - 1);
-      return;
-    }
+    if (m.h == 0) return false;
+    top.cursor = m.h > 0 ? (top.cursor + 1) % 5 : (top.cursor + 4) % 5;
+    return true;
   }
-  // Step 12.
-  if (page.is(K::ChoosePlayers)) {
-    switch (players_navigate(in, menus, nav.setup, menus.devices)) {
-      case PickResult::Nothing:
-        return;
-      case PickResult::Back:
-        if (menus.career_pick != 0) nav.running.context.reset();
-        pop(menus);
-        return;
-      case PickResult::Done:
-        if (menus.career_pick != 0) {
-          if (nav.running.context) nav.next.set(Screen::Loading);
-          return;
-        }
-        if (menus.online_sides && menus.online_sides->court == 0) {
-          menus.pick_finished = true;
-        } else {
-          menus.random_court.reset();
-          menus.stack.push_back(Entry{Page(K::ChooseCourt), choosecourt::first_row(nav.disc.courts.size())});
-        }
-        return;
-    }
+  if (m.h == 0 && m.v == 0) return false;
+  top.cursor = region_view::step(top.cursor, m.h, m.v, league_games(page.first) - 1);
+  return true;
+}
+
+// Step 12: the players' pick; back leaves it (and the career's context), done starts the career's
+// match, waits for the online court or goes on to the court. True when the pick took the frame.
+bool pick_players(Nav& nav, const Page& page) {
+  if (!page.is(K::ChoosePlayers)) return false;
+  Menus& menus = nav.menus;
+  switch (players_navigate(nav.input, menus, nav.setup, menus.devices)) {
+    case PickResult::Nothing:
+      return true;
+    case PickResult::Back:
+      if (menus.career_pick != 0) nav.running.context.reset();
+      pop(menus);
+      return true;
+    case PickResult::Done:
+      if (menus.career_pick != 0) {
+        if (nav.running.context) nav.next.set(Screen::Loading);
+        return true;
+      }
+      if (menus.online_sides && menus.online_sides->court == 0) {
+        menus.pick_finished = true;
+      } else {
+        menus.random_court.reset();
+        menus.stack.push_back(Entry{Page(K::ChooseCourt), choosecourt::first_row(nav.disc.courts.size())});
+      }
+      return true;
   }
-  // Step 13.
-  if (page.is(K::EnterNames)) {
-    users_navigate(in, menus, nav.setup, nav.save, nav.disc, nav.typing, nav.cheats);
-    return;
-  }
-  // Step 14 (the cursor first put on a row that exists).
-  settle_cursor(nav);
-  const std::size_t count = item_count(nav);
-  // Step 15.
+  return false;
+}
+
+// Step 15: the pages' extra keys, after the cursor stands on a row: the star's editor and the
+// line-up from the map and a city, the bindings from the controller layout, the premade browser's
+// shoulders, the high scores' own keys and the deletion question. True when one took the frame.
+bool extra_keys(Nav& nav, const Page& page) {
+  Menus& menus = nav.menus;
+  const MenuInput& in = nav.input;
   switch (page.kind) {
     case K::CityMap:
     case K::City:
       if (in.any(keys::kSecond, kSecondPad)) {
         edit_star(nav.editing, nav.save.story, nav.disc.players, menus, nav.message);
-        return;
+        return true;
       }
       // Nothing opened the line-up page: E or the right shoulder does, unused here.
       if (in.any(keys::kPageRight, keys::kPageRightPad)) {
         menus.stack.push_back(Entry{Page(K::YourTeam), 0});
-        return;
+        return true;
       }
-      break;
+      return false;
     case K::ControllerLayout:
       // Nothing opened the bindings page: the page's second action does, as on Options and Credits.
       if (in.any(keys::kSecond, kSecondPad)) {
         menus.stack.push_back(Entry{Page(K::Controls), 0});
-        return;
+        return true;
       }
-      break;
+      return false;
     case K::PremadeBaller:
       if (in.shoulder() != 0) {
         career_frame(nav);
-        return;
+        return true;
       }
-      break;
+      return false;
     case K::HighScores:
-      if (high_scores(nav)) return;
-      break;
+      return high_scores(nav);
     case K::DeleteAsk:
       // Its rows, back and confirm are all the question's own.
       my_team_frame(nav);
-      return;
+      return true;
     default:
-      break;
+      return false;
   }
-  // Step 16: the pages with key handlers of their own.
-  if (handler_keys(nav, page)) return;
-  // Step 17.
-  if (in.back()) {
-    back_rules(nav);
-    return;
-  }
-  // Step 18.
+}
+
+// Step 18: every frame's play-page work, then the cursor: a list's step, or the career and My
+// Team grids' move; left and right step the map or the play pages.
+void move_cursor(Nav& nav, const Page& page, const Moves& m, std::size_t count) {
   play_every_frame(nav);
   if (!own_grid(page)) {
-    list_step(nav, count, up, down);
+    list_step(nav, count, m.up, m.down);
   } else {
     // The career and My Team grids are moved by their pages below.
-    (void)team_grid_move(nav, h, v);
+    (void)team_grid_move(nav, m.h, m.v);
   }
-  if (left != right) {
+  if (m.left != m.right) {
     if (page.is(K::CityMap)) {
-      city_map_left_right(nav, right ? look::kStepRight : look::kStepLeft);
+      city_map_left_right(nav, m.right ? look::kStepRight : look::kStepLeft);
     } else {
-      play_left_right(nav, right ? 1 : -1);
+      play_left_right(nav, m.right ? 1 : -1);
     }
   }
+}
+
+// Step 19: the title page's keys open the main menu; the career and My Team pages, which also move
+// their own grids and take left and right every frame, are called whether or not confirm was
+// pressed; any other page acts on a confirm.
+void confirm_step(Nav& nav, const Page& page) {
   if (page.is(K::Title)) {
-    if (in.any(kTitleKeys, kTitlePad)) {
+    if (nav.input.any(kTitleKeys, kTitlePad)) {
       nav.message.text.clear();
-      menus.stack.push_back(Entry{Page(K::MainMenu), 0});
+      nav.menus.stack.push_back(Entry{Page(K::MainMenu), 0});
     }
     return;
   }
-  // Step 19. The career and My Team pages also move their own grids and take left and right every
-  // frame, so they are called whether or not confirm was pressed.
   if (is_career_page(page.kind)) {
     career_frame(nav);
     return;
@@ -540,10 +507,46 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     my_team_frame(nav);
     return;
   }
-  const auto device = in.confirmed_by();
+  const auto device = nav.input.confirmed_by();
   if (!device) return;
   nav.message.text.clear();
   (void)play_confirm(nav, *device);
+}
+
+}  // namespace
+
+void navigate_frame(Nav& nav, const card::Card& card) {
+  (void)card;
+  // Steps 2 to 5: the stack as the frame found it, the devices, and the page they act on.
+  nav.menus.frame_start_stack = nav.menus.stack;
+  refresh_devices(nav);
+  const Page page = nav.menus.top().page;
+  if (questions_first(nav, page)) return;    // steps 7 to 9
+  if (whole_frame_pages(nav, page)) return;  // step 10
+  Moves moves = moves_of(nav.input);         // step 11
+  if (league_steps(nav, page, moves)) return;
+  if (pick_players(nav, page)) return;  // step 12
+  // Step 13.
+  if (page.is(K::EnterNames)) {
+    users_navigate(nav.input, nav.menus, nav.setup, nav.save, nav.disc, nav.typing, nav.cheats);
+    return;
+  }
+  // Step 14: the cursor first put on a row that exists.
+  settle_cursor(nav);
+  const std::size_t count = item_count(nav);
+  if (extra_keys(nav, page)) return;  // step 15
+  // Step 16: the pages with key handlers of their own.
+  if (const Keys keys = page_row(page.kind).keys) {
+    keys(nav, page);
+    return;
+  }
+  // Step 17.
+  if (nav.input.back()) {
+    back_rules(nav);
+    return;
+  }
+  move_cursor(nav, page, moves, count);  // step 18
+  confirm_step(nav, page);               // step 19
 }
 
 void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup::MatchSetup> setup,

@@ -1,6 +1,8 @@
 #include "kovo_game/menu/keys/play_pages.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
@@ -370,161 +372,215 @@ bool high_scores(Nav& nav) {
   return false;
 }
 
-bool play_confirm(Nav& nav, const controls::Device& device) {
+namespace {
+
+void push(Menus& menus, Page page, std::uint64_t cursor = 0) { menus.stack.push_back(Entry{page, cursor}); }
+
+std::uint64_t difficulty_row(const Nav& nav) {
+  return row_of_difficulty(static_cast<std::uint8_t>(nav.setup.rules.difficulty));
+}
+
+// The main menu's rows: Play It, My Team, the rewards (browsed afresh), the options, the high
+// scores (on their second table) and the extras.
+void main_menu_confirm(Nav& nav, const Entry& top, const controls::Device&) {
   Menus& menus = nav.menus;
-  const Entry top = menus.top();
-  auto push = [&](Page page, std::uint64_t cursor = 0) { menus.stack.push_back(Entry{page, cursor}); };
-  const std::uint64_t difficulty_row =
-      row_of_difficulty(static_cast<std::uint8_t>(nav.setup.rules.difficulty));
-  switch (top.page.kind) {
-    case K::MainMenu:
-      switch (top.cursor) {
-        case 0:
-          push(Page(K::PlayIt));
-          break;
-        case 1:
-          push(Page(K::MyTeam));
-          break;
-        case 2:
-          menus.rewards = RewardsView{};
-          push(Page(K::Rewards));
-          break;
-        case 3:
-          push(Page(K::Options));
-          break;
-        case 4:
-          push(Page(K::HighScores), 1);
-          break;
-        case 5:
-          push(Page(K::Extras));
-          break;
-        default:
-          break;
-      }
-      return true;
-    case K::PlayIt:
-      switch (top.cursor) {
-        case 0:
-          menus.league_after_names = false;
-          menus.school_after_names = false;
-          menus.online_setup = false;
-          nav.setup.computer_only = false;
-          if (nav.setup.seats.empty()) nav.setup.seats.push_back(controls::Person{device, 0});
-          push(Page(K::Difficulty), difficulty_row);
-          break;
-        case 1:
-        case 2:
-          push(Page(K::Difficulty), difficulty_row);
-          break;
-        case 3:
-          seat_league_user(nav.setup, device);
-          menus.school_after_names = true;
-          menus.league_after_names = false;
-          begin_names(menus, nav.setup);
-          break;
-        default:
-          break;
-      }
-      return true;
-    case K::Difficulty: {
-      nav.setup.rules.difficulty = static_cast<Difficulty>(difficulty_of_row(top.cursor));
-      const auto under =
-          menus.stack.size() >= 2 ? std::optional<Entry>(menus.stack[menus.stack.size() - 2]) : std::nullopt;
-      if (under && under->page.is(K::PlayIt) && under->cursor == 1) {
-        seat_league_user(nav.setup, device);
-        menus.league_after_names = true;
-        menus.school_after_names = false;
-        begin_names(menus, nav.setup);
-      } else if (under && under->page.is(K::PlayIt) && under->cursor == 2) {
-        push(Page(K::ChooseBaller));
-      } else {
-        nav.setup.seats.clear();
-        nav.setup.user_names.clear();
-        menus.joined_devices = {device};
-        push(Page(K::ChooseSides));
-      }
-      return true;
-    }
-    case K::ChooseTeam:
-    case K::LeagueTeam: {
-      const std::vector<chooseteam::Cell> cells = grid_of(nav, top.page);
-      if (top.cursor >= cells.size() || !cells[top.cursor].is_team()) return true;
-      std::uint64_t team = cells[top.cursor].team;
-      if (team == kRandomTeam) team = random_team(top.cursor, random_word(nav));
-      if (top.page.is(K::ChooseTeam)) {
-        team_chosen(nav, std::min<std::uint64_t>(top.page.first, 1), team);
-        return true;
-      }
-      nav.save.story.league_held = static_cast<std::uint16_t>(team);
-      nav.save.story.sync_league_user();
-      nav.save.store();
-      menus.top() = Entry{Page(K::LeagueChallenge), 0};
-      return true;
-    }
-    case K::ChooseCourt:
-      court_played(nav);
-      return true;
-    case K::CourtConfirm:
-      if (top.cursor == 0) {
-        play_game(nav);
-      } else if (top.cursor == 1) {
-        menus.rules_backup = nav.setup.rules;
-        menus.rules_edit = myrules::Edit::from_rules(nav.setup.rules);
-        push(Page(K::MyRules));
-      }
-      return true;
-    case K::MyRules:
-      if (top.cursor == 4) {
-        menus.rules_edit.apply(nav.setup.rules);
-        play_game(nav);
-      }
-      return true;
-    case K::RulesCancelAsk:
-      if (top.cursor == 0) {
-        if (menus.rules_backup) nav.setup.rules = *std::exchange(menus.rules_backup, std::nullopt);
-        if (menus.stack.size() > 1) menus.stack.pop_back();
-        if (menus.stack.size() > 1) menus.stack.pop_back();
-      } else {
-        if (menus.stack.size() > 1) menus.stack.pop_back();
-      }
-      return true;
-    case K::LeagueChallenge:
-      if (top.cursor < 5) push(Page::league_region(top.cursor));
-      return true;
-    case K::LeagueRegion: {
-      const std::uint64_t region = top.page.first;
-      if (top.cursor >= league_games(region)) return true;
-      if (nav.save.story.league_done(region, top.cursor)) {
-        nav.message.text = "Won. On to the next";
-        return true;
-      }
-      start_league_match(region, top.cursor, nav.save, nav.disc, nav.setup, nav.running, nav.message);
-      if (nav.session != nullptr) nav.session->team_set(nav.setup, 1);
-      if (nav.running.context) {
-        begin_story_players(menus, nav.disc.teams, nav.setup, nav.save.story.crew, 1);
-        push(Page(K::ChoosePlayers));
-      }
-      return true;
-    }
-    case K::Controls:
-      if (menus.stack.size() > 1) menus.stack.pop_back();
-      return true;
-    case K::Matches:
-      // The last row leaves the list; a listed match is joined on the server being browsed.
-      if (top.cursor + 1 >= item_count(nav)) {
-        leave_matches(nav);
-      } else if (top.cursor < menus.matches.size() && nav.online_form != nullptr) {
-        online::OnlineArgs args = nav.online_form->args(false);
-        args.match_name = menus.matches[top.cursor].name;
-        menus.online_start = std::move(args);
-      }
-      return true;
-    case K::OnlineMenu:
-      online_confirm(nav, top.cursor);
-      return true;
+  switch (top.cursor) {
+    case 0:
+      push(menus, Page(K::PlayIt));
+      break;
+    case 1:
+      push(menus, Page(K::MyTeam));
+      break;
+    case 2:
+      menus.rewards = RewardsView{};
+      push(menus, Page(K::Rewards));
+      break;
+    case 3:
+      push(menus, Page(K::Options));
+      break;
+    case 4:
+      push(menus, Page(K::HighScores), 1);
+      break;
+    case 5:
+      push(menus, Page(K::Extras));
+      break;
     default:
-      return false;
+      break;
   }
+}
+
+// Play It's rows: a pick-up game (seating the confirming device first), the league and the career
+// through the difficulty, and the School through the names.
+void play_it_confirm(Nav& nav, const Entry& top, const controls::Device& device) {
+  Menus& menus = nav.menus;
+  switch (top.cursor) {
+    case 0:
+      menus.league_after_names = false;
+      menus.school_after_names = false;
+      menus.online_setup = false;
+      nav.setup.computer_only = false;
+      if (nav.setup.seats.empty()) nav.setup.seats.push_back(controls::Person{device, 0});
+      push(menus, Page(K::Difficulty), difficulty_row(nav));
+      break;
+    case 1:
+    case 2:
+      push(menus, Page(K::Difficulty), difficulty_row(nav));
+      break;
+    case 3:
+      seat_league_user(nav.setup, device);
+      menus.school_after_names = true;
+      menus.league_after_names = false;
+      begin_names(menus, nav.setup);
+      break;
+    default:
+      break;
+  }
+}
+
+// The difficulty chosen, then on by the Play It row beneath: the league's names, the career's
+// baller, or the pick-up game's sides.
+void difficulty_confirm(Nav& nav, const Entry& top, const controls::Device& device) {
+  Menus& menus = nav.menus;
+  nav.setup.rules.difficulty = static_cast<Difficulty>(difficulty_of_row(top.cursor));
+  const auto under =
+      menus.stack.size() >= 2 ? std::optional<Entry>(menus.stack[menus.stack.size() - 2]) : std::nullopt;
+  if (under && under->page.is(K::PlayIt) && under->cursor == 1) {
+    seat_league_user(nav.setup, device);
+    menus.league_after_names = true;
+    menus.school_after_names = false;
+    begin_names(menus, nav.setup);
+  } else if (under && under->page.is(K::PlayIt) && under->cursor == 2) {
+    push(menus, Page(K::ChooseBaller));
+  } else {
+    nav.setup.seats.clear();
+    nav.setup.user_names.clear();
+    menus.joined_devices = {device};
+    push(menus, Page(K::ChooseSides));
+  }
+}
+
+// A team cell of the team grids (a random cell draws one): the side's team of a pick-up game, or
+// the league's held team, stored, and on to the league challenge.
+void team_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  const std::vector<chooseteam::Cell> cells = grid_of(nav, top.page);
+  if (top.cursor >= cells.size() || !cells[top.cursor].is_team()) return;
+  std::uint64_t team = cells[top.cursor].team;
+  if (team == kRandomTeam) team = random_team(top.cursor, random_word(nav));
+  if (top.page.is(K::ChooseTeam)) {
+    team_chosen(nav, std::min<std::uint64_t>(top.page.first, 1), team);
+    return;
+  }
+  nav.save.story.league_held = static_cast<std::uint16_t>(team);
+  nav.save.story.sync_league_user();
+  nav.save.store();
+  nav.menus.top() = Entry{Page(K::LeagueChallenge), 0};
+}
+
+void court_confirm(Nav& nav, const Entry&, const controls::Device&) { court_played(nav); }
+
+// The court's question: play, or set the house rules first (kept to put back on a cancel).
+void court_question_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  Menus& menus = nav.menus;
+  if (top.cursor == 0) {
+    play_game(nav);
+  } else if (top.cursor == 1) {
+    menus.rules_backup = nav.setup.rules;
+    menus.rules_edit = myrules::Edit::from_rules(nav.setup.rules);
+    push(menus, Page(K::MyRules));
+  }
+}
+
+// The house rules' last row plays with them.
+void rules_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  if (top.cursor == 4) {
+    nav.menus.rules_edit.apply(nav.setup.rules);
+    play_game(nav);
+  }
+}
+
+// The rules' cancel question: yes puts the kept rules back and leaves both pages; no leaves the
+// question.
+void rules_cancel_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  Menus& menus = nav.menus;
+  if (top.cursor == 0) {
+    if (menus.rules_backup) nav.setup.rules = *std::exchange(menus.rules_backup, std::nullopt);
+    if (menus.stack.size() > 1) menus.stack.pop_back();
+    if (menus.stack.size() > 1) menus.stack.pop_back();
+  } else {
+    if (menus.stack.size() > 1) menus.stack.pop_back();
+  }
+}
+
+void league_challenge_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  if (top.cursor < 5) push(nav.menus, Page::league_region(top.cursor));
+}
+
+// A region's game: one won says so; else the league match starts, with its players' pick when
+// the match has a context.
+void league_region_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  const std::uint64_t region = top.page.first;
+  if (top.cursor >= league_games(region)) return;
+  if (nav.save.story.league_done(region, top.cursor)) {
+    nav.message.text = "Won. On to the next";
+    return;
+  }
+  start_league_match(region, top.cursor, nav.save, nav.disc, nav.setup, nav.running, nav.message);
+  if (nav.session != nullptr) nav.session->team_set(nav.setup, 1);
+  if (nav.running.context) {
+    begin_story_players(nav.menus, nav.disc.teams, nav.setup, nav.save.story.crew, 1);
+    push(nav.menus, Page(K::ChoosePlayers));
+  }
+}
+
+void controls_confirm(Nav& nav, const Entry&, const controls::Device&) {
+  if (nav.menus.stack.size() > 1) nav.menus.stack.pop_back();
+}
+
+// The last row leaves the list; a listed match is joined on the server being browsed.
+void matches_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  Menus& menus = nav.menus;
+  if (top.cursor + 1 >= item_count(nav)) {
+    leave_matches(nav);
+  } else if (top.cursor < menus.matches.size() && nav.online_form != nullptr) {
+    online::OnlineArgs args = nav.online_form->args(false);
+    args.match_name = menus.matches[top.cursor].name;
+    menus.online_start = std::move(args);
+  }
+}
+
+void online_menu_confirm(Nav& nav, const Entry& top, const controls::Device&) {
+  online_confirm(nav, top.cursor);
+}
+
+// The play pages' confirms, by the page they confirm.
+using Confirm = void (*)(Nav& nav, const Entry& top, const controls::Device& device);
+constexpr std::array<std::pair<PageKind, Confirm>, 14> kConfirms{{
+    {K::MainMenu, main_menu_confirm},
+    {K::PlayIt, play_it_confirm},
+    {K::Difficulty, difficulty_confirm},
+    {K::ChooseTeam, team_confirm},
+    {K::LeagueTeam, team_confirm},
+    {K::ChooseCourt, court_confirm},
+    {K::CourtConfirm, court_question_confirm},
+    {K::MyRules, rules_confirm},
+    {K::RulesCancelAsk, rules_cancel_confirm},
+    {K::LeagueChallenge, league_challenge_confirm},
+    {K::LeagueRegion, league_region_confirm},
+    {K::Controls, controls_confirm},
+    {K::Matches, matches_confirm},
+    {K::OnlineMenu, online_menu_confirm},
+}};
+
+}  // namespace
+
+bool play_confirm(Nav& nav, const controls::Device& device) {
+  const Entry top = nav.menus.top();
+  for (const auto& [kind, confirm] : kConfirms) {
+    if (kind != top.page.kind) continue;
+    confirm(nav, top, device);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kovo_game::menu

@@ -119,6 +119,21 @@ class MenuInput {
   Lock* lock_;
 };
 
+// This frame's menu keys as a system that keeps no lock between its runs reads them (the results
+// pages, the online lobby): `read` is handed a reader of the world's keyboard, gamepads and pad
+// steps, each idle when its resource is absent, and its answer is returned.
+template <class Read>
+decltype(auto) read_keys(engine::World& world, Read&& read) {
+  static const engine::ButtonInput<engine::KeyCode> no_keys;
+  static const pads::PadNav no_steps;
+  MenuInput::Lock lock;
+  const auto* keys = world.find_resource<engine::ButtonInput<engine::KeyCode>>();
+  const auto* nav = world.find_resource<pads::PadNav>();
+  const MenuInput input(keys != nullptr ? *keys : no_keys, MenuInput::Pads(world),
+                        nav != nullptr ? *nav : no_steps, lock);
+  return read(input);
+}
+
 }  // namespace kovo_game::menu
 
 // A system that names MenuInput gets the keyboard, the gamepads and pads::PadNav (each treated

@@ -2,7 +2,7 @@
 // with its blends, events and end, the direct mappings of block jumps, swipes, tricks and the
 // simulation's channel, and how a shown clip lands on a figure's animator. Programs, clips and
 // the clip list are written here.
-#include "kovo_game/match/court/channel.hpp"
+#include "kovo_game/match/court/shown_clips.hpp"
 
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@
 
 #include "support.hpp"
 
-namespace channel_test {
+namespace shown_clips_test {
 namespace {
 
 namespace channel = kovo_game::channel;
@@ -561,4 +561,4 @@ TEST(ChannelApply, ABlendDrivesTheFadeFromItsPose) {
 }
 
 }  // namespace
-}  // namespace channel_test
+}  // namespace shown_clips_test

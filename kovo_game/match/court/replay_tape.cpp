@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 
 #include <algorithm>
 #include <utility>

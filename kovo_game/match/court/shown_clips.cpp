@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/channel.hpp"
+#include "kovo_game/match/court/shown_clips.hpp"
 
 #include <algorithm>
 #include <cmath>

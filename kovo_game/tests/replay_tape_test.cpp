@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/tape.hpp"
+#include "kovo_game/match/court/replay_tape.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
-namespace tape_test {
+namespace replay_tape_test {
 namespace {
 
 using kovo_game::tape::Frame;
@@ -535,4 +535,4 @@ TEST(TapeStep, AnOnlineSetUpWithoutAPlayingClientStepsOffline) {
 }
 
 }  // namespace
-}  // namespace tape_test
+}  // namespace replay_tape_test

@@ -1,4 +1,4 @@
-#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/hud/school_prompt.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/text.hpp"
 #include "kovo_game/match/hud/pictures.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
 
 namespace kovo_game::school_prompt {
 

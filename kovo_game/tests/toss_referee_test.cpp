@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/court/toss_referee.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace referee_test {
+namespace toss_referee_test {
 namespace {
 
 using kovo_game::referee::ClipTable;
@@ -375,4 +375,4 @@ TEST(RefereeSync, AMissingClipLeavesTheAnimatorAsItIs) {
 }
 
 }  // namespace
-}  // namespace referee_test
+}  // namespace toss_referee_test

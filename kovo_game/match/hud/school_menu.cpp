@@ -1,4 +1,4 @@
-#include "kovo_game/match/lessons/school_menu.hpp"
+#include "kovo_game/match/hud/school_menu.hpp"
 
 #include <algorithm>
 #include <bit>

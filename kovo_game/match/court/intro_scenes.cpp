@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/court/intro_scenes.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/court/toss_referee.hpp"
 
 #include <algorithm>
 #include <cmath>

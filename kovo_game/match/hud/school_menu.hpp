@@ -1,5 +1,3 @@
-// match/lessons/: what a lessons match draws over the court: the lessons menu and the prompt.
-//
 // The lessons menu drawn over a lessons match: its cursor state and key rules, the three lesson
 // lists with each lesson's place and texts, the page it draws (laid out by game-side layout 2)
 // and the image nodes that show it, and the pictures of its rows cut from the front end's common
