@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/hires.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_export/characters/anims.hpp"
 #include "kovo_export/files/json.hpp"
 #include "kovo_export/files/model.hpp"

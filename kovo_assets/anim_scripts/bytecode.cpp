@@ -1,4 +1,4 @@
-#include "kovo_assets/scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/bytecode.hpp"
 
 #include <algorithm>
 #include <limits>
