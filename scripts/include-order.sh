@@ -23,11 +23,8 @@ match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction pa
 sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder
 sound/plugin.cpp menu/flows/menu_sounds.hpp the audio plugin registers the menus' key sounds with the other front-end sounds in its schedule, and the key sounds read the menus' input
 "
-readonly ASSETS_MAX_UP=2
-readonly ASSETS_ALLOWED="
-db/disc.cpp roster/roster_edits.hpp the disc's player and team tables are read through the roster: db::players and db::teams hand the records they parsed to the roster edits on the way out, and the roster's records are the database's own
-disc/game_disc.cpp gamecube/gcn/image.hpp the verdict on an image that is not the game's disc names a GameCube image as one, and only the GameCube image reader knows it by its content
-"
+readonly ASSETS_MAX_UP=0
+readonly ASSETS_ALLOWED=""
 readonly MATCHDATA_MAX_UP=0
 readonly MATCHDATA_ALLOWED=""
 readonly EXPORT_MAX_UP=0
