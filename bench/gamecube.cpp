@@ -8,7 +8,7 @@
 #include <zstd.h>
 
 #include "kovo_assets/art/gsh.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/qwml_gc/model.hpp"
 #include "testkit/art/shpg_writer.hpp"
 #include "testkit/bytes/writer.hpp"

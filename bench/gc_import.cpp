@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/assembly.hpp"
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
 #include "kovo_assets/gamecube/gc_character/roster.hpp"
 #include "kovo_assets/gamecube/gc_discs.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gamecube/gc_title_writer.hpp"
 #include "testkit/host/temp.hpp"

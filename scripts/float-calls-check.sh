@@ -30,7 +30,7 @@ checked=(
   kovo_assets/motion/clip.cpp kovo_assets/motion/timeline.hpp kovo_assets/motion/timeline.cpp
   kovo_assets/motion/gait.hpp kovo_assets/motion/gait.cpp kovo_assets/motion/ordinary.hpp
   kovo_assets/motion/ordinary.cpp kovo_assets/motion/playback.hpp kovo_assets/motion/playback.cpp
-  kovo_assets/scripts
+  kovo_assets/anim_scripts
   kovo_assets/models/qwml/bone.hpp kovo_assets/models/qwml/model.hpp kovo_assets/models/qwml/model.cpp
   kovo_assets/models/player.hpp kovo_assets/models/player.cpp
 )

@@ -19,11 +19,8 @@ readonly GAME_MAX_UP=1
 readonly GAME_ALLOWED="
 input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, and whether this game plays online is the online link's resource
 "
-readonly ASSETS_MAX_UP=2
-readonly ASSETS_ALLOWED="
-db/disc.cpp roster/roster_edits.hpp the disc's player and team tables are read through the roster: db::players and db::teams hand the records they parsed to the roster edits on the way out, and the roster's records are the database's own
-disc/game_disc.cpp gamecube/gcn/image.hpp the verdict on an image that is not the game's disc names a GameCube image as one, and only the GameCube image reader knows it by its content
-"
+readonly ASSETS_MAX_UP=0
+readonly ASSETS_ALLOWED=""
 readonly MATCHDATA_MAX_UP=0
 readonly MATCHDATA_ALLOWED=""
 readonly EXPORT_MAX_UP=0

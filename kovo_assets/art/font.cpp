@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/disc/locale.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::font {
 

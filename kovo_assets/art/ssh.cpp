@@ -297,4 +297,17 @@ std::optional<std::vector<std::uint8_t>> copy_rows(bytes::Bytes plane, std::uint
   return out;
 }
 
+std::optional<Texture> Texture::block(std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                      std::uint32_t h) const {
+  if (std::uint64_t{x} + w > width || std::uint64_t{y} + h > height) return std::nullopt;
+  auto pixels = copy_rows(rgba, width, 4, x, y, w, h);
+  if (!pixels) return std::nullopt;
+  Texture out;
+  out.name = name;
+  out.rgba = std::move(*pixels);
+  out.width = w;
+  out.height = h;
+  return out;
+}
+
 }  // namespace kovo_assets::ssh

@@ -57,6 +57,11 @@ struct Texture {
   // A copy redrawn through `palette`: pixel k becomes palette[indices[k]] unchanged (magenta past
   // the palette's end). A texture without indices comes back as it is.
   [[nodiscard]] Texture in_palette(const Palette& palette) const;
+  // The w x h block of the RGBA pixels whose top left is column x of row y, copied row by row
+  // into a picture of that size named like this one (without indices); none when the block
+  // reaches outside the picture or past its pixels.
+  [[nodiscard]] std::optional<Texture> block(std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                             std::uint32_t h) const;
 
   friend bool operator==(const Texture&, const Texture&) = default;
 };

@@ -1,6 +1,7 @@
 #include "kovo_assets/db/records.hpp"
 
 #include <bit>
+#include <type_traits>
 
 #include "base/text.hpp"
 
@@ -60,6 +61,37 @@ Result<std::vector<T>> parse_all(const Table& table, Parse parse) {
 
 Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& budget);
 
+// Where each named field of a player stands among the table's columns (the header's list): a
+// list of values from its first column on.
+template <typename P, typename Visit>
+void each_column(P& p, Visit&& visit) {
+  visit(0, p.id);
+  visit(3, p.team);
+  visit(4, p.position);
+  visit(5, p.jersey);
+  visit(7, p.skinTone);
+  visit(8, p.heightIn);
+  visit(9, p.weightLb);
+  visit(10, p.modelHeightIn);
+  visit(11, p.modelWeightLb);
+  visit(12, p.female);
+  visit(13, p.leftHanded);
+  visit(14, p.portrait);
+  visit(16, p.ratings);
+  visit(27, p.style);
+  visit(28, p.star);
+  visit(30, p.build);
+  visit(32, p.look);
+  visit(36, p.clothing);
+  visit(38, p.shoes);
+  visit(39, p.hairStyle);
+  visit(40, p.hairColor);
+  visit(41, p.facialHairStyle);
+  visit(42, p.facialHairColor);
+  visit(43, p.bodyScale);
+  visit(46, p.accessories);
+}
+
 }  // namespace
 
 namespace {
@@ -74,34 +106,9 @@ Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& 
   KOVO_TRY(p.firstName, text(table, record, 2, budget));
   KOVO_TRY(p.lastName, text(table, record, 1, budget));
   KOVO_TRY(p.code, text(table, record, 29, budget));
-  const auto& c = cells;
   p.index = record;
-  p.id = c[0];
-  p.team = c[3];
-  p.position = c[4];
-  p.jersey = c[5];
-  p.skinTone = c[7];
-  p.heightIn = c[8];
-  p.weightLb = c[9];
-  p.modelHeightIn = c[10];
-  p.modelWeightLb = c[11];
-  p.female = c[12] > 0;
-  p.leftHanded = c[13] > 0;
-  p.portrait = c[14];
-  for (std::size_t i = 0; i < p.ratings.size(); ++i) p.ratings[i] = c[16 + i];
-  p.style = c[27];
-  p.star = c[28] > 0;
-  p.build = c[30];
-  p.look = c[32];
-  p.clothing = c[36];
-  p.shoes = c[38];
-  p.hairStyle = c[39];
-  p.hairColor = c[40];
-  p.facialHairStyle = c[41];
-  p.facialHairColor = c[42];
-  for (std::size_t i = 0; i < p.bodyScale.size(); ++i) p.bodyScale[i] = c[43 + i];
-  for (std::size_t i = 0; i < p.accessories.size(); ++i) p.accessories[i] = c[46 + i];
   p.cells = std::move(cells);
+  p.fields_from_cells();
   return p;
 }
 
@@ -113,6 +120,32 @@ Result<Player> Player::parse(const Table& table, std::size_t record) {
 }
 
 std::string Player::name() const { return trim(firstName + " " + lastName); }
+
+void Player::fields_from_cells() {
+  each_column(*this, [&](std::size_t at, auto& field) {
+    using Field = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_same_v<Field, bool>) {
+      field = cells[at] > 0;
+    } else if constexpr (std::is_same_v<Field, std::int16_t>) {
+      field = cells[at];
+    } else {
+      for (std::size_t k = 0; k < field.size(); ++k) field[k] = cells[at + k];
+    }
+  });
+}
+
+void Player::fields_into(std::vector<std::int16_t>& values) const {
+  each_column(*this, [&](std::size_t at, const auto& field) {
+    using Field = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_same_v<Field, bool>) {
+      if ((values[at] > 0) != field) values[at] = field ? 1 : 0;
+    } else if constexpr (std::is_same_v<Field, std::int16_t>) {
+      values[at] = field;
+    } else {
+      for (std::size_t k = 0; k < field.size(); ++k) values[at + k] = field[k];
+    }
+  });
+}
 
 std::string Team::full_name() const { return city + " " + nickname; }
 

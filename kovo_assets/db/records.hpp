@@ -84,6 +84,13 @@ struct Player {
   // First name, a space and last name, trimmed of white space at both ends.
   [[nodiscard]] std::string name() const;
 
+  // The named fields read anew from their columns of `cells` (a flag is set by a value above 0).
+  // `cells` holds at least 68 values, as every record of the disc's table does.
+  void fields_from_cells();
+  // The named fields written into their columns of `values` (at least 68 of them); a flag's value
+  // is changed only where it no longer says the flag, so a 2 that says yes stays 2.
+  void fields_into(std::vector<std::int16_t>& values) const;
+
   // Models and scales (models.cpp). All are none for cells that describe no model.
   [[nodiscard]] std::optional<Model> model() const;
   // `choice` is the outfit the model dresser asks for; mode 2 takes the outfit from `clothing`

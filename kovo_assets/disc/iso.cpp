@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <span>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
 
 #include "base/text.hpp"
 #include "kovo_assets/io/bytes.hpp"
+#include "kovo_assets/io/image_file.hpp"
 
 namespace kovo_assets::iso {
 
@@ -33,7 +31,7 @@ error::Error end_of_image() {
   return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error));
 }
 
-error::Error last_os_error() { return std::error_code(errno, std::generic_category()); }
+error::Error os_error(int number) { return std::error_code(number, std::generic_category()); }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u, kTop = 0x80 * kOnes;
 
@@ -77,16 +75,13 @@ struct ImageReader::Impl {
 
 namespace {
 
-// The image file, read with pread at absolute offsets straight into the caller's memory: every
-// read is whole extents (a file, a range of one, a directory), so a small file costs one system
+// The image file, read at absolute offsets straight into the caller's memory: every read is
+// whole extents (a file, a range of one, a directory), so a small file costs one system
 // call of its own size and a large one what a plain read() of it costs. No position or buffer is
 // kept, so concurrent reads do not disturb each other.
 class FileSource final : public ImageReader::Impl {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~FileSource() override { ::close(fd_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  FileSource(image_file::ImageFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
 
   std::uint64_t size() const override { return size_; }
 
@@ -115,31 +110,15 @@ class FileSource final : public ImageReader::Impl {
   }
 
  private:
-  [[gnu::always_inline]] Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    // Nearly always one call does it.
-    if (::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset)) ==
-        static_cast<ssize_t>(out.size())) {
-      return {};
-    }
-    std::size_t done = 0;
-    while (done < out.size()) {
-      KOVO_TRY(std::size_t got, pread_some(out.data() + done, out.size() - done, offset + done));
-      done += got;
-    }
-    return {};
+  // The file ending first is an unexpected end of the image; any other failure the system's own.
+  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    const auto shortfall = file_.read_exact(offset, out);
+    if (!shortfall) return {};
+    if (shortfall->error == 0) return fail(end_of_image());
+    return fail(os_error(shortfall->error));
   }
 
-  // One read of up to `n` bytes at `at`; at least one byte, or an error (end of file included).
-  Result<std::size_t> pread_some(std::uint8_t* dst, std::size_t n, std::uint64_t at) const {
-    for (;;) {
-      const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(at));
-      if (got > 0) return static_cast<std::size_t>(got);
-      if (got == 0) return fail(end_of_image());
-      if (errno != EINTR) return fail(last_os_error());
-    }
-  }
-
-  int fd_;
+  image_file::ImageFile file_;
   std::uint64_t size_;
 };
 
@@ -167,26 +146,16 @@ ImageReader& ImageReader::operator=(ImageReader&&) noexcept = default;
 ImageReader::~ImageReader() = default;
 
 Result<ImageReader> ImageReader::open_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(last_os_error());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error::Error e = last_os_error();
-    ::close(fd);
-    return fail(e);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail(error::Error(std::make_error_code(std::errc::is_a_directory)));
-  }
-  // The end offset rather than st_size, so that a disc device works as well as a file.
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  if (end < 0) {
-    error::Error e = last_os_error();
-    ::close(fd);
-    return fail(e);
-  }
-  return ImageReader(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(end)), fd);
+  auto file = image_file::ImageFile::open(path);
+  if (!file) return fail(os_error(file.error()));
+  const auto status = file->status();
+  if (!status) return fail(os_error(status.error()));
+  if (status->directory) return fail(error::Error(std::make_error_code(std::errc::is_a_directory)));
+  // The end offset rather than the status's size, so that a disc device works as well as a file.
+  const auto end = file->end();
+  if (!end) return fail(os_error(end.error()));
+  const int fd = file->fd();
+  return ImageReader(std::make_unique<FileSource>(std::move(*file), *end), fd);
 }
 
 ImageReader ImageReader::from_bytes(std::vector<std::uint8_t> image) {

@@ -1,6 +1,6 @@
 // Reads a console executable from arbitrary bytes: the header, then bytes, words and strings at
 // the segments' edges and at addresses taken from the input itself, and the system font it holds.
-#include "kovo_assets/scripts/executable.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Any bytes as the console executable, read for its finishers alone (the staged-move data reads
 // them only after all its own tables pass): each finisher is for a distinct finishing animation,
 // its spans follow one another from tick 0 at 1 to 127 ticks each, and its length is their sum.
-#include "kovo_assets/scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/finishers.hpp"
 
 #include <cstddef>
 #include <cstdint>

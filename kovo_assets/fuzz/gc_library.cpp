@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -1,6 +1,6 @@
 // Any bytes as the console executable, read for its move scripts (layups, dunks, tricks, the
 // fallbacks and the slot tables); every selector then runs over what was read.
-#include "kovo_assets/scripts/move_scripts.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/motion/playback.hpp"
-#include "kovo_assets/scripts/bytecode.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gamecube/gcn_writer.hpp"
 

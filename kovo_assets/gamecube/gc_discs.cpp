@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
 #include "kovo_assets/gamecube/gc_character/roster.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 
 namespace kovo_assets::gc_discs {
 

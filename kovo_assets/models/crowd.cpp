@@ -327,116 +327,224 @@ std::vector<Flow> data_flow(const std::vector<Instruction>& instructions, std::i
 
 // --- models --------------------------------------------------------------------------------------
 
-Result<Model> decode(bytes::Bytes f) {
+namespace {
+
+// The header's counts the decode checks itself against.
+struct Header {
+  std::uint32_t triangles = 0;
+  std::uint32_t chunks = 0;
+  std::uint32_t animations = 0;
+};
+
+// The magic, the counts and the name. Every vertex of a sound model is stored at least once as 12
+// or more bytes; a larger count is damage, and is refused before the vertex list is allocated.
+Result<Header> read_header(bytes::Bytes f, Model& m) {
   if (f.size() < 4 || bytes::load_u32_le(f.data()) != kMagic)
     return fail(error::Error::format("not a crowd model (.e3b)"));
-  KOVO_TRY(std::uint32_t header_triangles, bytes::u32_le(f, 0x04));
+  Header h;
+  KOVO_TRY(h.triangles, bytes::u32_le(f, 0x04));
   KOVO_TRY(std::uint32_t v_count, bytes::u32_le(f, 0x08));
-  KOVO_TRY(std::uint32_t chunks, bytes::u32_le(f, 0x10));
-  KOVO_TRY(std::uint32_t anim_count, bytes::u32_le(f, 0x14));
-  Model m;
+  KOVO_TRY(h.chunks, bytes::u32_le(f, 0x10));
+  KOVO_TRY(h.animations, bytes::u32_le(f, 0x14));
   KOVO_TRY(m.name, bytes::cstr(f, 0x34));
-  // Every vertex of a sound model is stored at least once as 12 or more bytes; a larger count is
-  // damage, and is refused before the vertex list is allocated.
   if (std::uint64_t{v_count} * 12 > f.size()) {
     return fail(error::Error::format("crowd model {}: vertex count {} too large for {} bytes", m.name,
                                      v_count, f.size()));
   }
-  const std::size_t V = v_count;
-  m.vertex_count = V;
-  m.vertices.assign(V, {0.0f, 0.0f, 0.0f});
+  m.vertex_count = v_count;
+  m.vertices.assign(v_count, {0.0f, 0.0f, 0.0f});
+  return h;
+}
+
+// A chunk's record: its microprogram, its data packet with the packet's last quadword, and the
+// run of `count` positions stored from quadword `stored` on that land at vertex `base`.
+struct Chunk {
+  std::uint32_t program = 0;
+  std::uint32_t packet = 0;
+  std::uint32_t stored = 0;
+  std::uint32_t count = 0;
+  std::uint32_t base = 0;
+  std::uint16_t last_quad = 0;
+
+  // The file offset of quadword `qw` of the packet's data.
+  [[nodiscard]] std::uint64_t quad(std::uint64_t qw) const { return std::uint64_t{packet} + 32 + 16 * qw; }
+};
+
+Result<Chunk> chunk_at(bytes::Bytes f, std::uint64_t k) {
+  const std::uint64_t rec = 0x44 + 32 * k;
+  Chunk c;
+  KOVO_TRY(c.program, bytes::u32_le(f, rec));
+  KOVO_TRY(c.packet, bytes::u32_le(f, rec + 4));
+  KOVO_TRY(c.stored, bytes::u32_le(f, rec + 8));
+  KOVO_TRY(c.count, bytes::u32_le(f, rec + 12));
+  KOVO_TRY(c.base, bytes::u32_le(f, rec + 16));
+  KOVO_TRY(c.last_quad, bytes::u16_le(f, c.packet));
+  return c;
+}
+
+// The chunk's positions into the vertex list; those that land past it are skipped unread.
+// Returns how many were read.
+Result<std::uint64_t> read_positions(bytes::Bytes f, const Chunk& c, Model& m) {
+  const std::size_t V = m.vertex_count;
+  if (c.base >= V) return std::uint64_t{0};
+  const std::uint64_t stored = std::min<std::uint64_t>(c.count, V - c.base);
+  for (std::uint64_t j = 0; j < stored; ++j) {
+    KOVO_TRY(m.vertices[c.base + j], vec3(f, c.quad(std::uint64_t{c.stored} + j)));
+  }
+  return stored;
+}
+
+// The corners of the strip of `count` vertices whose tag is quadword p: each one's texture
+// coordinates, its no-draw flag and the vertex its position quadword was loaded from (`slots`:
+// the quadword each output slot was first stored from).
+Result<std::vector<StripVertex>> strip_at(bytes::Bytes f, const Chunk& c, std::uint64_t p,
+                                          std::uint64_t count,
+                                          const std::map<std::int32_t, std::int32_t>& slots, std::size_t V) {
+  std::vector<StripVertex> strip(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t uvq = p + 1 + 2 * i, xyzq = p + 2 + 2 * i;
+    KOVO_TRY(std::uint32_t u, bytes::u32_le(f, c.quad(uvq)));
+    KOVO_TRY(std::uint32_t v, bytes::u32_le(f, c.quad(uvq) + 4));
+    KOVO_TRY(std::uint32_t flag, bytes::u32_le(f, c.quad(xyzq) + 12));
+    StripVertex& sv = strip[i];
+    sv.u = static_cast<float>(static_cast<std::int32_t>(u)) * 0.0625f;
+    sv.v = static_cast<float>(static_cast<std::int32_t>(v)) * 0.0625f;
+    sv.no_draw = (flag & 0x8000u) != 0;
+    const auto it = slots.find(static_cast<std::int32_t>(xyzq));
+    const std::int64_t source = it == slots.end() ? -1 : it->second;
+    if (source >= std::int64_t{c.stored}) {
+      // A damaged file can name a vertex past the list, or one past 16 bits; such a corner is
+      // left unresolved rather than pointing outside the vertices.
+      const std::int64_t index = source - std::int64_t{c.stored} + std::int64_t{c.base};
+      if (index < static_cast<std::int64_t>(V) && index <= 0xFFFF)
+        sv.index = static_cast<std::uint16_t>(index);
+    }
+  }
+  return strip;
+}
+
+// The strip's triangles, every other one turned so all face one way; a triangle with a corner
+// unresolved, or closing at a no-draw vertex, is skipped.
+Result<void> add_triangles(const std::vector<StripVertex>& strip, std::uint32_t header_triangles,
+                           std::size_t file_size, Model& m) {
+  for (std::size_t i = 1; i + 1 < strip.size(); ++i) {
+    const auto& a = strip[i - 1];
+    const auto& c = strip[i];
+    const auto& e = strip[i + 1];
+    if (!a.index || !c.index || !e.index || e.no_draw) continue;
+    auto corner = [](const StripVertex& sv) { return Corner{sv.u, sv.v, *sv.index}; };
+    // Every triangle closes at a strip vertex of its own, two quadwords of a packet: more
+    // than the file can hold, or than the header counts, is damage, and stops the decode.
+    if (m.triangles.size() == header_triangles) {
+      return fail(error::Error::format("crowd model {}: more triangles decoded than the header's {}", m.name,
+                                       header_triangles));
+    }
+    if (32 * (std::uint64_t{m.triangles.size()} + 1) > file_size) {
+      return fail(error::Error::format("crowd model {}: more triangles decoded than {} bytes hold", m.name,
+                                       file_size));
+    }
+    if (i % 2 == 1) {
+      m.triangles.push_back({corner(a), corner(c), corner(e)});
+    } else {
+      m.triangles.push_back({corner(c), corner(a), corner(e)});
+    }
+  }
+  return {};
+}
+
+// The packet's strips, each a tag quadword (its vertex count, the strip's tag and register word)
+// and two quadwords a vertex; a quadword that is no strip's tag is passed over.
+Result<void> decode_strips(bytes::Bytes f, const Chunk& c, const std::map<std::int32_t, std::int32_t>& slots,
+                           std::uint32_t header_triangles, Model& m) {
+  std::uint64_t p = 0;
+  while (p <= c.last_quad) {
+    KOVO_TRY(std::uint32_t w0, bytes::u32_le(f, c.quad(p)));
+    KOVO_TRY(std::uint32_t w1, bytes::u32_le(f, c.quad(p) + 4));
+    KOVO_TRY(std::uint32_t w2, bytes::u32_le(f, c.quad(p) + 8));
+    const std::uint64_t count = w0 & 0x7FFF;
+    if (count == 0 || (w1 >> 28) != 2 || w2 != 0x43 || p + 2 * count > c.last_quad) {
+      ++p;
+      continue;
+    }
+    KOVO_TRY(const std::vector<StripVertex> strip, strip_at(f, c, p, count, slots, m.vertex_count));
+    KOVO_TRY_VOID(add_triangles(strip, header_triangles, f.size(), m));
+    p += 2 * count + 1;
+  }
+  return {};
+}
+
+// Chunk k: its positions, its microprogram's data flow (which quadword each output slot was
+// stored from) and its strips' triangles, its work added to `steps`.
+Result<void> decode_chunk(bytes::Bytes f, std::uint64_t k, std::uint32_t header_triangles,
+                          std::uint64_t& steps, Model& m) {
+  KOVO_TRY(const Chunk c, chunk_at(f, k));
+  KOVO_TRY(const std::uint64_t stored, read_positions(f, c, m));
+  KOVO_TRY(auto instructions, program(f, c.program));
+  steps += stored + 2 * std::uint64_t{instructions.size()} + c.last_quad + 1;
+  const auto first = static_cast<std::int32_t>(c.stored);
+  const auto last = static_cast<std::int32_t>(c.stored + c.count - 1);
+  std::map<std::int32_t, std::int32_t> slots;
+  for (const auto& fl : data_flow(instructions, first, last))
+    slots.emplace(fl.output, fl.source);  // the first store counts
+  return decode_strips(f, c, slots, header_triangles, m);
+}
+
+// Animation k, whose record is at `rec`: a still one keeps the rest pose, a moving one its base
+// positions, scale and the deltas of every frame. `take` charges its copies to the budget.
+template <typename Take>
+Result<Animation> decode_animation(bytes::Bytes f, std::uint64_t k, std::uint64_t rec, const Model& m,
+                                   Take&& take) {
+  const std::size_t V = m.vertex_count;
+  Animation a;
+  KOVO_TRY(a.tag, bytes::u32_le(f, rec));
+  KOVO_TRY(std::uint32_t frames, bytes::u32_le(f, rec + 4));
+  KOVO_TRY(std::uint32_t base_at, bytes::u32_le(f, rec + 8));
+  KOVO_TRY(std::uint32_t delta_at, bytes::u32_le(f, rec + 16));
+  if (frames == 0) {
+    KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V}));
+    a.base = m.vertices;
+    return a;
+  }
+  const std::uint64_t length = 3 * std::uint64_t{V} * frames;
+  if (std::uint64_t{delta_at} + length > f.size()) {
+    return fail(error::Error::format("crowd model {}: animation {}'s deltas run past the file", m.name, k));
+  }
+  KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V} + length));
+  KOVO_TRY(a.scale, vec3(f, rec + 0x14));
+  KOVO_TRY(auto base, bytes::range(f, base_at, 12 * V));
+  a.base.reserve(V);
+  for (std::size_t i = 0; i < V; ++i) {
+    const std::uint8_t* p = base.data() + 12 * i;
+    a.base.push_back({std::bit_cast<float>(bytes::load_u32_le(p)),
+                      std::bit_cast<float>(bytes::load_u32_le(p + 4)),
+                      std::bit_cast<float>(bytes::load_u32_le(p + 8))});
+  }
+  a.deltas.assign(f.begin() + delta_at, f.begin() + static_cast<std::ptrdiff_t>(delta_at + length));
+  a.frames = frames;
+  return a;
+}
+
+}  // namespace
+
+Result<Model> decode(bytes::Bytes f) {
+  Model m;
+  KOVO_TRY(const Header header, read_header(f, m));
 
   // The chunks of a sound model each have their own data packet, so their positions, strips and
   // triangles are bounded by the file; chunks that share one packet (or one long program) would
   // repeat its work once each. The decode may take kWorkFactor steps per byte plus a constant.
   const std::uint64_t steps_allowed = kWorkFactor * f.size() + kWorkAllowance;
   std::uint64_t steps = 0;
-  for (std::uint64_t k = 0; k < chunks; ++k) {
+  for (std::uint64_t k = 0; k < header.chunks; ++k) {
     if (steps > steps_allowed) {
       return fail(error::Error::format("crowd model {}: chunk {} passes the work budget of {} steps", m.name,
                                        k, steps_allowed));
     }
-    const std::uint64_t rec = 0x44 + 32 * k;
-    KOVO_TRY(std::uint32_t prog_at, bytes::u32_le(f, rec));
-    KOVO_TRY(std::uint32_t d, bytes::u32_le(f, rec + 4));
-    KOVO_TRY(std::uint32_t s, bytes::u32_le(f, rec + 8));
-    KOVO_TRY(std::uint32_t n, bytes::u32_le(f, rec + 12));
-    KOVO_TRY(std::uint32_t b, bytes::u32_le(f, rec + 16));
-    KOVO_TRY(std::uint16_t q, bytes::u16_le(f, d));
-    auto quad = [&](std::uint64_t qw) { return std::uint64_t{d} + 32 + 16 * qw; };
-    // Inputs that land past the vertex list are skipped unread.
-    if (b < V) {
-      const std::uint64_t stored = std::min<std::uint64_t>(n, V - b);
-      for (std::uint64_t j = 0; j < stored; ++j) {
-        KOVO_TRY(m.vertices[b + j], vec3(f, quad(std::uint64_t{s} + j)));
-      }
-    }
-    KOVO_TRY(auto instructions, program(f, prog_at));
-    steps += (b < V ? std::min<std::uint64_t>(n, V - b) : 0) + 2 * std::uint64_t{instructions.size()} + q + 1;
-    const auto first = static_cast<std::int32_t>(s);
-    const auto last = static_cast<std::int32_t>(s + n - 1);
-    const auto flows = data_flow(instructions, first, last);
-    std::map<std::int32_t, std::int32_t> slots;
-    for (const auto& fl : flows) slots.emplace(fl.output, fl.source);  // the first store counts
-
-    std::uint64_t p = 0;
-    while (p <= q) {
-      KOVO_TRY(std::uint32_t w0, bytes::u32_le(f, quad(p)));
-      KOVO_TRY(std::uint32_t w1, bytes::u32_le(f, quad(p) + 4));
-      KOVO_TRY(std::uint32_t w2, bytes::u32_le(f, quad(p) + 8));
-      const std::uint64_t count = w0 & 0x7FFF;
-      if (count == 0 || (w1 >> 28) != 2 || w2 != 0x43 || p + 2 * count > q) {
-        ++p;
-        continue;
-      }
-      std::vector<StripVertex> strip(count);
-      for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t uvq = p + 1 + 2 * i, xyzq = p + 2 + 2 * i;
-        KOVO_TRY(std::uint32_t u, bytes::u32_le(f, quad(uvq)));
-        KOVO_TRY(std::uint32_t v, bytes::u32_le(f, quad(uvq) + 4));
-        KOVO_TRY(std::uint32_t flag, bytes::u32_le(f, quad(xyzq) + 12));
-        StripVertex& sv = strip[i];
-        sv.u = static_cast<float>(static_cast<std::int32_t>(u)) * 0.0625f;
-        sv.v = static_cast<float>(static_cast<std::int32_t>(v)) * 0.0625f;
-        sv.no_draw = (flag & 0x8000u) != 0;
-        const auto it = slots.find(static_cast<std::int32_t>(xyzq));
-        const std::int64_t source = it == slots.end() ? -1 : it->second;
-        if (source >= std::int64_t{s}) {
-          // A damaged file can name a vertex past the list, or one past 16 bits; such a corner is
-          // left unresolved rather than pointing outside the vertices.
-          const std::int64_t index = source - std::int64_t{s} + std::int64_t{b};
-          if (index < static_cast<std::int64_t>(V) && index <= 0xFFFF)
-            sv.index = static_cast<std::uint16_t>(index);
-        }
-      }
-      for (std::size_t i = 1; i + 1 < strip.size(); ++i) {
-        const auto& a = strip[i - 1];
-        const auto& c = strip[i];
-        const auto& e = strip[i + 1];
-        if (!a.index || !c.index || !e.index || e.no_draw) continue;
-        auto corner = [](const StripVertex& sv) { return Corner{sv.u, sv.v, *sv.index}; };
-        // Every triangle closes at a strip vertex of its own, two quadwords of a packet: more
-        // than the file can hold, or than the header counts, is damage, and stops the decode.
-        if (m.triangles.size() == header_triangles) {
-          return fail(error::Error::format("crowd model {}: more triangles decoded than the header's {}",
-                                           m.name, header_triangles));
-        }
-        if (32 * (std::uint64_t{m.triangles.size()} + 1) > f.size()) {
-          return fail(error::Error::format("crowd model {}: more triangles decoded than {} bytes hold",
-                                           m.name, f.size()));
-        }
-        if (i % 2 == 1) {
-          m.triangles.push_back({corner(a), corner(c), corner(e)});
-        } else {
-          m.triangles.push_back({corner(c), corner(a), corner(e)});
-        }
-      }
-      p += 2 * count + 1;
-    }
+    KOVO_TRY_VOID(decode_chunk(f, k, header.triangles, steps, m));
   }
-  if (m.triangles.size() != header_triangles) {
+  if (m.triangles.size() != header.triangles) {
     return fail(error::Error::format("crowd model {}: {} triangles decoded, header says {}", m.name,
-                                     m.triangles.size(), header_triangles));
+                                     m.triangles.size(), header.triangles));
   }
 
   // Animations copy their positions and deltas out of the file, and still ones the rest pose:
@@ -450,36 +558,9 @@ Result<Model> decode(bytes::Bytes f) {
     return fail(error::Error::format(
         "crowd model {}: animation {} passes the {} bytes allowed for animations", m.name, k, anim_allowed));
   };
-  const std::uint64_t anims_at = 0x44 + 32 * std::uint64_t{chunks};
-  for (std::uint64_t k = 0; k < anim_count; ++k) {
-    const std::uint64_t rec = anims_at + 64 * k;
-    Animation a;
-    KOVO_TRY(a.tag, bytes::u32_le(f, rec));
-    KOVO_TRY(std::uint32_t frames, bytes::u32_le(f, rec + 4));
-    KOVO_TRY(std::uint32_t base_at, bytes::u32_le(f, rec + 8));
-    KOVO_TRY(std::uint32_t delta_at, bytes::u32_le(f, rec + 16));
-    if (frames == 0) {
-      KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V}));
-      a.base = m.vertices;
-      m.animations.push_back(std::move(a));
-      continue;
-    }
-    const std::uint64_t length = 3 * std::uint64_t{V} * frames;
-    if (std::uint64_t{delta_at} + length > f.size()) {
-      return fail(error::Error::format("crowd model {}: animation {}'s deltas run past the file", m.name, k));
-    }
-    KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V} + length));
-    KOVO_TRY(a.scale, vec3(f, rec + 0x14));
-    KOVO_TRY(auto base, bytes::range(f, base_at, 12 * V));
-    a.base.reserve(V);
-    for (std::size_t i = 0; i < V; ++i) {
-      const std::uint8_t* p = base.data() + 12 * i;
-      a.base.push_back({std::bit_cast<float>(bytes::load_u32_le(p)),
-                        std::bit_cast<float>(bytes::load_u32_le(p + 4)),
-                        std::bit_cast<float>(bytes::load_u32_le(p + 8))});
-    }
-    a.deltas.assign(f.begin() + delta_at, f.begin() + static_cast<std::ptrdiff_t>(delta_at + length));
-    a.frames = frames;
+  const std::uint64_t anims_at = 0x44 + 32 * std::uint64_t{header.chunks};
+  for (std::uint64_t k = 0; k < header.animations; ++k) {
+    KOVO_TRY(Animation a, decode_animation(f, k, anims_at + 64 * k, m, take));
     m.animations.push_back(std::move(a));
   }
   return m;

@@ -16,8 +16,8 @@ namespace {
 
 using error::Error;
 
-constexpr std::array<std::string_view, kRequired> kRequiredNames{
-    // Single names.
+// The required names in their groups (see required() in the header).
+constexpr std::array<std::string_view, 34> kSingles{
     "createplayer_stand",
     "createplayer_look",
     "STANDRELAX_ANTICIPATION_01_2",
@@ -52,6 +52,9 @@ constexpr std::array<std::string_view, kRequired> kRequiredNames{
     "DNK_PUTBACK_ONEHAND_01_4_R",
     "standblock08_goaltend_notrans",
     "diveforball_notrans",
+};
+
+constexpr std::array<std::string_view, 18> kDribbles{
     // Dribble group 1.
     "jogdribxover02_fin_r_switch",
     "jogdribinsideout01_r",
@@ -75,40 +78,37 @@ constexpr std::array<std::string_view, kRequired> kRequiredNames{
     "standdrib360spinthrulegs_l",
     "standdribflair_jumpballxover_l",
     "STANDDRIB_KICKTHRULEGS_4_R",
-    // Celebrations and reactions.
-    "celeb01_FINAL",
-    "celeb03_FINAL",
-    "celeb05_FINAL",
-    "jogceleb_bringdownhouse_FINAL",
-    "jogceleb_sidehistep_FINAL",
-    "stand_dance_1",
-    "CELEBRATE_FREESTYLE_08_1",
-    "CELEBRATE_FREESTYLE_14_2",
-    "CELEBRATE_FREESTYLE_16_2",
-    "CELEBRATE_FREESTYLE_16_3",
-    "CELEBRATE_FREESTYLE07_1",
-    "CELEBRATE_FREESTYLE11_1",
-    "CELEBRATE_FREESTYLE02_4",
-    "CELEBRATE_FREESTYLE03_1",
-    "CELEBRATE_FREESTYLE03_3",
-    "CELEBRATE_FREESTYLE05_1",
-    "SIG_MOVE_PICKUP_08_4",
-    "REACTIONS_FREESTYLE_01_2",
-    "REACTIONS_FREESTYLE_02_4",
-    "REACTIONS_FREESTYLE_03_1",
-    "REACTIONS_FREESTYLE_04_2",
-    // Outros.
-    "OUTRO_GENERIC_1_1_L",
-    "OUTRO_GENERIC_2_1_L",
-    "OUTRO_GENERIC_3_1_L",
-    "OUTRO_GENERIC_4_2_L",
-    "OUTRO_GENERIC_5_1_L",
-    // Knock-down reactions.
+};
+
+// The celebrations and reactions: the first three celebrations, the two jogging ones, a dance,
+// the ten freestyle celebrations, a pick-up and four reactions.
+constexpr std::array<std::string_view, 21> kCelebrationsAndReactions{
+    kCelebrations[0],           kCelebrations[1],           kCelebrations[2],
+    kCelebrations[13],          kCelebrations[14],          "stand_dance_1",
+    kCelebrations[3],           kCelebrations[4],           kCelebrations[5],
+    kCelebrations[6],           kCelebrations[7],           kCelebrations[8],
+    kCelebrations[9],           kCelebrations[10],          kCelebrations[11],
+    kCelebrations[12],          "SIG_MOVE_PICKUP_08_4",     "REACTIONS_FREESTYLE_01_2",
+    "REACTIONS_FREESTYLE_02_4", "REACTIONS_FREESTYLE_03_1", "REACTIONS_FREESTYLE_04_2",
+};
+
+constexpr std::array<std::string_view, 4> kKnockDowns{
     "react_brokenankles",
     "react_stumbleback",
     "react_sidestumble_r",
     "standfallbackward_notrans",
 };
+
+template <std::size_t... N>
+constexpr std::array<std::string_view, (N + ...)> joined(const std::array<std::string_view, N>&... groups) {
+  std::array<std::string_view, (N + ...)> out{};
+  std::size_t at = 0;
+  ((std::copy(groups.begin(), groups.end(), out.begin() + at), at += N), ...);
+  return out;
+}
+
+constexpr std::array<std::string_view, kRequired> kRequiredNames =
+    joined(kSingles, kDribbles, kCelebrationsAndReactions, kOutros, kKnockDowns);
 
 constexpr std::array<std::string_view, kCanonicalBones> kCanonicalNames = {
     "Root",        "LThigh",     "LLowLeg",  "LFoot",      "LToe",        "RThigh",    "RLowLeg", "RFoot",

@@ -149,4 +149,28 @@ class Clips {
 inline constexpr std::size_t kRequired = 82;
 [[nodiscard]] std::span<const std::string_view> required();
 
+// Two groups of the required clips that are also listed on their own (the exporter's catalogue):
+// the fifteen celebrations after a basket, and the five outros that end a match.
+inline constexpr std::array<std::string_view, 15> kCelebrations = {
+    "celeb01_FINAL",
+    "celeb03_FINAL",
+    "celeb05_FINAL",
+    "CELEBRATE_FREESTYLE_08_1",
+    "CELEBRATE_FREESTYLE_14_2",
+    "CELEBRATE_FREESTYLE_16_2",
+    "CELEBRATE_FREESTYLE_16_3",
+    "CELEBRATE_FREESTYLE07_1",
+    "CELEBRATE_FREESTYLE11_1",
+    "CELEBRATE_FREESTYLE02_4",
+    "CELEBRATE_FREESTYLE03_1",
+    "CELEBRATE_FREESTYLE03_3",
+    "CELEBRATE_FREESTYLE05_1",
+    "jogceleb_bringdownhouse_FINAL",
+    "jogceleb_sidehistep_FINAL",
+};
+inline constexpr std::array<std::string_view, 5> kOutros = {
+    "OUTRO_GENERIC_1_1_L", "OUTRO_GENERIC_2_1_L", "OUTRO_GENERIC_3_1_L",
+    "OUTRO_GENERIC_4_2_L", "OUTRO_GENERIC_5_1_L",
+};
+
 }  // namespace kovo_assets::clip

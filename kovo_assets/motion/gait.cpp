@@ -8,6 +8,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/anim_scripts/mips.hpp"
 #include "kovo_assets/io/sha256.hpp"
 
 namespace kovo_assets::gait {
@@ -53,10 +54,6 @@ error::Error row_out_of_range() {
 }
 error::Error unsupported_at(std::uint32_t address) {
   return error::Error::format("unsupported ordinary gait constructor instruction at {:#x}", address);
-}
-
-std::uint32_t sign_extended(std::uint32_t word) {
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(word & 0xFFFF)));
 }
 
 // The same fields of two runs, floats compared by bit pattern.
@@ -184,55 +181,50 @@ Result<double> Constructor::floating(std::uint32_t reg) const {
 }
 
 Result<void> Constructor::instruction(std::uint32_t address, std::uint32_t word) {
-  const std::uint32_t primary = word >> 26;
-  const std::uint32_t rs = (word >> 21) & 31;
-  const std::uint32_t rt = (word >> 16) & 31;
-  const std::uint32_t rd = (word >> 11) & 31;
-  const std::uint32_t fd = (word >> 6) & 31;
-  const std::uint32_t funct = word & 63;
-  const std::uint32_t imm = word & 0xFFFF;
+  // A floating-point instruction's fs and fd stand in rd and sa.
+  const mips::Fields f = mips::fields(word);
 
   auto set_float = [&](std::uint32_t reg, std::uint32_t bits) { floats_[reg] = {true, bits}; };
 
   if (word == 0) {
     // no operation
-  } else if (primary == 0 && (word & 0x7FF) == 0x2D && rt == 0) {
-    KOVO_TRY(const std::uint32_t v, integer(rs));
-    ints_[rd] = {true, v};
-  } else if (primary == 9) {
-    KOVO_TRY(const std::uint32_t v, integer(rs));
-    ints_[rt] = {true, v + sign_extended(word)};
-  } else if (primary == 13) {
-    KOVO_TRY(const std::uint32_t v, integer(rs));
-    ints_[rt] = {true, v | imm};
-  } else if (primary == 15 && rs == 0) {
-    ints_[rt] = {true, imm << 16};
-  } else if (primary == 17 && rs == 4 && (word & 0x7FF) == 0) {
-    KOVO_TRY(const std::uint32_t v, integer(rt));
-    set_float(rd, v);
-  } else if (primary == 17 && rs == 16 && funct == 6 && rt == 0) {
-    if (!floats_[rd].defined) return fail(undefined_float());
-    floats_[fd] = floats_[rd];
-  } else if (primary == 17 && rs == 16 && funct == 2) {
-    KOVO_TRY(const double a, floating(rd));
-    KOVO_TRY(const double b, floating(rt));
+  } else if (f.op == 0 && (word & 0x7FF) == 0x2D && f.rt == 0) {
+    KOVO_TRY(const std::uint32_t v, integer(f.rs));
+    ints_[f.rd] = {true, v};
+  } else if (f.op == 9) {
+    KOVO_TRY(const std::uint32_t v, integer(f.rs));
+    ints_[f.rt] = {true, v + f.offset};
+  } else if (f.op == 13) {
+    KOVO_TRY(const std::uint32_t v, integer(f.rs));
+    ints_[f.rt] = {true, v | f.immediate};
+  } else if (f.op == 15 && f.rs == 0) {
+    ints_[f.rt] = {true, f.immediate << 16};
+  } else if (f.op == 17 && f.rs == 4 && (word & 0x7FF) == 0) {
+    KOVO_TRY(const std::uint32_t v, integer(f.rt));
+    set_float(f.rd, v);
+  } else if (f.op == 17 && f.rs == 16 && f.funct == 6 && f.rt == 0) {
+    if (!floats_[f.rd].defined) return fail(undefined_float());
+    floats_[f.sa] = floats_[f.rd];
+  } else if (f.op == 17 && f.rs == 16 && f.funct == 2) {
+    KOVO_TRY(const double a, floating(f.rd));
+    KOVO_TRY(const double b, floating(f.rt));
     KOVO_TRY(const std::uint32_t v, rounded(multiplication_, a * b));  // exact: 24 x 24 bits
-    set_float(fd, v);
-  } else if (primary == 17 && rs == 16 && funct == 3) {
-    KOVO_TRY(const double a, floating(rd));
-    KOVO_TRY(const double b, floating(rt));
+    set_float(f.sa, v);
+  } else if (f.op == 17 && f.rs == 16 && f.funct == 3) {
+    KOVO_TRY(const double a, floating(f.rd));
+    KOVO_TRY(const double b, floating(f.rt));
     if (b == 0.0) return fail(error::Error::format("ordinary gait constructor divides by zero"));
     KOVO_TRY(const std::uint32_t v, rounded(division_, a / b));
-    set_float(fd, v);
-  } else if (primary == 43 && address == kClosingStore) {
+    set_float(f.sa, v);
+  } else if (f.op == 43 && address == kClosingStore) {
     // The block's last word raises the "gaits ready" flag; it must be exactly that store.
-    KOVO_TRY(const std::uint32_t base, integer(rs));
-    KOVO_TRY(const std::uint32_t value, integer(rt));
-    if (base + sign_extended(word) != kReadyFlag || value != 1) return fail(unsupported_at(address));
-  } else if (primary == 49) {
-    KOVO_TRY(const std::uint32_t base, integer(rs));
-    if (base + sign_extended(word) != kFrameRate) return fail(unsupported_at(address));
-    set_float(rt, std::bit_cast<std::uint32_t>(60.0F));
+    KOVO_TRY(const std::uint32_t base, integer(f.rs));
+    KOVO_TRY(const std::uint32_t value, integer(f.rt));
+    if (base + f.offset != kReadyFlag || value != 1) return fail(unsupported_at(address));
+  } else if (f.op == 49) {
+    KOVO_TRY(const std::uint32_t base, integer(f.rs));
+    if (base + f.offset != kFrameRate) return fail(unsupported_at(address));
+    set_float(f.rt, std::bit_cast<std::uint32_t>(60.0F));
   } else {
     return fail(unsupported_at(address));
   }
@@ -248,7 +240,7 @@ Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable,
   std::uint32_t address = kBlockStart;
   while (address < kBlockEnd) {
     KOVO_TRY(const std::uint32_t word, executable.word(address));
-    if ((word >> 26) != 3) {
+    if (mips::fields(word).op != 3) {
       KOVO_TRY_VOID(state.instruction(address, word));
       address += 4;
       continue;
@@ -257,7 +249,7 @@ Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable,
       return fail(error::Error::format("ordinary gait constructor lacks a delay slot"));
     KOVO_TRY(const std::uint32_t slot, executable.word(address + 4));
     KOVO_TRY_VOID(state.instruction(address + 4, slot));
-    const std::uint32_t target = (word & 0x03FFFFFF) << 2;
+    const std::uint32_t target = mips::fields(word).target << 2;
     if (target == kConstructorAddress) {
       KOVO_TRY(GaitRecord r, record_at_call(state, address, records.size()));
       state.set_integer(2, r.address);

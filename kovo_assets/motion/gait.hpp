@@ -55,10 +55,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::gait {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "kovo_assets/scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/bytecode.hpp"
 
 namespace kovo_assets::ordinary {
 

@@ -38,11 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/io/error.hpp"
 #include "kovo_assets/motion/gait.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::ordinary {
 

@@ -1,6 +1,6 @@
 #include "kovo_assets/motion/overlays.hpp"
 
-#include "kovo_assets/scripts/executable.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 
 namespace kovo_assets::overlays {
 

@@ -11,7 +11,8 @@
 //   4     0x3FB7A0  4
 //
 // There is no empty-entry convention: every address must lead to a readable string, and the first
-// that does not ends the read with the executable reader's message (see kovo_assets/scripts/executable.hpp).
+// that does not ends the read with the executable reader's message (see
+// kovo_assets/anim_scripts/executable.hpp).
 #pragma once
 
 #include <array>

@@ -28,9 +28,9 @@
 #include <variant>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/bytecode.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/bytecode.hpp"
 
 namespace kovo_assets::playback {
 

@@ -7,6 +7,7 @@
 
 #include "base/console_float.hpp"
 #include "base/num.hpp"
+#include "kovo_assets/anim_scripts/mips.hpp"
 
 namespace kovo_assets::timeline {
 
@@ -529,32 +530,26 @@ Result<std::vector<LoopDistance>> staged_loop_distances(const Elf& elf) {
   std::vector<LoopDistance> out;
   for (std::uint32_t address = kLoopCodeStart; address <= kLoopCodeLast; address += 4) {
     KOVO_TRY(const std::uint32_t word, elf.word(address));
-    const std::uint32_t op = word >> 26;
-    if (op >= 50) continue;
-    const std::uint32_t rs = (word >> 21) & 31;
-    const std::uint32_t rt = (word >> 16) & 31;
-    const std::uint32_t rd = (word >> 11) & 31;
-    const std::uint32_t fd = (word >> 6) & 31;
-    const std::uint32_t funct = word & 63;
-    const std::uint32_t imm = word & 0xFFFF;
-    if (op == 0 && (funct == 0x21 || funct == 0x2D) && rt == 0) {
-      set_int(rd, ints[rs]);
-    } else if (op == 9) {
-      const auto ext = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(imm)));
-      set_int(rt, ints[rs].defined ? Tracked{true, ints[rs].value + ext} : Tracked{});
-    } else if (op == 13) {
-      set_int(rt, ints[rs].defined ? Tracked{true, ints[rs].value | imm} : Tracked{});
-    } else if (op == 15) {
-      set_int(rt, {true, imm << 16});
-    } else if (op == 17 && rs == 4) {
-      floats[rd] = {ints[rt].defined, ints[rt].value};
-    } else if (op == 17 && rs == 16 && funct == 6) {
-      floats[fd] = floats[rd];
-    } else if (op == 17 && rs == 16 && funct <= 3) {
-      floats[fd] = {};
-    } else if (op == 49) {
-      floats[rt] = {};
-    } else if (op == 3 && (word & 0x03FFFFFF) == kLoopConstructorTarget) {
+    // A floating-point instruction's fs and fd stand in rd and sa.
+    const mips::Fields f = mips::fields(word);
+    if (f.op >= 50) continue;
+    if (f.op == 0 && (f.funct == 0x21 || f.funct == 0x2D) && f.rt == 0) {
+      set_int(f.rd, ints[f.rs]);
+    } else if (f.op == 9) {
+      set_int(f.rt, ints[f.rs].defined ? Tracked{true, ints[f.rs].value + f.offset} : Tracked{});
+    } else if (f.op == 13) {
+      set_int(f.rt, ints[f.rs].defined ? Tracked{true, ints[f.rs].value | f.immediate} : Tracked{});
+    } else if (f.op == 15) {
+      set_int(f.rt, {true, f.immediate << 16});
+    } else if (f.op == 17 && f.rs == 4) {
+      floats[f.rd] = {ints[f.rt].defined, ints[f.rt].value};
+    } else if (f.op == 17 && f.rs == 16 && f.funct == 6) {
+      floats[f.sa] = floats[f.rd];
+    } else if (f.op == 17 && f.rs == 16 && f.funct <= 3) {
+      floats[f.sa] = {};
+    } else if (f.op == 49) {
+      floats[f.rt] = {};
+    } else if (f.op == 3 && f.target == kLoopConstructorTarget) {
       if (!ints[6].defined) return fail(error::Error::format("unknown staged loop row A"));
       if (!ints[7].defined) return fail(error::Error::format("unknown staged loop row B"));
       if (!floats[12].defined) return fail(error::Error::format("unknown staged root distance"));

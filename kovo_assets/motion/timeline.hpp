@@ -59,10 +59,10 @@
 #include <variant>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/finishers.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/finishers.hpp"
 
 namespace kovo_assets::timeline {
 

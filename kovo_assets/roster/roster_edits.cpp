@@ -599,32 +599,7 @@ bool RosterFile::uses_created() const {
 void sync(db::Player& r, std::vector<std::int16_t> values) {
   kovo_base::ensure(values.size() >= 68, "a player record's field list holds at least 68 values");
   r.cells = std::move(values);
-  const auto& c = r.cells;
-  r.id = c[0];
-  r.team = c[3];
-  r.position = c[4];
-  r.jersey = c[5];
-  r.skinTone = c[7];
-  r.heightIn = c[8];
-  r.weightLb = c[9];
-  r.modelHeightIn = c[10];
-  r.modelWeightLb = c[11];
-  r.female = c[12] > 0;
-  r.leftHanded = c[13] > 0;
-  r.portrait = c[14];
-  for (std::size_t k = 0; k < r.ratings.size(); ++k) r.ratings[k] = c[16 + k];
-  r.style = c[27];
-  r.star = c[28] > 0;
-  r.build = c[30];
-  r.look = c[32];
-  r.clothing = c[36];
-  r.shoes = c[38];
-  r.hairStyle = c[39];
-  r.hairColor = c[40];
-  r.facialHairStyle = c[41];
-  r.facialHairColor = c[42];
-  for (std::size_t k = 0; k < r.bodyScale.size(); ++k) r.bodyScale[k] = c[43 + k];
-  for (std::size_t k = 0; k < r.accessories.size(); ++k) r.accessories[k] = c[46 + k];
+  r.fields_from_cells();
 }
 
 Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Object& edits) {

@@ -211,9 +211,10 @@ void set_shared(std::optional<roster_share::SharedRoster> shared);
 // The save's created players, by slot.
 void set_created(std::map<std::size_t, Created> created);
 
-// The hooks of db::players and db::teams. The shared ones answer none without a shared roster;
-// the apply ones leave the list alone without a file. `apply_players` runs the application
-// outside the lock and stores its `Applied` only on success.
+// The hooks of db::players and db::teams (db::RosterHook, which the first writer installs). The
+// shared ones answer none without a shared roster; the apply ones leave the list alone without a
+// file. `apply_players` runs the application outside the lock and stores its `Applied` only on
+// success.
 [[nodiscard]] Result<std::optional<std::vector<db::Player>>> shared_players(
     const std::vector<db::Player>& disc);
 [[nodiscard]] Result<std::optional<std::vector<db::Team>>> shared_teams(const std::vector<db::Team>& disc);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "kovo_assets/db/roster_hook.hpp"
 #include "kovo_assets/roster/roster_edits.hpp"
 #include "kovo_assets/roster/roster_share.hpp"
 
@@ -27,9 +28,15 @@ Guarded& STATE() {
   return instance;
 }
 
+// The table readers' steps through this state (installed with the state by its first writer).
+constexpr db::RosterHook kHook{shared_players, shared_teams, apply_players, apply_teams_active};
+
 State& written() {
   auto& g = STATE();
-  if (!g.state) g.state.emplace();
+  if (!g.state) {
+    g.state.emplace();
+    db::install_roster_hook(kHook);
+  }
   return *g.state;
 }
 

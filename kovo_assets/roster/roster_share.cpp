@@ -343,31 +343,7 @@ Result<SharedPlayer> Reader::player() {
 std::vector<std::int16_t> fields_of(const db::Player& r) {
   std::vector<std::int16_t> f = r.cells;
   if (f.size() < kSharedFields) f.resize(kSharedFields, -1);
-  f[0] = r.id;
-  f[3] = r.team;
-  f[4] = r.position;
-  f[5] = r.jersey;
-  f[7] = r.skinTone;
-  f[8] = r.heightIn;
-  f[9] = r.weightLb;
-  f[10] = r.modelHeightIn;
-  f[11] = r.modelWeightLb;
-  f[14] = r.portrait;
-  for (std::size_t k = 0; k < r.ratings.size(); ++k) f[16 + k] = r.ratings[k];
-  f[27] = r.style;
-  f[30] = r.build;
-  f[32] = r.look;
-  f[36] = r.clothing;
-  f[38] = r.shoes;
-  f[39] = r.hairStyle;
-  f[40] = r.hairColor;
-  f[41] = r.facialHairStyle;
-  f[42] = r.facialHairColor;
-  for (std::size_t k = 0; k < r.bodyScale.size(); ++k) f[43 + k] = r.bodyScale[k];
-  for (std::size_t k = 0; k < r.accessories.size(); ++k) f[46 + k] = r.accessories[k];
-  for (auto [field, flag] : {std::pair<std::size_t, bool>{12, r.female}, {13, r.leftHanded}, {28, r.star}}) {
-    if ((f[field] > 0) != flag) f[field] = flag ? 1 : 0;
-  }
+  r.fields_into(f);
   return f;
 }
 

@@ -1,4 +1,4 @@
-#include "kovo_assets/scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/finishers.hpp"
 
 #include <cstdint>
 #include <string>

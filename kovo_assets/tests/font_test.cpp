@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/disc/iso.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 #include "testkit/art/font_writer.hpp"
 #include "testkit/disc/iso_writer.hpp"
 #include "testkit/disc/locale_writer.hpp"

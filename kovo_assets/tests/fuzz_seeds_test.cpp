@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/art/hires.hpp"
@@ -37,8 +39,6 @@
 #include "kovo_assets/motion/anim.hpp"
 #include "kovo_assets/motion/overlays.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/finishers.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/art/font_writer.hpp"
 #include "testkit/art/ssh_writer.hpp"
 #include "testkit/db/db_tables.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kovo_assets/art/gsh.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/qwml_gc/model.hpp"
 #include "kovo_assets/gamecube/qwml_gc/skeleton.hpp"
 #include "testkit/art/shpg_writer.hpp"

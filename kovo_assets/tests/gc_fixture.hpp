@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
 #include "kovo_assets/gamecube/gc_character/v3.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gamecube/gc_title_writer.hpp"
 

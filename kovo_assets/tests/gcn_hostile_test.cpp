@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_discs.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "testkit/gamecube/gc_sample_discs.hpp"
 #include "testkit/gamecube/gcn_writer.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/disc.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_assets/gamecube/gcn/junk.hpp"
 #include "testkit/bytes/writer.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/bytecode.hpp"
 #include "testkit/executable/elf_writer.hpp"
 #include "testkit/executable/scripts_writer.hpp"
 

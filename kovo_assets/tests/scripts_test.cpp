@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
+#include "kovo_assets/anim_scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/ordinary.hpp"
 #include "kovo_assets/motion/overlays.hpp"
 #include "kovo_assets/motion/playback.hpp"
-#include "kovo_assets/scripts/executable.hpp"
-#include "kovo_assets/scripts/finishers.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/executable/elf_writer.hpp"
 #include "testkit/host/temp.hpp"
 #include "testkit/samples/primary_disc.hpp"

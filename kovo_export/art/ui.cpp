@@ -5,7 +5,6 @@
 #include <map>
 
 #include "kovo_assets/art/fe.hpp"
-#include "kovo_assets/art/ssh_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -321,15 +320,7 @@ Result<std::vector<json::Value>> atlases(out::Out& out, std::string_view prefix,
 std::optional<Texture> crop(const Texture& texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                             std::uint32_t h) {
   if (w == 0 || h == 0) return std::nullopt;
-  if (std::uint64_t{x} + w > texture.width || std::uint64_t{y} + h > texture.height) return std::nullopt;
-  auto rgba = kovo_assets::ssh::copy_rows(texture.rgba, texture.width, 4, x, y, w, h);
-  if (!rgba) return std::nullopt;
-  Texture piece;
-  piece.name = texture.name;
-  piece.rgba = std::move(*rgba);
-  piece.width = w;
-  piece.height = h;
-  return piece;
+  return texture.block(x, y, w, h);
 }
 
 json::Value texture_json(const Texture& texture, std::string_view file) {

@@ -79,28 +79,6 @@ const std::array<Role, 17> kPoseRoles = {{
     {"rebound", "rebound_l_1"},
 }};
 
-const std::array<std::string_view, 15> kCelebrations = {
-    "celeb01_FINAL",
-    "celeb03_FINAL",
-    "celeb05_FINAL",
-    "CELEBRATE_FREESTYLE_08_1",
-    "CELEBRATE_FREESTYLE_14_2",
-    "CELEBRATE_FREESTYLE_16_2",
-    "CELEBRATE_FREESTYLE_16_3",
-    "CELEBRATE_FREESTYLE07_1",
-    "CELEBRATE_FREESTYLE11_1",
-    "CELEBRATE_FREESTYLE02_4",
-    "CELEBRATE_FREESTYLE03_1",
-    "CELEBRATE_FREESTYLE03_3",
-    "CELEBRATE_FREESTYLE05_1",
-    "jogceleb_bringdownhouse_FINAL",
-    "jogceleb_sidehistep_FINAL",
-};
-
-const std::array<std::string_view, 5> kOutros = {"OUTRO_GENERIC_1_1_L", "OUTRO_GENERIC_2_1_L",
-                                                 "OUTRO_GENERIC_3_1_L", "OUTRO_GENERIC_4_2_L",
-                                                 "OUTRO_GENERIC_5_1_L"};
-
 const std::array<GaitRole, 6> kGaitRoles = {
     {{"walk", 1025}, {"jog", 2049}, {"run", 4097}, {"walkBall", 1026}, {"jogBall", 2050}, {"runBall", 4098}}};
 

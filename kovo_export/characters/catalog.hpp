@@ -20,11 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/hires.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
+#include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_export/characters/anims.hpp"
 #include "kovo_export/files/json.hpp"
 #include "kovo_export/files/model.hpp"
@@ -38,8 +39,9 @@ struct Role {
   std::string_view clip;
 };
 extern const std::array<Role, 17> kPoseRoles;
-extern const std::array<std::string_view, 15> kCelebrations;
-extern const std::array<std::string_view, 5> kOutros;
+// The celebrations and the outros a set lists (the client's required clips of those groups).
+using kovo_assets::clip::kCelebrations;
+using kovo_assets::clip::kOutros;
 // The gait roles and the request each asks for (speed bit, with 1 without and 2 with the ball).
 struct GaitRole {
   std::string_view role;

@@ -104,14 +104,7 @@ model::Character to_model(const Rebound& rebound, const CharacterInfo& entry, st
   m.materials.push_back({"-", std::nullopt, kFallbackColour, false});
   for (const auto& mesh : c.meshes) {
     if (mesh.indices.empty()) continue;
-    model::Primitive p;
-    p.name = mesh.name;
-    p.positions = mesh.positions;
-    p.normals = mesh.normals;
-    p.uvs = mesh.uvs;
-    p.joints = mesh.joints;
-    p.weights = mesh.weights;
-    p.indices = mesh.indices;
+    model::Primitive p = model::primitive_of(mesh.name, mesh);
     p.material = mesh.texture && *mesh.texture < fallback ? *mesh.texture : fallback;
     m.primitives.push_back(std::move(p));
   }

@@ -39,10 +39,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
 #include "kovo_assets/gamecube/gc_character/settings.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/io/error.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_export/files/json.hpp"

@@ -136,14 +136,8 @@ kovo_assets::Result<model::Character> character(kovo_assets::iso::Iso& iso,
     for (const auto& mesh : m.meshes) {
       if (mesh.part && !look.shows(*mesh.part)) continue;
       if (mesh.indices.empty()) continue;
-      model::Primitive p;
-      p.name = fmt::format("{}:{}:{}", m.name, mesh.part.value_or("-"), mesh.texture.value_or("-"));
-      p.positions = mesh.positions;
-      p.normals = mesh.normals;
-      p.uvs = mesh.uvs;
-      p.joints = mesh.joints;
-      p.weights = mesh.weights;
-      p.indices = mesh.indices;
+      model::Primitive p = model::primitive_of(
+          fmt::format("{}:{}:{}", m.name, mesh.part.value_or("-"), mesh.texture.value_or("-")), mesh);
       p.colors.reserve(mesh.colours.size());
       for (const auto& rgba : mesh.colours) {
         std::array<float, 4> colour{};

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/timeline.hpp"
 #include "kovo_assets/roster/roster_rules.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_export/art/ui.hpp"
 #include "kovo_export/characters/anims.hpp"
 #include "kovo_export/characters/catalog.hpp"

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovo_export/files/json.hpp"
@@ -39,6 +40,22 @@ struct Primitive {
   std::vector<std::uint32_t> indices;         // three a triangle
   std::size_t material = 0;
 };
+
+// A primitive of a mesh record's vertex lists and triangles, copied as they stand: any mesh with
+// `positions`, `normals`, `uvs`, `joints`, `weights` and `indices` of the primitive's kinds (a
+// dressed player's, an imported GameCube character's). Its colours and material are the caller's.
+template <typename Mesh>
+[[nodiscard]] Primitive primitive_of(std::string name, const Mesh& mesh) {
+  Primitive p;
+  p.name = std::move(name);
+  p.positions = mesh.positions;
+  p.normals = mesh.normals;
+  p.uvs = mesh.uvs;
+  p.joints = mesh.joints;
+  p.weights = mesh.weights;
+  p.indices = mesh.indices;
+  return p;
+}
 
 struct Material {
   std::string name;

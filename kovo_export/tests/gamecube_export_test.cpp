@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/canonical.hpp"
 #include "kovo_assets/gamecube/gc_character/library.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/gamecube/gcn/image.hpp"
 #include "kovo_assets/motion/anim.hpp"
 #include "kovo_export/characters/gamecube.hpp"

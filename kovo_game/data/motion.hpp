@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/ordinary.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_game/data/channel_programs.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "kovo_assets/scripts/executable.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/whole_file.hpp"
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/models/court.hpp"
@@ -24,7 +25,6 @@
 #include "kovo_assets/models/qwml/model.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_game/data/ambient.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_matchdata/match/setup.hpp"

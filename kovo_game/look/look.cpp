@@ -7,7 +7,6 @@
 #include "base/num.hpp"
 #include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
-#include "kovo_assets/art/ssh_rows.hpp"
 #include "kovo_assets/disc/locale.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/picture.hpp"
@@ -208,20 +207,6 @@ constexpr std::string_view kReplay = "/FE/REPLAY.SSH";
 
 glm::vec2 size_of(const Texture& t) { return {float(t.width), float(t.height)}; }
 
-// A plain block of a picture's RGBA pixels, copied row by row; none outside the picture.
-std::optional<Texture> block(const Texture& picture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
-                             std::uint32_t h) {
-  if (std::uint64_t{x} + w > picture.width || std::uint64_t{y} + h > picture.height) return std::nullopt;
-  auto rgba = kovo_assets::ssh::copy_rows(picture.rgba, picture.width, 4, x, y, w, h);
-  if (!rgba) return std::nullopt;
-  Texture out;
-  out.name = picture.name;
-  out.rgba = std::move(*rgba);
-  out.width = w;
-  out.height = h;
-  return out;
-}
-
 // A cut of a sheet and a second image of it mirrored, at the cut's size; none without the cut.
 std::optional<Mirrored> mirrored_cut(engine::Assets<engine::Image>& images, const Sheet& sheet, std::size_t t,
                                      std::size_t f, void (*mirror)(Texture&)) {
@@ -362,7 +347,7 @@ class Prematch {
     if (!sheet || sheet->textures.empty()) return std::nullopt;
     const Texture& p = sheet->textures[0];
     if (p.width < 162 || p.height < 238) return std::nullopt;
-    const auto b = block(p, 6, 143, 156, 95);
+    const auto b = p.block(6, 143, 156, 95);
     if (!b) return std::nullopt;
     return Picture{image_of(images_, *b), size_of(*b)};
   }
@@ -378,7 +363,7 @@ std::optional<std::array<ImageHandle, 3>> bar_parts(engine::Assets<engine::Image
                                                     const Sheet& sheet) {
   if (sheet.textures.empty()) return std::nullopt;
   const Texture& p = sheet.textures[0];
-  const auto track = block(p, 4, 45, 175, 19), left = block(p, 8, 8, 8, 10), right = block(p, 8, 21, 8, 10);
+  const auto track = p.block(4, 45, 175, 19), left = p.block(8, 8, 8, 10), right = p.block(8, 21, 8, 10);
   if (!track || !left || !right) return std::nullopt;
   return std::array{image_of(images, *track), image_of(images, *left), image_of(images, *right)};
 }

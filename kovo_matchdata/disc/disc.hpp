@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/disc/iso.hpp"
@@ -38,7 +39,6 @@
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_matchdata/disc/steps.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/world/disc.hpp"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 
 namespace kovo_matchdata::disc::gait {

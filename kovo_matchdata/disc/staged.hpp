@@ -26,10 +26,10 @@
 #include <span>
 #include <string>
 
+#include "kovo_assets/anim_scripts/finishers.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
 
 namespace kovo_matchdata::disc::staged {

@@ -222,6 +222,65 @@ struct PendingRow {
   std::vector<Item> items;
 };
 
+// A step being read from its fields: the step so far, where its line stands, the row's labels,
+// and what the fields that act only once all are read have given (the high clip, the branch
+// labels of kinds 27 and 28).
+struct Draft {
+  Draft(const Where& at, const std::map<std::string, std::uint8_t, std::less<>>& row_labels,
+        std::uint8_t next_pc)
+      : where(at), labels(row_labels), next(next_pc) {}
+
+  Step s;
+  Where where;
+  const std::map<std::string, std::uint8_t, std::less<>>& labels;
+  std::uint8_t next = 0;              // the pc of the step after this one
+  std::optional<std::uint8_t> to_pc;  // kinds 27, 28: the `to` label, for `skip`
+  std::optional<std::uint8_t> skip_pc;
+  std::optional<std::uint16_t> hi_clip;
+  bool hi_set = false;
+
+  [[nodiscard]] Result<std::int64_t> number(std::string_view key, std::string_view value, std::int64_t lo,
+                                            std::int64_t hi) const {
+    const auto v = parse_int(value);
+    if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
+    if (*v < lo || *v > hi)
+      return fail(error_at(where, fmt::format("{} {} out of range ({}..{})", key, *v, lo, hi)));
+    return *v;
+  }
+  [[nodiscard]] Result<std::uint8_t> u8(std::string_view key, std::string_view value) const {
+    KOVO_TRY(const std::int64_t v, number(key, value, 0, 255));
+    return static_cast<std::uint8_t>(v);
+  }
+  [[nodiscard]] Result<std::uint16_t> u16(std::string_view key, std::string_view value) const {
+    KOVO_TRY(const std::int64_t v, number(key, value, 0, 0xFFFF));
+    return static_cast<std::uint16_t>(v);
+  }
+  [[nodiscard]] Result<float> real(std::string_view key, std::string_view value) const {
+    const auto v = parse_float(value);
+    if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
+    return *v;
+  }
+  // A `@name` label's pc.
+  [[nodiscard]] Result<std::uint8_t> label(std::string_view key, std::string_view value) const {
+    if (value.size() < 2 || value[0] != '@') {
+      return fail(error_at(where, fmt::format("bad value {} for {}: a label", shown(value), key)));
+    }
+    const auto found = labels.find(value.substr(1));
+    if (found == labels.end())
+      return fail(error_at(where, fmt::format("unknown label {}", shown(value.substr(1)))));
+    return found->second;
+  }
+  // Byte `byte` (0 the lowest) of the bits of d.
+  void set_d_byte(int byte, std::uint8_t v) {
+    std::uint32_t bits = s.d_bits();
+    bits = (bits & ~(0xFFu << (8 * byte))) | (std::uint32_t{v} << (8 * byte));
+    s.d = std::bit_cast<float>(bits);
+  }
+  [[nodiscard]] bool kind_in(std::initializer_list<std::uint8_t> kinds) const {
+    return std::find(kinds.begin(), kinds.end(), s.kind) != kinds.end();
+  }
+};
+
 class Loader {
  public:
   explicit Loader(std::span<const kovo_assets::timeline::Animation> records) : record_count_(records.size()) {
@@ -544,51 +603,17 @@ class Loader {
     return found->second;
   }
 
+  // An item's step: its kind with the kind's fixed fields, then each `name=value` field in turn,
+  // then what the fields that act at the end say.
   Result<Step> step_of(const Item& item, const Row& row,
                        const std::map<std::string, std::uint8_t, std::less<>>& labels, std::size_t pc) const {
     const Where where{item.line, row};
     const KindName* k = kind_named(item.words[0]);
     if (k == nullptr) return fail(error_at(where, fmt::format("unknown kind {}", shown(item.words[0]))));
-    Step s;
-    s.kind = k->kind;
-    if (k->a) s.a = *k->a;
-    if (s.kind == 21) s.e[0] = s.e[1] = 0xFFFF;  // the take-off aims with the default clips
-    const std::uint8_t next = static_cast<std::uint8_t>(pc + 1);
-    std::optional<std::uint8_t> to_pc;  // kinds 27, 28: the `to` label, for `skip`
-    std::optional<std::uint8_t> skip_pc;
-    std::optional<std::uint16_t> hi_clip;
-    bool hi_set = false;
-
-    const auto number = [&](std::string_view key, std::string_view value, std::int64_t lo,
-                            std::int64_t hi) -> Result<std::int64_t> {
-      const auto v = parse_int(value);
-      if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
-      if (*v < lo || *v > hi)
-        return fail(error_at(where, fmt::format("{} {} out of range ({}..{})", key, *v, lo, hi)));
-      return *v;
-    };
-    const auto real = [&](std::string_view key, std::string_view value) -> Result<float> {
-      const auto v = parse_float(value);
-      if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
-      return *v;
-    };
-    const auto label = [&](std::string_view key, std::string_view value) -> Result<std::uint8_t> {
-      if (value.size() < 2 || value[0] != '@') {
-        return fail(error_at(where, fmt::format("bad value {} for {}: a label", shown(value), key)));
-      }
-      const auto found = labels.find(value.substr(1));
-      if (found == labels.end())
-        return fail(error_at(where, fmt::format("unknown label {}", shown(value.substr(1)))));
-      return found->second;
-    };
-    const auto set_d_byte = [&](int byte, std::uint8_t v) {
-      std::uint32_t bits = s.d_bits();
-      bits = (bits & ~(0xFFu << (8 * byte))) | (std::uint32_t{v} << (8 * byte));
-      s.d = std::bit_cast<float>(bits);
-    };
-    const auto kind_in = [&](std::initializer_list<std::uint8_t> kinds) {
-      return std::find(kinds.begin(), kinds.end(), s.kind) != kinds.end();
-    };
+    Draft d(where, labels, static_cast<std::uint8_t>(pc + 1));
+    d.s.kind = k->kind;
+    if (k->a) d.s.a = *k->a;
+    if (d.s.kind == 21) d.s.e[0] = d.s.e[1] = 0xFFFF;  // the take-off aims with the default clips
 
     for (std::size_t i = 1; i < item.words.size(); ++i) {
       const std::string& word = item.words[i];
@@ -598,147 +623,215 @@ class Loader {
       }
       const std::string_view key = std::string_view(word).substr(0, eq);
       const std::string_view value = std::string_view(word).substr(eq + 1);
-      const auto as_u8 = [&]() -> Result<std::uint8_t> {
-        KOVO_TRY(const std::int64_t v, number(key, value, 0, 255));
-        return static_cast<std::uint8_t>(v);
-      };
-      const auto as_u16 = [&]() -> Result<std::uint16_t> {
-        KOVO_TRY(const std::int64_t v, number(key, value, 0, 0xFFFF));
-        return static_cast<std::uint16_t>(v);
-      };
-
-      if (key == "a") {
-        KOVO_TRY(s.a, as_u8());
-      } else if (key == "b") {
-        KOVO_TRY(s.b, as_u16());
-      } else if (key == "c" || (key == "bits" && kind_in({0, 1, 16}))) {
-        KOVO_TRY(const std::int64_t v,
-                 number(key, value, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFll));
-        s.c = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-      } else if (key == "first" || (key == "speed" && kind_in({9, 12, 18, 29}))) {
-        KOVO_TRY(const float v, real(key, value));
-        s.c = std::bit_cast<std::int32_t>(v);
-      } else if (key == "d" || key == "second" || (key == "rise" && kind_in({12, 18}))) {
-        KOVO_TRY(s.d, real(key, value));
-      } else if (key == "dw") {
-        KOVO_TRY(const std::int64_t v, number(key, value, 0, 0xFFFFFFFFll));
-        s.d = std::bit_cast<float>(static_cast<std::uint32_t>(v));
-      } else if (key == "d8" || key == "d9" || key == "d10") {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        set_d_byte(key == "d8" ? 0 : key == "d9" ? 1 : 2, v);
-      } else if (key.size() == 2 && key[0] == 'e' && key[1] >= '0' && key[1] <= '7') {
-        KOVO_TRY(s.e[static_cast<std::size_t>(key[1] - '0')], as_u16());
-      } else if (key == "clip" && kind_in({2, 3, 27})) {
-        KOVO_TRY(const std::uint16_t clip, clip_of(value, where, key));
-        s.c = static_cast<std::int32_t>((static_cast<std::uint32_t>(s.c) & 0xFFFF0000u) | clip);
-        if (s.kind != 27 && !hi_set) hi_clip = clip;
-      } else if ((key == "left" && s.kind == 2) || (key == "other" && s.kind == 3)) {
-        KOVO_TRY(const std::uint16_t clip, clip_of(value, where, key));
-        hi_clip = clip;
-        hi_set = true;
-      } else if (key == "frame" && kind_in({2, 3})) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        s.b = static_cast<std::uint16_t>((s.b & 0xFF00) | v);
-      } else if (key == "by" && s.kind == 3) {
-        if (value == "side") {
-          s.b = static_cast<std::uint16_t>(s.b | 0x100);
-        } else if (value == "handed") {
-          s.b = static_cast<std::uint16_t>(s.b & ~0x100);
-        } else {
-          return fail(error_at(where, fmt::format("bad value {} for by: side or handed", shown(value))));
-        }
-      } else if (key == "ticks" && kind_in({2, 3})) {
-        KOVO_TRY(s.a, as_u8());
-      } else if (key == "ticks" && s.kind == 8) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        s.b = v;
-      } else if (key == "ticks" && s.kind == 9) {
-        KOVO_TRY(s.b, as_u16());
-      } else if (key == "to" && kind_in({8, 9, 10, 11})) {
-        KOVO_TRY(s.a, as_u8());
-      } else if (key == "frames" && s.kind == 29) {
-        KOVO_TRY(s.a, as_u8());
-      } else if (key == "angle" && kind_in({12, 18, 24})) {
-        KOVO_TRY(s.b, as_u16());
-      } else if (key == "n" && s.kind == 31) {
-        KOVO_TRY(s.a, as_u8());
-      } else if (s.kind == 21 && (key == "aim_clip" || key == "aim_clip2")) {
-        std::uint16_t clip = 0xFFFF;  // the default clip
-        if (value != "default") {
-          KOVO_TRY(clip, clip_of(value, where, key));
-        }
-        s.e[key == "aim_clip" ? 0 : 1] = clip;
-      } else if (s.kind == 21 && key == "lead") {
-        KOVO_TRY(const std::int64_t v, number(key, value, -1, 1));
-        s.e[2] = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-      } else if (s.kind == 21 &&
-                 (key == "turn" || key == "meet" || key == "frame" || key == "forearm" || key == "both")) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        const std::size_t slot = key == "turn"      ? 3
-                                 : key == "meet"    ? 4
-                                 : key == "frame"   ? 5
-                                 : key == "forearm" ? 6
-                                                    : 7;
-        s.e[slot] = v;
-      } else if (s.kind == 21 && key == "countdown") {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        set_d_byte(0, v);
-      } else if (s.kind == 22 && (key == "ahead" || key == "frame" || key == "cap")) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        set_d_byte(key == "ahead" ? 0 : key == "frame" ? 1 : 2, v);
-      } else if (key == "sub") {
-        KOVO_TRY(s.a, as_u8());
-      } else if (s.kind == 25 && (key == "keep" || key == "rule")) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        s.b = key == "keep" ? static_cast<std::uint16_t>((s.b & 0xFF00) | v)
-                            : static_cast<std::uint16_t>((s.b & 0x00FF) | (v << 8));
-      } else if (s.kind == 25 && (key == "bone_a" || key == "bone_b")) {
-        KOVO_TRY(const std::uint8_t v, as_u8());
-        const auto c = static_cast<std::uint32_t>(s.c);
-        s.c = static_cast<std::int32_t>(key == "bone_a" ? (c & ~0xFFu) | v
-                                                        : (c & ~0xFF00u) | (std::uint32_t{v} << 8));
-      } else if (key == "to" && is_branch(s.kind)) {
-        KOVO_TRY(const std::uint8_t target, label(key, value));
-        if (s.kind == 27 || s.kind == 28) {
-          if (target < next) {
-            return fail(
-                error_at(where, fmt::format("label {} lies before the step after this one", shown(value))));
-          }
-          to_pc = target;
-          s.a = static_cast<std::uint8_t>(target - next);
-        } else if (s.kind == 31) {
-          s.b = target;
-        } else {
-          s.a = target;
-        }
-      } else if (key == "skip" && (s.kind == 27 || s.kind == 28)) {
-        KOVO_TRY(skip_pc, label(key, value));
-      } else if (key == "clips" && s.kind == 33) {
-        const auto names = split_list(value);
-        if (names.size() > 12) return fail(error_at(where, "if_shown tests at most 12 clips"));
-        std::array<std::uint16_t, 12> slots{};
-        for (std::size_t n = 0; n < names.size(); ++n) {
-          KOVO_TRY(slots[n], clip_of(names[n], where, key));
-        }
-        // b, c_lo, c_hi, e0..e6, then d's two halves.
-        s.b = slots[0];
-        s.c = static_cast<std::int32_t>(std::uint32_t{slots[1]} | (std::uint32_t{slots[2]} << 16));
-        for (std::size_t n = 0; n < 7; ++n) s.e[n] = slots[3 + n];
-        s.d = std::bit_cast<float>(std::uint32_t{slots[10]} | (std::uint32_t{slots[11]} << 16));
-      } else {
+      KOVO_TRY(const bool known, field(d, key, value));
+      if (!known)
         return fail(error_at(where, fmt::format("unknown field {} for {}", shown(key), item.words[0])));
+    }
+    KOVO_TRY_VOID(finish(d));
+    return d.s;
+  }
+
+  // One field, set by the first group of fields that knows its name for the step's kind; false
+  // when none does.
+  Result<bool> field(Draft& d, std::string_view key, std::string_view value) const {
+    using Group = Result<bool> (Loader::*)(Draft&, std::string_view, std::string_view) const;
+    for (const Group group : {&Loader::word_field, &Loader::clip_field, &Loader::take_off_field,
+                              &Loader::kind_field, &Loader::branch_field, &Loader::shown_field}) {
+      KOVO_TRY(const bool done, (this->*group)(d, key, value));
+      if (done) return true;
+    }
+    return false;
+  }
+
+  // The step's words as they stand, for any kind: a, b, c (bits for kinds 0, 1 and 16), c as a
+  // float (first; speed for kinds 9, 12, 18, 29), d (second; rise for kinds 12 and 18), d's bits
+  // (dw) and bytes (d8..d10), e0..e7.
+  Result<bool> word_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (key == "a") {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else if (key == "b") {
+      KOVO_TRY(s.b, d.u16(key, value));
+    } else if (key == "c" || (key == "bits" && d.kind_in({0, 1, 16}))) {
+      KOVO_TRY(const std::int64_t v,
+               d.number(key, value, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFll));
+      s.c = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    } else if (key == "first" || (key == "speed" && d.kind_in({9, 12, 18, 29}))) {
+      KOVO_TRY(const float v, d.real(key, value));
+      s.c = std::bit_cast<std::int32_t>(v);
+    } else if (key == "d" || key == "second" || (key == "rise" && d.kind_in({12, 18}))) {
+      KOVO_TRY(s.d, d.real(key, value));
+    } else if (key == "dw") {
+      KOVO_TRY(const std::int64_t v, d.number(key, value, 0, 0xFFFFFFFFll));
+      s.d = std::bit_cast<float>(static_cast<std::uint32_t>(v));
+    } else if (key == "d8" || key == "d9" || key == "d10") {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      d.set_d_byte(key == "d8" ? 0 : key == "d9" ? 1 : 2, v);
+    } else if (key.size() == 2 && key[0] == 'e' && key[1] >= '0' && key[1] <= '7') {
+      KOVO_TRY(s.e[static_cast<std::size_t>(key[1] - '0')], d.u16(key, value));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The clips and timings of the playing and moving kinds: clip (kinds 2, 3, 27; its high half
+  // from left or other unless they are given), frame, by and ticks of kinds 2 and 3, ticks of
+  // kinds 8 and 9, to of kinds 8..11, frames of kind 29, angle of kinds 12, 18, 24, n of kind 31.
+  Result<bool> clip_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (key == "clip" && d.kind_in({2, 3, 27})) {
+      KOVO_TRY(const std::uint16_t clip, clip_of(value, d.where, key));
+      s.c = static_cast<std::int32_t>((static_cast<std::uint32_t>(s.c) & 0xFFFF0000u) | clip);
+      if (s.kind != 27 && !d.hi_set) d.hi_clip = clip;
+    } else if ((key == "left" && s.kind == 2) || (key == "other" && s.kind == 3)) {
+      KOVO_TRY(const std::uint16_t clip, clip_of(value, d.where, key));
+      d.hi_clip = clip;
+      d.hi_set = true;
+    } else if (key == "frame" && d.kind_in({2, 3})) {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      s.b = static_cast<std::uint16_t>((s.b & 0xFF00) | v);
+    } else if (key == "by" && s.kind == 3) {
+      if (value == "side") {
+        s.b = static_cast<std::uint16_t>(s.b | 0x100);
+      } else if (value == "handed") {
+        s.b = static_cast<std::uint16_t>(s.b & ~0x100);
+      } else {
+        return fail(error_at(d.where, fmt::format("bad value {} for by: side or handed", shown(value))));
       }
+    } else if (key == "ticks" && d.kind_in({2, 3})) {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else if (key == "ticks" && s.kind == 8) {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      s.b = v;
+    } else if (key == "ticks" && s.kind == 9) {
+      KOVO_TRY(s.b, d.u16(key, value));
+    } else if (key == "to" && d.kind_in({8, 9, 10, 11})) {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else if (key == "frames" && s.kind == 29) {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else if (key == "angle" && d.kind_in({12, 18, 24})) {
+      KOVO_TRY(s.b, d.u16(key, value));
+    } else if (key == "n" && s.kind == 31) {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else {
+      return false;
     }
-    if (hi_clip) {
+    return true;
+  }
+
+  // The take-off's (kind 21) fields: its two aim clips ("default" or a clip), lead (-1..1), its
+  // frames turn, meet, frame, forearm and both in e3..e7, and the countdown in d's low byte.
+  Result<bool> take_off_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (s.kind != 21) return false;
+    if (key == "aim_clip" || key == "aim_clip2") {
+      std::uint16_t clip = 0xFFFF;  // the default clip
+      if (value != "default") {
+        KOVO_TRY(clip, clip_of(value, d.where, key));
+      }
+      s.e[key == "aim_clip" ? 0 : 1] = clip;
+    } else if (key == "lead") {
+      KOVO_TRY(const std::int64_t v, d.number(key, value, -1, 1));
+      s.e[2] = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    } else if (key == "turn" || key == "meet" || key == "frame" || key == "forearm" || key == "both") {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      const std::size_t slot = key == "turn"      ? 3
+                               : key == "meet"    ? 4
+                               : key == "frame"   ? 5
+                               : key == "forearm" ? 6
+                                                  : 7;
+      s.e[slot] = v;
+    } else if (key == "countdown") {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      d.set_d_byte(0, v);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The fields of one kind each: ahead, frame and cap of kind 22 in d's bytes, sub of any kind,
+  // keep and rule of kind 25 in b's bytes and its bone_a and bone_b in c's low bytes.
+  Result<bool> kind_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (s.kind == 22 && (key == "ahead" || key == "frame" || key == "cap")) {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      d.set_d_byte(key == "ahead" ? 0 : key == "frame" ? 1 : 2, v);
+    } else if (key == "sub") {
+      KOVO_TRY(s.a, d.u8(key, value));
+    } else if (s.kind == 25 && (key == "keep" || key == "rule")) {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      s.b = key == "keep" ? static_cast<std::uint16_t>((s.b & 0xFF00) | v)
+                          : static_cast<std::uint16_t>((s.b & 0x00FF) | (v << 8));
+    } else if (s.kind == 25 && (key == "bone_a" || key == "bone_b")) {
+      KOVO_TRY(const std::uint8_t v, d.u8(key, value));
+      const auto c = static_cast<std::uint32_t>(s.c);
+      s.c = static_cast<std::int32_t>(key == "bone_a" ? (c & ~0xFFu) | v
+                                                      : (c & ~0xFF00u) | (std::uint32_t{v} << 8));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A branch's `to` label: for kinds 27 and 28 a distance forward from the next step (their
+  // `skip` label kept for the end), for kind 31 in b, for the others in a.
+  Result<bool> branch_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (key == "to" && is_branch(s.kind)) {
+      KOVO_TRY(const std::uint8_t target, d.label(key, value));
+      if (s.kind == 27 || s.kind == 28) {
+        if (target < d.next) {
+          return fail(
+              error_at(d.where, fmt::format("label {} lies before the step after this one", shown(value))));
+        }
+        d.to_pc = target;
+        s.a = static_cast<std::uint8_t>(target - d.next);
+      } else if (s.kind == 31) {
+        s.b = target;
+      } else {
+        s.a = target;
+      }
+    } else if (key == "skip" && (s.kind == 27 || s.kind == 28)) {
+      KOVO_TRY(d.skip_pc, d.label(key, value));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The clips kind 33 tests for (at most 12): in b, c's halves, e0..e6, then d's two halves.
+  Result<bool> shown_field(Draft& d, std::string_view key, std::string_view value) const {
+    Step& s = d.s;
+    if (key != "clips" || s.kind != 33) return false;
+    const auto names = split_list(value);
+    if (names.size() > 12) return fail(error_at(d.where, "if_shown tests at most 12 clips"));
+    std::array<std::uint16_t, 12> slots{};
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      KOVO_TRY(slots[n], clip_of(names[n], d.where, key));
+    }
+    s.b = slots[0];
+    s.c = static_cast<std::int32_t>(std::uint32_t{slots[1]} | (std::uint32_t{slots[2]} << 16));
+    for (std::size_t n = 0; n < 7; ++n) s.e[n] = slots[3 + n];
+    s.d = std::bit_cast<float>(std::uint32_t{slots[10]} | (std::uint32_t{slots[11]} << 16));
+    return true;
+  }
+
+  // What acts once every field is read: the high clip in c's upper half, and the skip label of
+  // kinds 27 and 28 as its distance past the `to` label, in b.
+  static Result<void> finish(Draft& d) {
+    Step& s = d.s;
+    if (d.hi_clip) {
       s.c = static_cast<std::int32_t>((static_cast<std::uint32_t>(s.c) & 0xFFFFu) |
-                                      (std::uint32_t{*hi_clip} << 16));
+                                      (std::uint32_t{*d.hi_clip} << 16));
     }
-    if (skip_pc) {
-      if (!to_pc) return fail(error_at(where, "skip needs a `to` label"));
-      if (*skip_pc < *to_pc) return fail(error_at(where, "the skip label lies before the `to` label"));
-      s.b = static_cast<std::uint16_t>(*skip_pc - *to_pc);
+    if (d.skip_pc) {
+      if (!d.to_pc) return fail(error_at(d.where, "skip needs a `to` label"));
+      if (*d.skip_pc < *d.to_pc) return fail(error_at(d.where, "the skip label lies before the `to` label"));
+      s.b = static_cast<std::uint16_t>(*d.skip_pc - *d.to_pc);
     }
-    return s;
+    return {};
   }
 
   // A pc from which the steps can come back to themselves without a step that ends the tick, none

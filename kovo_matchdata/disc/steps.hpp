@@ -84,10 +84,10 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/motion/playback.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/steps.hpp"
 

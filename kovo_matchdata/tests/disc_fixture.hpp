@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/motion/clip.hpp"
 #include "kovo_assets/motion/gait.hpp"
 #include "kovo_assets/motion/timeline.hpp"
-#include "kovo_assets/scripts/finishers.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_matchdata/disc/disc.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/models/model_writer.hpp"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 #include "kovo_assets/art/fe.hpp"
 #include "kovo_assets/art/font.hpp"
 #include "kovo_assets/db/records.hpp"
@@ -9,7 +10,6 @@
 #include "kovo_assets/models/player.hpp"
 #include "kovo_assets/motion/anim.hpp"
 #include "kovo_assets/motion/clip.hpp"
-#include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/host/temp.hpp"
 
 #include <gmock/gmock.h>

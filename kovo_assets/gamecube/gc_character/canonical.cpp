@@ -65,102 +65,134 @@ std::optional<std::pair<float, float>> y_range(const std::vector<character::Mesh
   return out;
 }
 
-template <typename Character>
-Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> primary) {
-  const std::span<const qwml::Bone> bones = imported.bones;
-  const std::string& id = imported.id;
-
-  // 1. Imported joints.
+// 1. Each imported bone's joint: where its bind matrix puts it.
+std::vector<Vec3> imported_joints(std::span<const qwml::Bone> bones) {
   std::vector<Vec3> joint(bones.size());
   for (std::size_t k = 0; k < bones.size(); ++k) {
     const character::Matrix bind = character::invert_affine(bones[k].inverse_bind);
     joint[k] = {bind[12], bind[13], bind[14]};
   }
+  return joint;
+}
 
-  // 2. The primary rest pose.
-  std::vector<Vec3> rest(primary.size());
+// 2. The primary skeleton at rest: each bone's position and its turn in the model's space.
+struct Rest {
+  std::vector<Vec3> position;
+  std::vector<character::Matrix> turn;
+};
+
+Rest primary_rest(std::span<const qwml::Bone> primary) {
+  Rest rest{std::vector<Vec3>(primary.size()), std::vector<character::Matrix>(primary.size())};
   std::vector<Quat> world(primary.size());
-  std::vector<character::Matrix> world_matrix(primary.size());
   for (std::size_t i = 0; i < primary.size(); ++i) {
     const qwml::Bone& b = primary[i];
     if (earlier_parent(b, i)) {
       const std::size_t p = *b.parent;
-      rest[i] = vec::add(rest[p], turn(world_matrix[p], b.translation));
+      rest.position[i] = vec::add(rest.position[p], turn(rest.turn[p], b.translation));
       world[i] = vec::multiply(world[p], b.rotation);
     } else {
-      rest[i] = b.translation;
+      rest.position[i] = b.translation;
       world[i] = b.rotation;
     }
-    world_matrix[i] = rotation_matrix(world[i]);
+    rest.turn[i] = rotation_matrix(world[i]);
   }
+  return rest;
+}
 
-  // 3, 4. Matches by name, both ways.
-  std::vector<std::optional<std::size_t>> matches(primary.size());
-  std::size_t matched = 0;
+// 3, 4. The body bones matched by name, both ways: each primary bone's imported bone, and each
+// imported bone's primary one.
+struct Matches {
+  std::vector<std::optional<std::size_t>> of_primary;
+  std::vector<std::optional<std::size_t>> of_imported;
+  std::size_t count = 0;  // primary bones matched
+};
+
+Matches matches_by_name(std::span<const qwml::Bone> primary, std::span<const qwml::Bone> bones) {
+  Matches m{std::vector<std::optional<std::size_t>>(primary.size()),
+            std::vector<std::optional<std::size_t>>(bones.size()), 0};
   for (std::size_t i = 0; i < primary.size(); ++i) {
     if (!body_bone(primary[i].name)) continue;
-    matches[i] = named(bones, primary[i].name);
-    if (matches[i]) ++matched;
+    m.of_primary[i] = named(bones, primary[i].name);
+    if (m.of_primary[i]) ++m.count;
   }
-  std::vector<std::optional<std::size_t>> counterpart(bones.size());
   for (std::size_t k = 0; k < bones.size(); ++k) {
-    if (body_bone(bones[k].name)) counterpart[k] = named(primary, bones[k].name);
+    if (body_bone(bones[k].name)) m.of_imported[k] = named(primary, bones[k].name);
   }
-  if (matched < kMatchesNeeded)
-    return fail(error::Error::format("{}: only {} of Vexo. 2's body bones", id, matched));
+  return m;
+}
 
-  // 5, 6. The root and the imported point it stands for.
-  const std::size_t root = named(primary, "Root").value_or(0);
+// 5, 6. The imported point the primary root stands for: its match's joint, else halfway between
+// the thighs.
+Result<Vec3> origin_of(std::string_view id, std::span<const qwml::Bone> bones, const std::vector<Vec3>& joint,
+                       const Matches& matches, std::size_t root) {
+  if (root < matches.of_primary.size() && matches.of_primary[root]) return joint[*matches.of_primary[root]];
+  const auto left = named(bones, "LThigh");
+  const auto right = named(bones, "RThigh");
+  if (!left || !right) return fail(error::Error::format("{}: no root or thighs", id));
+  return vec::scale(vec::add(joint[*left], joint[*right]), 0.5f);
+}
+
+// 7, 8. How an imported point is placed on the primary skeleton: scaled about the origin so the
+// root stands kRootHeight above the soles, and moved onto the primary root's rest position.
+struct Placement {
   Vec3 origin{};
-  if (root < primary.size() && matches[root]) {
-    origin = joint[*matches[root]];
-  } else {
-    const auto left = named(bones, "LThigh");
-    const auto right = named(bones, "RThigh");
-    if (!left || !right) return fail(error::Error::format("{}: no root or thighs", id));
-    origin = vec::scale(vec::add(joint[*left], joint[*right]), 0.5f);
-  }
+  Vec3 root{};  // the primary root's rest position
+  float scale = 1;
 
-  // 7, 8. Soles and scale.
-  const auto soles = y_range(imported.meshes);
+  [[nodiscard]] Vec3 place(const Vec3& p) const {
+    return vec::add(root, vec::scale(vec::sub(p, origin), scale));
+  }
+};
+
+Result<Placement> placement_of(std::string_view id, const std::vector<character::Mesh>& meshes,
+                               const Vec3& origin, const Rest& rest, std::size_t root) {
+  const auto soles = y_range(meshes);
   if (!soles) return fail(error::Error::format("{}: no vertices", id));
   const float h = origin[1] - soles->first;
   // Also refuses a root whose height is not a number.
   if (!(h > 0.001f)) return fail(error::Error::format("{}: root at the soles", id));
-  const float s = kRootHeight / h;
-  const Vec3 cr = root < primary.size() ? rest[root] : Vec3{};
-  auto place = [&](const Vec3& p) { return vec::add(cr, vec::scale(vec::sub(p, origin), s)); };
+  return Placement{origin, root < rest.position.size() ? rest.position[root] : Vec3{}, kRootHeight / h};
+}
 
-  // 9. New joint positions.
+// 9. The primary bones' new joint positions: the root at its rest position, a matched bone at its
+// match's placed joint, an unmatched body bone with a matched descendant on the way to it, any
+// other bone its scaled rest offset from its parent (or, without one, from the root).
+std::vector<Vec3> placed_joints(std::span<const qwml::Bone> primary, const Rest& rest,
+                                const std::vector<Vec3>& joint, const Matches& matches, std::size_t root,
+                                const Placement& at) {
   std::vector<Vec3> placed(primary.size());
   for (std::size_t i = 0; i < primary.size(); ++i) {
     const qwml::Bone& b = primary[i];
     if (i == root) {
-      placed[i] = cr;
-    } else if (matches[i]) {
-      placed[i] = place(joint[*matches[i]]);
+      placed[i] = at.root;
+    } else if (matches.of_primary[i]) {
+      placed[i] = at.place(joint[*matches.of_primary[i]]);
     } else if (earlier_parent(b, i)) {
       const std::size_t p = *b.parent;
-      const Vec3 d = vec::sub(rest[i], rest[p]);
+      const Vec3 d = vec::sub(rest.position[i], rest.position[p]);
       const float dl = vec::length(d);
-      const auto below = descendant(primary, rest, matches, i);
+      const auto below = descendant(primary, rest.position, matches.of_primary, i);
       if (below && body_bone(b.name) && dl + below->distance > 0.000001f) {
         const float t = dl / (dl + below->distance);
-        const Vec3 target = place(joint[*matches[below->bone]]);
+        const Vec3 target = at.place(joint[*matches.of_primary[below->bone]]);
         placed[i] = vec::add(placed[p], vec::scale(vec::sub(target, placed[p]), t));
       } else {
-        placed[i] = vec::add(placed[p], vec::scale(d, s));
+        placed[i] = vec::add(placed[p], vec::scale(d, at.scale));
       }
     } else {
       // No match and no earlier parent: the player skeleton has no such bone but its root. It
       // keeps its rest offset from the root, scaled like everything else.
-      placed[i] = vec::add(cr, vec::scale(vec::sub(rest[i], cr), s));
+      placed[i] = vec::add(at.root, vec::scale(vec::sub(rest.position[i], at.root), at.scale));
     }
   }
+  return placed;
+}
 
-  // 10. New bones: the primary rotations, the new positions.
-  Rebound out;
-  out.character.bones.reserve(primary.size());
+// 10. The new bones: the primary rotations, the new positions.
+std::vector<qwml::Bone> new_bones(std::span<const qwml::Bone> primary, const Rest& rest,
+                                  const std::vector<Vec3>& placed) {
+  std::vector<qwml::Bone> out;
+  out.reserve(primary.size());
   for (std::size_t i = 0; i < primary.size(); ++i) {
     const qwml::Bone& b = primary[i];
     qwml::Bone nb;
@@ -170,23 +202,28 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
     nb.extra = b.extra;
     nb.scale = {1, 1, 1};
     nb.translation = earlier_parent(b, i)
-                         ? turn_back(world_matrix[*b.parent], vec::sub(placed[i], placed[*b.parent]))
+                         ? turn_back(rest.turn[*b.parent], vec::sub(placed[i], placed[*b.parent]))
                          : placed[i];
-    character::Matrix bind = world_matrix[i];
+    character::Matrix bind = rest.turn[i];
     bind[12] = placed[i][0];
     bind[13] = placed[i][1];
     bind[14] = placed[i][2];
     nb.inverse_bind = character::invert_affine(bind);
-    out.character.bones.push_back(std::move(nb));
+    out.push_back(std::move(nb));
   }
+  return out;
+}
 
-  // 11. Each imported bone's primary bone: its own counterpart or its nearest ancestor's.
+// 11. Each imported bone's primary bone: its own counterpart or its nearest ancestor's, else the
+// root.
+std::vector<std::uint16_t> primary_bone_of(std::span<const qwml::Bone> bones, const Matches& matches,
+                                           std::size_t root) {
   std::vector<std::uint16_t> remap(bones.size(), static_cast<std::uint16_t>(root));
   for (std::size_t k = 0; k < bones.size(); ++k) {
     std::size_t at = k;
     for (std::size_t step = 0; step < kMaxWalk; ++step) {
-      if (counterpart[at]) {
-        remap[k] = static_cast<std::uint16_t>(*counterpart[at]);
+      if (matches.of_imported[at]) {
+        remap[k] = static_cast<std::uint16_t>(*matches.of_imported[at]);
         break;
       }
       const auto& parent = bones[at].parent;
@@ -194,30 +231,54 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
       at = *parent;
     }
   }
+  return remap;
+}
 
-  // 12. New meshes.
-  out.character.meshes.reserve(imported.meshes.size());
-  for (const character::Mesh& m : imported.meshes) {
-    character::Mesh nm;
-    nm.texture = m.texture;
-    nm.name = m.name;
-    nm.positions.reserve(m.positions.size());
-    for (const Vec3& p : m.positions) nm.positions.push_back(place(p));
-    nm.normals = m.normals;
-    nm.uvs = m.uvs;
-    nm.indices = wound_by_normals(nm.positions, nm.normals, m.indices);
-    const std::size_t skinned = std::min(m.joints.size(), m.weights.size());
-    nm.joints.reserve(skinned);
-    nm.weights.reserve(skinned);
-    for (std::size_t v = 0; v < skinned; ++v) {
-      std::array<std::uint16_t, 4> j = m.joints[v];
-      for (auto& index : j) index = index < remap.size() ? remap[index] : 0;
-      const Skin skin = merge(j, m.weights[v]);
-      nm.joints.push_back(skin.joints);
-      nm.weights.push_back(skin.weights);
-    }
-    out.character.meshes.push_back(std::move(nm));
+// 12. A new mesh: its positions placed, its triangles wound by its normals, its skin moved onto
+// the primary bones and merged.
+character::Mesh new_mesh(const character::Mesh& m, const Placement& at,
+                         const std::vector<std::uint16_t>& remap) {
+  character::Mesh nm;
+  nm.texture = m.texture;
+  nm.name = m.name;
+  nm.positions.reserve(m.positions.size());
+  for (const Vec3& p : m.positions) nm.positions.push_back(at.place(p));
+  nm.normals = m.normals;
+  nm.uvs = m.uvs;
+  nm.indices = wound_by_normals(nm.positions, nm.normals, m.indices);
+  const std::size_t skinned = std::min(m.joints.size(), m.weights.size());
+  nm.joints.reserve(skinned);
+  nm.weights.reserve(skinned);
+  for (std::size_t v = 0; v < skinned; ++v) {
+    std::array<std::uint16_t, 4> j = m.joints[v];
+    for (auto& index : j) index = index < remap.size() ? remap[index] : 0;
+    const Skin skin = merge(j, m.weights[v]);
+    nm.joints.push_back(skin.joints);
+    nm.weights.push_back(skin.weights);
   }
+  return nm;
+}
+
+template <typename Character>
+Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> primary) {
+  const std::span<const qwml::Bone> bones = imported.bones;
+  const std::string& id = imported.id;
+
+  const std::vector<Vec3> joint = imported_joints(bones);
+  const Rest rest = primary_rest(primary);
+  const Matches matches = matches_by_name(primary, bones);
+  if (matches.count < kMatchesNeeded)
+    return fail(error::Error::format("{}: only {} of Vexo. 2's body bones", id, matches.count));
+  const std::size_t root = named(primary, "Root").value_or(0);
+  KOVO_TRY(const Vec3 origin, origin_of(id, bones, joint, matches, root));
+  KOVO_TRY(const Placement at, placement_of(id, imported.meshes, origin, rest, root));
+  const std::vector<Vec3> placed = placed_joints(primary, rest, joint, matches, root, at);
+
+  Rebound out;
+  out.character.bones = new_bones(primary, rest, placed);
+  const std::vector<std::uint16_t> remap = primary_bone_of(bones, matches, root);
+  out.character.meshes.reserve(imported.meshes.size());
+  for (const character::Mesh& m : imported.meshes) out.character.meshes.push_back(new_mesh(m, at, remap));
 
   // 13. The rest of the character, and the measures.
   out.character.id = imported.id;
@@ -230,10 +291,10 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   }
   out.character.notes = imported.notes;
   out.character.height_in = imported.height_in;
-  out.matched = matched;
-  out.scale = s;
+  out.matched = matches.count;
+  out.scale = at.scale;
   const auto range = y_range(out.character.meshes);
-  out.root_height = range ? cr[1] - range->first : 0.0f;
+  out.root_height = range ? at.root[1] - range->first : 0.0f;
   out.model_height = range ? range->second - range->first : 0.0f;
   return out;
 }

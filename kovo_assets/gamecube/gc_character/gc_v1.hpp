@@ -44,9 +44,9 @@
 
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/disc/big.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/character.hpp"
 #include "kovo_assets/gamecube/gc_character/records.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/io/bytes.hpp"
 #include "kovo_assets/io/error.hpp"
 #include "kovo_assets/motion/anim.hpp"

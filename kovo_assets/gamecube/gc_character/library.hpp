@@ -12,12 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/gamecube/gc_character/character.hpp"
 #include "kovo_assets/gamecube/gc_character/gc_v1.hpp"
 #include "kovo_assets/gamecube/gc_character/records.hpp"
 #include "kovo_assets/gamecube/gc_character/settings.hpp"
 #include "kovo_assets/gamecube/gc_character/v3.hpp"
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
 #include "kovo_assets/io/error.hpp"
 
 namespace kovo_assets::gc_character {

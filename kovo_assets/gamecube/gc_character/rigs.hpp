@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 #include "kovo_assets/io/error.hpp"
 #include "kovo_assets/models/qwml/bone.hpp"
 #include "kovo_assets/motion/anim.hpp"

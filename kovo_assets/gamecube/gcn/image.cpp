@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 #include "kovo_assets/gamecube/gcn/compression.hpp"
 #include "kovo_assets/gamecube/gcn/junk.hpp"
 #include "kovo_assets/io/bytes.hpp"
+#include "kovo_assets/io/image_file.hpp"
 
 namespace kovo_assets::gcn {
 
@@ -83,30 +80,18 @@ class Source {
 
 class FileSource final : public Source {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~FileSource() override { ::close(fd_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  FileSource(image_file::ImageFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
 
   std::uint64_t size() const override { return size_; }
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t got =
-          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-      if (got > 0) {
-        done += static_cast<std::size_t>(got);
-      } else if (got == 0) {
-        return fault("image file ends at {:#x}", offset + done);
-      } else if (errno != EINTR) {
-        return fault("image file read failed: {}", std::generic_category().message(errno));
-      }
-    }
-    return {};
+    const auto shortfall = file_.read_exact(offset, out);
+    if (!shortfall) return {};
+    if (shortfall->error == 0) return fault("image file ends at {:#x}", shortfall->at);
+    return fault("image file read failed: {}", std::generic_category().message(shortfall->error));
   }
 
  private:
-  int fd_;
+  image_file::ImageFile file_;
   std::uint64_t size_;
 };
 
@@ -592,15 +577,12 @@ Image& Image::operator=(Image&&) noexcept = default;
 Image::~Image() = default;
 
 Result<Image> Image::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fault("cannot open {}: {}", path.string(), std::generic_category().message(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fault("{} is not a regular file", path.string());
-  }
-  KOVO_TRY(std::unique_ptr<Impl> impl,
-           detect(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(st.st_size))));
+  auto file = image_file::ImageFile::open(path);
+  if (!file) return fault("cannot open {}: {}", path.string(), std::generic_category().message(file.error()));
+  const auto status = file->status();
+  if (!status || !status->regular) return fault("{} is not a regular file", path.string());
+  const std::uint64_t size = status->size;
+  KOVO_TRY(std::unique_ptr<Impl> impl, detect(std::make_unique<FileSource>(std::move(*file), size)));
   return Image(std::move(impl));
 }
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::scripts {
 

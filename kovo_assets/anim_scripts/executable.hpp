@@ -6,9 +6,9 @@
 // `Executable`, which turns the console's virtual addresses (the ones the executable's own
 // pointers and tables hold) into bytes of the file.
 //
-// The readers built on it: kovo_assets/scripts/bytecode.hpp (the script bytecode decoder, the
-// registry and the animation records), kovo_assets/scripts/move_scripts.hpp (layup, dunk and trick
-// scripts and their slot tables), kovo_assets/scripts/finishers.hpp, kovo_assets/motion/overlays.hpp
+// The readers built on it: kovo_assets/anim_scripts/bytecode.hpp (the script bytecode decoder, the
+// registry and the animation records), kovo_assets/anim_scripts/move_scripts.hpp (layup, dunk and trick
+// scripts and their slot tables), kovo_assets/anim_scripts/finishers.hpp, kovo_assets/motion/overlays.hpp
 // (move names) and kovo_assets/motion/playback.hpp (playback programs).
 //
 // The executable is an ELF file for the console's 32-bit little-endian MIPS processor. Fields read

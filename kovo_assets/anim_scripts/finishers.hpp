@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::scripts {
 

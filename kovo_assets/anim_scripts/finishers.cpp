@@ -1,10 +1,10 @@
-#include "kovo_assets/scripts/finishers.hpp"
+#include "kovo_assets/anim_scripts/finishers.hpp"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "kovo_assets/scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/bytecode.hpp"
 
 namespace kovo_assets::scripts {
 

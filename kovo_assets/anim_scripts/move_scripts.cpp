@@ -1,4 +1,4 @@
-#include "kovo_assets/scripts/move_scripts.hpp"
+#include "kovo_assets/anim_scripts/move_scripts.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "kovo_assets/scripts/executable.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 
 #include <algorithm>
 #include <string_view>

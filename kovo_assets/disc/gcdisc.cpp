@@ -1,4 +1,4 @@
-#include "kovo_assets/gamecube/gcn/gcdisc.hpp"
+#include "kovo_assets/disc/gcdisc.hpp"
 
 #include <algorithm>
 

@@ -43,10 +43,10 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim_scripts/bytecode.hpp"
+#include "kovo_assets/anim_scripts/executable.hpp"
 #include "kovo_assets/disc/iso.hpp"
 #include "kovo_assets/io/error.hpp"
-#include "kovo_assets/scripts/bytecode.hpp"
-#include "kovo_assets/scripts/executable.hpp"
 
 namespace kovo_assets::scripts {
 
