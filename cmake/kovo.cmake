@@ -10,6 +10,51 @@
 # a second or more to start and to end with its leak check, which would otherwise be paid by every
 # test. Elsewhere CTest runs each test as its own process.
 
+# kovo_folders(<folder>... [ROOT <file>...]): the package's folders from the ground up, paths from
+# the package's folder (`.` is the root itself, in a package whose sources stand there). A file
+# includes headers of its own folder and of the folders before it in this list, never of one after
+# it: scripts/include-order.sh reads the list from this call and checks that, and that no circle
+# runs between the folders. Without `.` the root stands above every folder and holds only the ROOT
+# files (a program's main.cpp). A source (.cpp or .hpp; tests/, fuzz/ and bench/ aside) in a folder
+# that is not on the list, and a listed folder that holds no source, fail the configure.
+function(kovo_folders)
+  cmake_parse_arguments(ARG "" "" "ROOT" ${ARGN})
+  set(folders ${ARG_UNPARSED_ARGUMENTS})
+  file(RELATIVE_PATH package ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|fuzz|bench)/")
+  set(held "")
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    if(folder STREQUAL "")
+      set(folder .)
+    endif()
+    if(folder IN_LIST folders)
+      list(APPEND held ${folder})
+    elseif(folder STREQUAL "." AND source IN_LIST ARG_ROOT)
+      continue()
+    elseif(folder STREQUAL ".")
+      set(kept "no source")
+      if(ARG_ROOT)
+        set(kept "only ${ARG_ROOT}, the sources listed after ROOT in the kovo_folders call of ${package}/CMakeLists.txt")
+      endif()
+      message(FATAL_ERROR "${package}/${source} stands at the root of ${package}/, which holds ${kept}: put it in "
+                          "the folder of its concern")
+    else()
+      message(FATAL_ERROR "${package}/${source} is in ${folder}/, which is not in the folder order of ${package} "
+                          "(the kovo_folders call of ${package}/CMakeLists.txt): list the folder there, above "
+                          "every folder it includes from and below every folder that includes it")
+    endif()
+  endforeach()
+  foreach(folder ${folders})
+    if(NOT folder IN_LIST held)
+      message(FATAL_ERROR "${package}/${folder}/ is in the folder order of ${package} (the kovo_folders call of "
+                          "${package}/CMakeLists.txt) but holds no source: take it off the list")
+    endif()
+  endforeach()
+endfunction()
+
 # kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
 #              [EXCLUDE <subfolder>...] [EXCLUDE_MAIN])
 # EXCLUDE leaves subfolders of the package out (they build their own targets); EXCLUDE_MAIN
