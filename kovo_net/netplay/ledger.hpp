@@ -41,6 +41,25 @@ namespace kovo_net::netplay {
   return x;
 }
 
+// Takes slot s out of an open-addressing index of mask + 1 places over entries that keep their
+// hash, moving back each later entry of its run that may take the place, so that no look-up stops
+// early at the hole. None marks an empty place.
+template <class Slot, class Entries>
+void unindex_slot(std::vector<Slot>& index, std::size_t mask, const Entries& entries, Slot s,
+                  Slot none) noexcept {
+  std::size_t hole = entries[s].hash & mask;
+  while (index[hole] != s) hole = (hole + 1) & mask;
+  for (std::size_t i = (hole + 1) & mask; index[i] != none; i = (i + 1) & mask) {
+    const std::size_t home = entries[index[i]].hash & mask;
+    // The entry at i may move to the hole when its home is not in (hole, i], cyclically.
+    const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
+    if (stays) continue;
+    index[hole] = index[i];
+    hole = i;
+  }
+  index[hole] = none;
+}
+
 // An address's every field through the finaliser in turn, from the seed: unlike std::hash's sum,
 // no two addresses share a place of the index for a reason a sender can work out.
 struct KeyedAddressHash {
@@ -187,19 +206,7 @@ class Ledger {
   }
   // Takes the entry out of the index, moving back each later entry of its run that may take the
   // place, so that no look-up stops early at the hole.
-  void unindex(Slot s) noexcept {
-    std::size_t hole = entries_[s].hash & mask_;
-    while (index_[hole] != s) hole = (hole + 1) & mask_;
-    for (std::size_t i = (hole + 1) & mask_; index_[i] != kNone; i = (i + 1) & mask_) {
-      const std::size_t home = entries_[index_[i]].hash & mask_;
-      // The entry at i may move to the hole when its home is not in (hole, i], cyclically.
-      const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
-      if (stays) continue;
-      index_[hole] = index_[i];
-      hole = i;
-    }
-    index_[hole] = kNone;
-  }
+  void unindex(Slot s) noexcept { unindex_slot(index_, mask_, entries_, s, kNone); }
 
   Hash hash_;
   std::vector<Entry> entries_;
@@ -309,19 +316,7 @@ class Directory {
     }
   }
   // As the ledger's: the later entries of the run move back into the hole they may take.
-  void unindex(Slot s) noexcept {
-    const std::size_t mask = index_.size() - 1;
-    std::size_t hole = entries_[s].hash & mask;
-    while (index_[hole] != s) hole = (hole + 1) & mask;
-    for (std::size_t i = (hole + 1) & mask; index_[i] != kNone; i = (i + 1) & mask) {
-      const std::size_t home = entries_[index_[i]].hash & mask;
-      const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
-      if (stays) continue;
-      index_[hole] = index_[i];
-      hole = i;
-    }
-    index_[hole] = kNone;
-  }
+  void unindex(Slot s) noexcept { unindex_slot(index_, index_.size() - 1, entries_, s, kNone); }
 
   Hash hash_;
   std::deque<Entry> entries_;  // a place kept: a deque that only grows at its end moves none
