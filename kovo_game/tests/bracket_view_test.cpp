@@ -14,7 +14,7 @@
 #include "base/panic.hpp"
 #include "engine/app/log.hpp"
 #include "kovo_assets/art/fe.hpp"
-#include "kovo_game/menu/stack/screens.hpp"
+#include "kovo_game/menu/draw/screens.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/art/ssh_writer.hpp"

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_game/menu/draw/screens.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
-#include "kovo_game/menu/stack/screens.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The page table: how each page kind is drawn, a row per kind in the kinds' order. A row says the
 // disc line of the page's title, its backdrop, its key hint, the layout class the look lays it out
 // with, whether the look draws its rows, where the loop movie and the wide indent show, the page's
-// own drawing, its help line and, for a page that drives itself, its keys. The drawing asks the row; a value
-// that follows what the page shows (a completion, a bracket, the card being viewed) is the row's function of
-// it.
+// own drawing, its help line, for a page that drives itself its keys, its three screens and the
+// disc's help lines of its rows. The drawing asks the row; a value that follows what the page shows
+// (a completion, a bracket, the card being viewed) is the row's function of it.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +58,22 @@ enum class Hint : std::uint8_t { None, Menu, Change };
 // game-data pages the save's rows.
 enum class Rows : std::uint8_t { Look, Own, OwnWithCareerArt, Rules, GameData };
 
+// A page's screens: the layout's, by which the disc's front-end data is keyed (screen_of); the help
+// page's held over it (screen_class); and the layout's its list step follows (list_layout_screen).
+// None: the page has no such screen; kChosenScreen: the page chooses it from what it shows.
+inline constexpr std::uint16_t kChosenScreen = 0xFFFF;
+struct Screens {
+  std::optional<std::uint16_t> layout;
+  std::optional<std::uint16_t> help;
+  std::optional<std::uint16_t> list;
+};
+
+// The disc's help line of each of a page's rows, in row order: lines of one front-end text file.
+struct HelpLines {
+  std::string_view file;
+  std::span<const std::uint32_t> lines;
+};
+
 // A page's own drawing, appended to the pieces the look laid out; `top` is the page on top and
 // `base` the page under a dialog (the top page itself when it is no dialog).
 using Blocks = void (*)(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
@@ -96,6 +112,9 @@ struct PageRow {
   bool beneath = false;        // its own drawing also shows under a dialog over it
   Help help = nullptr;
   Keys keys = nullptr;  // its own key handler; none: the navigation's steps move and confirm it
+  Screens screens{};
+  // The disc help lines of a plain list; the other pages' help is chosen row by row (game_help).
+  std::optional<HelpLines> help_lines{};
 };
 
 // The row of a page kind (throws kovo_base::Panic for a value past the kinds).

@@ -1,7 +1,7 @@
 // The console's screen numbers of the pages, and the tables keyed by them: the help page shown
 // while help is held, the looping background movie, and each page row's help line as a disc text
 // or as our own English text. The three screens of each page (its layout, its help page, the
-// layout of its list step) are one table, a row per page kind, in screens.cpp.
+// layout of its list step) and the help lines of a plain list are its row of the page table.
 //
 // The disc's front-end data (layouts, help pages, loop movies, transitions) is keyed by these
 // numbers. Everything here is a constant table or a few comparisons.

@@ -1,4 +1,4 @@
-#include "kovo_game/menu/stack/screens.hpp"
+#include "kovo_game/menu/draw/screens.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/panic.hpp"
+#include "kovo_game/menu/draw/page_rows.hpp"
 #include "kovo_game/menu/stack/menus.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 
@@ -44,102 +45,11 @@ std::optional<kovo_assets::db::Card> viewable_at(std::span<const kovo_assets::db
   return std::nullopt;
 }
 
-// The page-to-screen table, a row per page kind in the kinds' order: the screen of the layout a
-// page is drawn with, by which the disc's front-end data is keyed (screen_of); the screen of the
-// help page held over it (screen_class); and the screen of the layout its list step follows
-// (list_layout_screen). kNone: the page has no such screen; kChosen: the page chooses it from what
-// it shows, as screen_of and screen_class say.
-struct PageScreens {
-  PageKind kind;
-  std::optional<std::uint16_t> layout;
-  std::optional<std::uint16_t> help;
-  std::optional<std::uint16_t> list;
-};
-constexpr std::optional<std::uint16_t> kNone = std::nullopt;
-constexpr std::uint16_t kChosen = 0xFFFF;
+constexpr std::uint16_t kChosen = kChosenScreen;
 
-// clang-format off
-constexpr std::array<PageScreens, kPageKinds> kPageScreens{{
-    // kind                   layout    help      list
-    {K::Title,                99,       kNone,    kNone},
-    {K::MainMenu,             3,        3,        3},
-    {K::PlayIt,               5,        5,        5},
-    {K::Difficulty,           105,      105,      105},
-    {K::ChooseSides,          13,       11,       kNone},
-    {K::ChooseTeam,           27,       26,       kNone},
-    {K::ChoosePlayers,        kChosen,  29,       kNone},
-    {K::ChooseCourt,          33,       33,       33},
-    {K::CourtConfirm,         33,       kNone,    kNone},
-    {K::MyRules,              39,       39,       39},
-    {K::RulesCancelAsk,       39,       kNone,    kNone},
-    {K::ChooseBaller,         54,       54,       kNone},
-    {K::CareerSlot,           54,       kNone,    kNone},
-    {K::PremadeBaller,        76,       63,       kNone},
-    {K::PremadeAsk,           76,       kNone,    kNone},
-    {K::CityMap,              56,       56,       56},
-    {K::City,                 56,       57,       56},
-    {K::CityEvent,            kChosen,  kChosen,  kNone},
-    {K::CareerTeam,           98,       77,       kNone},
-    {K::YourTeam,             kNone,    kNone,    kNone},
-    {K::UpdateTeam,           96,       96,       kNone},
-    {K::Rewards,              20,       kChosen,  kNone},
-    {K::RewardAsk,            20,       kNone,    kNone},
-    {K::Congratulations,      kChosen,  kNone,    kNone},
-    {K::JoinTeam,             77,       77,       kNone},
-    {K::School,               kNone,    kNone,    kNone},
-    {K::LeagueChallenge,      41,       41,       kNone},
-    {K::LeagueTeam,           25,       25,       kNone},
-    {K::DevelopmentAsk,       20,       kNone,    kNone},
-    {K::LeagueRegion,         41,       41,       kNone},
-    {K::MyTeam,               6,        6,        6},
-    {K::CreateABaller,        61,       61,       kNone},
-    {K::BallerSlot,           61,       kNone,    kNone},
-    {K::BallerEditor,         79,       kChosen,  kNone},
-    {K::BallerWizard,         74,       kChosen,  kNone},
-    {K::BallerWizardAsk,      74,       kNone,    kNone},
-    {K::BallerAsk,            74,       kNone,    kNone},
-    {K::EditMoves,            85,       85,       kNone},
-    {K::MoveList,             85,       86,       kNone},
-    {K::MoveAsk,              85,       kNone,    kNone},
-    {K::OptionsCancelAsk,     40,       kNone,    kNone},
-    {K::PcSettings,           40,       kNone,    kNone},
-    {K::Tournament,           kChosen,  kChosen,  kNone},
-    {K::GameData,             97,       97,       97},
-    {K::DeleteList,           97,       kNone,    kNone},
-    {K::DeleteAsk,            97,       kNone,    kNone},
-    {K::Extras,               102,      102,      102},
-    {K::WhatsNew,             103,      103,      103},
-    {K::Spotlight,            104,      104,      104},
-    {K::MoveGallery,          101,      101,      kNone},
-    {K::HighScores,           10,       10,       kNone},
-    {K::EnterNames,           13,       12,       kNone},
-    {K::CreatedTeams,         53,       kNone,    kNone},
-    {K::TeamWizard,           53,       53,       kNone},
-    {K::TeamEditor,           53,       53,       kNone},
-    {K::ChooseAPlayer,        53,       kNone,    kNone},
-    {K::Options,              40,       40,       kNone},
-    {K::Trax,                 48,       48,       kNone},
-    {K::TraxAsk,              48,       kNone,    kNone},
-    {K::ControllerLayout,     55,       55,       55},
-    {K::OnlineMenu,           kNone,    3,        3},
-    {K::Matches,              kNone,    kNone,    kNone},
-    {K::Controls,             kNone,    kNone,    kNone},
-    {K::Credits,              9,        kNone,    kNone},
-    {K::CreditsRoll,          kChosen,  kNone,    kNone},
-}};
-// clang-format on
-
-constexpr bool in_kind_order() {
-  for (std::size_t i = 0; i < kPageScreens.size(); ++i)
-    if (static_cast<std::size_t>(kPageScreens[i].kind) != i) return false;
-  return true;
-}
-static_assert(in_kind_order(), "the page-to-screen table has a row per page kind, in the kinds' order");
-
-// The row of a page kind; none for a value past the kinds.
-const PageScreens* screens_of(PageKind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kPageScreens.size() ? &kPageScreens[index] : nullptr;
+// The screens of a page kind's row; none for a value past the kinds.
+const Screens* screens_of(PageKind kind) {
+  return static_cast<std::size_t>(kind) < kPageKinds ? &page_row(kind).screens : nullptr;
 }
 
 }  // namespace
@@ -149,7 +59,7 @@ std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event) {
 }
 
 std::optional<std::uint16_t> screen_of(const Page& page, std::uint8_t pick_kind, const story::Story& story) {
-  const PageScreens* row = screens_of(page.kind);
+  const Screens* row = screens_of(page.kind);
   if (row == nullptr || row->layout != kChosen) return row != nullptr ? row->layout : std::nullopt;
   switch (page.kind) {
     case K::ChoosePlayers:
@@ -170,7 +80,7 @@ std::optional<std::uint16_t> screen_of(const Page& page, std::uint8_t pick_kind,
 
 std::optional<std::uint16_t> screen_class(const Page& page, const Menus& menus, const story::Story& story,
                                           std::span<const kovo_assets::db::Card> reward_cards) {
-  const PageScreens* row = screens_of(page.kind);
+  const Screens* row = screens_of(page.kind);
   if (row == nullptr || row->help != kChosen) return row != nullptr ? row->help : std::nullopt;
   switch (page.kind) {
     case K::CityEvent:
@@ -196,7 +106,7 @@ std::optional<std::uint16_t> screen_class(const Page& page, const Menus& menus, 
 }
 
 std::optional<std::uint16_t> list_layout_screen(const Page& page) {
-  const PageScreens* row = screens_of(page.kind);
+  const Screens* row = screens_of(page.kind);
   return row != nullptr ? row->list : std::nullopt;
 }
 
@@ -242,10 +152,6 @@ std::optional<DiscText> game_help(std::uint8_t page_tag, std::uint8_t page_byte,
       if (row == 4) return DiscText{"main_help.txt", 5};
       if (row == 5) return DiscText{"mainmenu.txt", 7};
       return std::nullopt;
-    case K::PlayIt:
-      return pick({10, 11, 12, 9}, "main_help.txt");
-    case K::Difficulty:
-      return pick({6, 5, 4}, "difficulty.txt");
     case K::ChooseTeam:
     case K::LeagueTeam:
       return DiscText{"common_fe.txt", 9};
@@ -272,14 +178,10 @@ std::optional<DiscText> game_help(std::uint8_t page_tag, std::uint8_t page_byte,
       return DiscText{"main_help.txt", 8};
     case K::GameData:
       return DiscText{"gamedata.txt", static_cast<std::uint32_t>(row <= 5 ? 6 + row : 11)};
-    case K::Extras:
-      return pick({6, 8, 10, 7, 9}, "dvdcontent.txt");
     case K::WhatsNew:
       if (row == 0) return DiscText{"dvdnewin2.txt", 16};
       if (row <= 4) return DiscText{"dvdnewin2.txt", 9};
       return std::nullopt;
-    case K::Spotlight:
-      return pick({5, 6}, "dvdpelundo.txt");
     case K::HighScores:
       if (row <= 9) return DiscText{"score.txt", static_cast<std::uint32_t>(13 + row)};
       return std::nullopt;
@@ -294,12 +196,14 @@ std::optional<DiscText> game_help(std::uint8_t page_tag, std::uint8_t page_byte,
       if (row <= 2) return pick({16, 17, 11}, "createteam.txt");
       if (row <= 7) return DiscText{"createteam.txt", 8};
       return std::nullopt;
-    case K::Options:
-      return pick({30, 43, 42, 29, 36, 34, 35, 33, 32, 38, 41, 39, 40, 37, 44}, "options.txt");
     case K::Credits:
       return DiscText{"creditsintro.txt", 3};
-    default:
-      return std::nullopt;
+    default: {
+      if (page_tag >= kPageKinds) return std::nullopt;
+      const std::optional<HelpLines>& lines = page_row(static_cast<K>(page_tag)).help_lines;
+      if (!lines || row >= lines->lines.size()) return std::nullopt;
+      return DiscText{lines->file, lines->lines[row]};
+    }
   }
 }
 
