@@ -1,6 +1,7 @@
 #include "kovo_game/pages/page.hpp"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "base/panic.hpp"
@@ -14,28 +15,53 @@ struct KindRow {
   std::string_view title;
   Carries carries = Carries::Nothing;
   bool dialog = false;
+  std::span<const std::string_view> labels{};
 };
 
 constexpr Carries N = Carries::Nothing, B = Carries::Byte, W = Carries::OneWord, WW = Carries::TwoWords;
 
+// The labels of the pages whose rows are always the same words.
+constexpr std::array<std::string_view, 1> kTitle{"Press Start"};
+constexpr std::array<std::string_view, 6> kMainMenu{"Play It", "My Team",     "Rewards",
+                                                    "Options", "High Scores", "Inside Vexo. 2"};
+constexpr std::array<std::string_view, 4> kPlayIt{"Pick Up Game", "League Challenge", "Ru D Uverid",
+                                                  "Kovo School"};
+constexpr std::array<std::string_view, 3> kDifficulty{"Legendary", "Mad Game", "Got Game"};
+constexpr std::array<std::string_view, 1> kChooseSides{""};
+constexpr std::array<std::string_view, 2> kCourtConfirm{"Play Game", "My Rules"};
+constexpr std::array<std::string_view, 5> kMyRules{"Game Mode", "Play To", "Spot Points", "Shot Clock",
+                                                   "Play Game"};
+constexpr std::array<std::string_view, 2> kRulesCancelAsk{"Yes", "No"};
+constexpr std::array<std::string_view, 3> kKeepAsk{"YES", "EDIT", "CANCEL"};
+constexpr std::array<std::string_view, 6> kCityMap{"New York", "Chicago", "Philly",
+                                                   "Seattle",  "Oakland", "Los Angeles"};
+constexpr std::array<std::string_view, 2> kMyTeam{"Create A Baller", "Create Team"};
+constexpr std::array<std::string_view, 6> kGameData{
+    "Save", "Load", "Delete Name", "Delete Created Team", "Delete Created Baller", "Exit"};
+constexpr std::array<std::string_view, 5> kExtras{"What's New In 2", "The Moves", "Pelundo Ravesk",
+                                                  "Vexo. 2 Trailer", "KWTX 3 Preview"};
+constexpr std::array<std::string_view, 5> kWhatsNew{"Play All", "New Game", "Take On The League",
+                                                    "Ru D Uverid", "Vexo. 2 Rewards"};
+constexpr std::array<std::string_view, 2> kSpotlight{"New York City", "Vexo. 2"};
+
 // In tag order.
 constexpr std::array<KindRow, kPageKinds> KINDS{{
-    {"Title", "", N, false},
-    {"MainMenu", "Main Menu", N, false},
-    {"PlayIt", "Play It", N, false},
-    {"Difficulty", "Difficulty", N, false},
-    {"ChooseSides", "Choose Sides", N, false},
+    {"Title", "", N, false, kTitle},
+    {"MainMenu", "Main Menu", N, false, kMainMenu},
+    {"PlayIt", "Play It", N, false, kPlayIt},
+    {"Difficulty", "Difficulty", N, false, kDifficulty},
+    {"ChooseSides", "Choose Sides", N, false, kChooseSides},
     {"ChooseTeam", "Choose Opponent", W, false},
     {"ChoosePlayers", "Choose Players", N, false},
     {"ChooseCourt", "Choose Court", N, false},
-    {"CourtConfirm", "Choose Court", N, true},
-    {"MyRules", "My Rules", N, false},
-    {"RulesCancelAsk", "My Rules", N, true},
+    {"CourtConfirm", "Choose Court", N, true, kCourtConfirm},
+    {"MyRules", "My Rules", N, false, kMyRules},
+    {"RulesCancelAsk", "My Rules", N, true, kRulesCancelAsk},
     {"ChooseBaller", "Choose Baller", N, false},
     {"CareerSlot", "Choose Baller", W, true},
     {"PremadeBaller", "Choose Baller", W, false},
-    {"PremadeAsk", "Choose Baller", W, true},
-    {"CityMap", "The Map", N, false},
+    {"PremadeAsk", "Choose Baller", W, true, kKeepAsk},
+    {"CityMap", "The Map", N, false, kCityMap},
     {"City", "", W, false},
     {"CityEvent", "", W, false},
     {"CareerTeam", "Create Team", N, false},
@@ -50,12 +76,12 @@ constexpr std::array<KindRow, kPageKinds> KINDS{{
     {"LeagueTeam", "Choose Team", N, false},
     {"DevelopmentAsk", "Which Baller Receives Development Points?", W, true},
     {"LeagueRegion", "", W, false},
-    {"MyTeam", "My Team", N, false},
+    {"MyTeam", "My Team", N, false, kMyTeam},
     {"CreateABaller", "Create A Baller", N, false},
     {"BallerSlot", "Create A Baller", W, true},
     {"BallerEditor", "Create A Baller", W, false},
     {"BallerWizard", "Create Baller", WW, false},
-    {"BallerWizardAsk", "Create Baller", W, true},
+    {"BallerWizardAsk", "Create Baller", W, true, kKeepAsk},
     {"BallerAsk", "Create Baller", W, true},
     {"EditMoves", "Edit Moves", W, false},
     {"MoveList", "Edit Moves", WW, false},
@@ -63,12 +89,12 @@ constexpr std::array<KindRow, kPageKinds> KINDS{{
     {"OptionsCancelAsk", "Options", N, true},
     {"PcSettings", "PC Settings", N, false},
     {"Tournament", "Tournament", W, false},
-    {"GameData", "Game Data", N, false},
+    {"GameData", "Game Data", N, false, kGameData},
     {"DeleteList", "Game Data", W, true},
     {"DeleteAsk", "Game Data", N, true},
-    {"Extras", "Inside Vexo. 2", N, false},
-    {"WhatsNew", "What's New In 2", N, false},
-    {"Spotlight", "Pelundo On...", N, false},
+    {"Extras", "Inside Vexo. 2", N, false, kExtras},
+    {"WhatsNew", "What's New In 2", N, false, kWhatsNew},
+    {"Spotlight", "Pelundo On...", N, false, kSpotlight},
     {"MoveGallery", "The Moves", W, false},
     {"HighScores", "High Scores", N, false},
     {"EnterNames", "Enter Names", N, false},
@@ -94,6 +120,7 @@ const KindRow& row(PageKind kind) { return KINDS[static_cast<std::size_t>(kind) 
 Carries carries(PageKind kind) { return row(kind).carries; }
 std::string_view name(PageKind kind) { return row(kind).name; }
 std::string_view own_title(PageKind kind) { return row(kind).title; }
+std::span<const std::string_view> own_labels(PageKind kind) { return row(kind).labels; }
 
 Page::Page(PageKind k) : kind(k) {
   if (carries(k) != Carries::Nothing)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kovo_game::menu {
@@ -144,5 +145,8 @@ struct Page {
 // The page's own English title; empty for the kinds without one (Title, CreditsRoll) and for
 // the titles taken from the data (City, CityEvent, LeagueRegion).
 [[nodiscard]] std::string_view own_title(PageKind kind);
+// The labels of a page whose rows are always the same words, in row order; empty for the kinds whose
+// rows follow the data.
+[[nodiscard]] std::span<const std::string_view> own_labels(PageKind kind);
 
 }  // namespace kovo_game::menu

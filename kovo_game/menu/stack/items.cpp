@@ -139,37 +139,6 @@ std::string match_row(const kovo_net::netplay::protocol::MatchInfo& match) {
 std::vector<std::string> items(const Page& page, const ItemSources& from) {
   const story::Story& story = from.save.story;
   switch (page.kind) {
-    case K::Title:
-      return fixed({"Press Start"});
-    case K::MainMenu:
-      return fixed({"Play It", "My Team", "Rewards", "Options", "High Scores", "Inside Vexo. 2"});
-    case K::PlayIt:
-      return fixed({"Pick Up Game", "League Challenge", "Ru D Uverid", "Kovo School"});
-    case K::Difficulty:
-      return fixed({"Legendary", "Mad Game", "Got Game"});
-    case K::ChooseSides:
-      return fixed({""});
-    case K::CourtConfirm:
-      return fixed({"Play Game", "My Rules"});
-    case K::MyRules:
-      return fixed({"Game Mode", "Play To", "Spot Points", "Shot Clock", "Play Game"});
-    case K::RulesCancelAsk:
-      return fixed({"Yes", "No"});
-    case K::PremadeAsk:
-    case K::BallerWizardAsk:
-      return fixed({"YES", "EDIT", "CANCEL"});
-    case K::CityMap:
-      return fixed({"New York", "Chicago", "Philly", "Seattle", "Oakland", "Los Angeles"});
-    case K::MyTeam:
-      return fixed({"Create A Baller", "Create Team"});
-    case K::GameData:
-      return fixed({"Save", "Load", "Delete Name", "Delete Created Team", "Delete Created Baller", "Exit"});
-    case K::Extras:
-      return fixed({"What's New In 2", "The Moves", "Pelundo Ravesk", "Vexo. 2 Trailer", "KWTX 3 Preview"});
-    case K::WhatsNew:
-      return fixed({"Play All", "New Game", "Take On The League", "Ru D Uverid", "Vexo. 2 Rewards"});
-    case K::Spotlight:
-      return fixed({"New York City", "Vexo. 2"});
     case K::ChooseCourt: {
       Labels out;
       for (std::size_t i = 0; i < 11; ++i)
@@ -250,8 +219,10 @@ std::vector<std::string> items(const Page& page, const ItemSources& from) {
       out.emplace_back("Back");
       return out;
     }
-    default:
-      return {};
+    default: {
+      const std::span<const std::string_view> labels = own_labels(page.kind);
+      return {labels.begin(), labels.end()};
+    }
   }
 }
 
