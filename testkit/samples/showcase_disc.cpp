@@ -569,6 +569,36 @@ std::vector<std::uint8_t> slots_layout() {
   return layout_member(e);
 }
 
+// The career's map and city pages (layout 56): the six city anchors on the map (drawn at
+// (120, 113), 400 x 250), the selected city's description right of the map, the city page's five
+// event rows from (300, 110) 66 apart, their box and the box's corner, the readout, the titles at
+// the top and the legend.
+std::vector<std::uint8_t> career_map_layout() {
+  constexpr std::uint32_t kPicture = 3, kText = 19;
+  std::vector<LayoutElement> e{{{{0, 56u << 12}}}};
+  constexpr std::array<std::array<std::uint32_t, 2>, 6> kCities{
+      {{470, 300}, {380, 250}, {290, 330}, {220, 240}, {160, 320}, {540, 360}}};
+  for (std::uint32_t c = 0; c < 6; ++c) {
+    e.push_back(element({c + 1, kPicture, 0, kCities[c][0], kCities[c][1]}));
+    e.push_back(element({27 + c, kText, 0, 530, 130, {{14, 0x1C28u + c}}}));
+  }
+  for (std::uint32_t k = 0; k < 5; ++k) e.push_back(element({21 + k, kPicture, 0, 300, 110 + 66 * k}));
+  e.push_back(element({43, kPicture, 0, 262, 60, {{4, 360u | 370u << 16}}}));
+  e.push_back(element({42, kPicture, 0, 268, 66, {{4, 12u | 12u << 16}}}));
+  for (const auto& [id, kind, x, y] : std::vector<std::array<std::uint32_t, 4>>{{10, kText, 40, 396},
+                                                                                {11, kText, 40, 418},
+                                                                                {12, kText, 40, 440},
+                                                                                {9, kText, 180, 440},
+                                                                                {44, kPicture, 180, 396},
+                                                                                {45, kPicture, 200, 396},
+                                                                                {20, kText, 380, 400},
+                                                                                {33, kText, 40, 30},
+                                                                                {34, kText, 440, 30}})
+    e.push_back(element({id, kind, 0, x, y}));
+  e.push_back(element({95, 29, 0, 600, 30, {{9, 5}}}));
+  return layout_member(e);
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -616,10 +646,11 @@ SamplePrimaryDisc showcase_disc() {
   disc.game_layouts = result_layouts();
   disc.game_texts = showcase_game_texts();
   disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());
-  disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts(
-      {main_page_layout(), users_layout(), slots_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
-       extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
-      {kBackText, true});
+  disc.files["/FE/XLAY_FE.BIN"] =
+      career_front_end_layouts({main_page_layout(), users_layout(), slots_layout(), career_map_layout(),
+                                extras_layout(102, {15, 17, 19, 22, 18}),
+                                extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
+                               {kBackText, true});
   return disc;
 }
 
