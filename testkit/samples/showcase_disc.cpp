@@ -571,8 +571,9 @@ std::vector<std::uint8_t> slots_layout() {
 
 // The career's map and city pages (layout 56): the six city anchors on the map (drawn at
 // (120, 113), 400 x 250), the selected city's description right of the map, the city page's five
-// event rows from (300, 110) 66 apart, their box and the box's corner, the readout, the titles at
-// the top and the legend.
+// event rows from (300, 110) 66 apart, their box (ending above the help line at 420) and the box's
+// corner, the readout (the names and the record at the left, their lines clear of the help's, the
+// reputation under the box), the titles at the top and the legend.
 std::vector<std::uint8_t> career_map_layout() {
   constexpr std::uint32_t kPicture = 3, kText = 19;
   std::vector<LayoutElement> e{{{{0, 56u << 12}}}};
@@ -583,15 +584,15 @@ std::vector<std::uint8_t> career_map_layout() {
     e.push_back(element({27 + c, kText, 0, 530, 130, {{14, 0x1C28u + c}}}));
   }
   for (std::uint32_t k = 0; k < 5; ++k) e.push_back(element({21 + k, kPicture, 0, 300, 110 + 66 * k}));
-  e.push_back(element({43, kPicture, 0, 262, 60, {{4, 360u | 370u << 16}}}));
+  e.push_back(element({43, kPicture, 0, 262, 60, {{4, 360u | 358u << 16}}}));
   e.push_back(element({42, kPicture, 0, 268, 66, {{4, 12u | 12u << 16}}}));
-  for (const auto& [id, kind, x, y] : std::vector<std::array<std::uint32_t, 4>>{{10, kText, 40, 396},
-                                                                                {11, kText, 40, 418},
+  for (const auto& [id, kind, x, y] : std::vector<std::array<std::uint32_t, 4>>{{10, kText, 40, 374},
+                                                                                {11, kText, 40, 396},
                                                                                 {12, kText, 40, 440},
                                                                                 {9, kText, 180, 440},
                                                                                 {44, kPicture, 180, 396},
                                                                                 {45, kPicture, 200, 396},
-                                                                                {20, kText, 380, 400},
+                                                                                {20, kText, 380, 422},
                                                                                 {33, kText, 40, 30},
                                                                                 {34, kText, 440, 30}})
     e.push_back(element({id, kind, 0, x, y}));
