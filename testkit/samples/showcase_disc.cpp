@@ -600,6 +600,43 @@ std::vector<std::uint8_t> career_map_layout() {
   return layout_member(e);
 }
 
+// A tournament's bracket (layouts 88, 89 and 94): each game side's name element ((round + 1) 100
+// + 10 + 10 game + side) on its plate (1000 more), the rounds' plates from 88 down, the headings
+// over the rounds at 70, clear of the page's title above and of the plates below; then the
+// layout's roles (texts 16 on of the bracket's file, in `roles`' order) at the right: the
+// champion's plate at (480, 240), with `named` the champion's name on it, and the rest from 290
+// down, 26 apart, clear of the plate; the button glyphs left of the last roles.
+std::vector<std::uint8_t> bracket_layout(std::uint32_t number, const std::vector<std::uint32_t>& headings,
+                                         const std::vector<std::uint32_t>& roles,
+                                         const std::vector<std::uint32_t>& glyphs, bool named) {
+  constexpr std::uint32_t kPicture = 3, kText = 19, kCentred = 1;
+  std::vector<LayoutElement> e{{{{0, number << 12}}}};
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    const std::uint32_t spacing = 84u << std::min(r, 2u);
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      for (std::uint32_t side = 0; side < 2; ++side) {
+        const std::uint32_t id = (r + 1) * 100 + 10 + 10 * k + side;
+        const std::uint32_t x = 12 + 150 * r, y = std::min(88 + spacing * k + 36 * side, 440u);
+        e.push_back(element({id + 1000, kPicture, 0, x, y}));
+        e.push_back(element({id, kText, 0, x + 8, y + 10}));
+      }
+    }
+  }
+  for (std::uint32_t h = 0; h < headings.size(); ++h)
+    e.push_back(element({headings[h], kText, kCentred, 74 + 150 * h, 70, {{14, 0x2000u + h}}}));
+  std::vector<std::uint32_t> places;
+  for (std::uint32_t r = 0, y = 290; r < roles.size(); ++r) {
+    const bool name = named && r == 1;
+    places.push_back(r == 0 ? 240 : name ? 250 : y);
+    e.push_back(element(
+        {roles[r], r == 0 ? kPicture : kText, 0, name ? 488u : 480u, places.back(), {{14, 0x2010u + r}}}));
+    if (r != 0 && !name) y += 26;
+  }
+  for (std::size_t g = 0; g < glyphs.size(); ++g)
+    e.push_back(element({glyphs[g], kPicture, 0, 460, places[roles.size() - glyphs.size() + g]}));
+  return layout_member(e);
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -647,11 +684,14 @@ SamplePrimaryDisc showcase_disc() {
   disc.game_layouts = result_layouts();
   disc.game_texts = showcase_game_texts();
   disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());
-  disc.files["/FE/XLAY_FE.BIN"] =
-      career_front_end_layouts({main_page_layout(), users_layout(), slots_layout(), career_map_layout(),
-                                extras_layout(102, {15, 17, 19, 22, 18}),
-                                extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
-                               {kBackText, true});
+  disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts(
+      {main_page_layout(), users_layout(), slots_layout(), career_map_layout(),
+       bracket_layout(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}, false),
+       bracket_layout(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}, true),
+       bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true),
+       extras_layout(102, {15, 17, 19, 22, 18}), extras_layout(103, {22, 16, 18, 19, 21}),
+       extras_layout(104, {15, 16})},
+      {kBackText, true});
   return disc;
 }
 
