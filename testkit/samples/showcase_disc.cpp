@@ -637,6 +637,15 @@ std::vector<std::uint8_t> bracket_layout(std::uint32_t number, const std::vector
   return layout_member(e);
 }
 
+// The created baller's skill pages, the wizard's (layout 71) and the editor's (84): the seven
+// rows' names, meters (120 across) and prices, the prices right of the meters.
+std::vector<std::uint8_t> skills_layout(std::int32_t number) {
+  BallerPanel panel;
+  panel.skills = true;
+  panel.skill_columns = {320, 420, 550};
+  return baller_panel_layout(number, panel);
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -688,8 +697,8 @@ SamplePrimaryDisc showcase_disc() {
       {main_page_layout(), users_layout(), slots_layout(), career_map_layout(),
        bracket_layout(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}, false),
        bracket_layout(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}, true),
-       bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true),
-       extras_layout(102, {15, 17, 19, 22, 18}), extras_layout(103, {22, 16, 18, 19, 21}),
+       bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true), skills_layout(71),
+       skills_layout(84), extras_layout(102, {15, 17, 19, 22, 18}), extras_layout(103, {22, 16, 18, 19, 21}),
        extras_layout(104, {15, 16})},
       {kBackText, true});
   return disc;
