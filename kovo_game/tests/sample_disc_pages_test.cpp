@@ -709,9 +709,9 @@ bool art_page(K kind) { return kind == K::ChooseTeam; }
 
 // The pages whose layouts on the sample disc are still the test kit's career, created-baller and
 // controller layouts, shared with the front end's own tests, where texts meet: the controller
-// diagram's help and its Continue, the move editor's marks and its slots. Their faults are not
-// failed until the showcase lays them out (WALK_ALL=1 fails them too, to see what is left).
-const std::set<K> kLaidOutByTheKit{K::ControllerLayout, K::EditMoves, K::MoveList};
+// diagram's help and its Continue. Their faults are not failed until the showcase lays them out
+// (WALK_ALL=1 fails them too, to see what is left).
+const std::set<K> kLaidOutByTheKit{K::ControllerLayout};
 
 void look_at(Client& c, K kind, const std::string& where, Seen& seen) {
   c.frames(20);

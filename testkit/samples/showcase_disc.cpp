@@ -646,6 +646,16 @@ std::vector<std::uint8_t> skills_layout(std::int32_t number) {
   return baller_panel_layout(number, panel);
 }
 
+// The move editor (layout 85): its three slot rows (the client's boxes from 51 to 332 across),
+// each slot's buttons ending at 284, inside its row's box and left of the panel box (from 296),
+// its move rows and marks.
+std::vector<std::uint8_t> move_editor_layout() {
+  BallerPanel panel;
+  panel.moves = true;
+  panel.buttons_x = 284;
+  return baller_panel_layout(85, panel);
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -698,8 +708,8 @@ SamplePrimaryDisc showcase_disc() {
        bracket_layout(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}, false),
        bracket_layout(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}, true),
        bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true), skills_layout(71),
-       skills_layout(84), extras_layout(102, {15, 17, 19, 22, 18}), extras_layout(103, {22, 16, 18, 19, 21}),
-       extras_layout(104, {15, 16})},
+       skills_layout(84), move_editor_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
+       extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
       {kBackText, true});
   return disc;
 }
