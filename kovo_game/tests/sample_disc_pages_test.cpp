@@ -707,17 +707,10 @@ struct Seen {
 // Opponent stamps its ready mark over the grid of the disc's team logos.
 bool art_page(K kind) { return kind == K::ChooseTeam; }
 
-// The pages whose layouts on the sample disc are still the test kit's career, created-baller and
-// controller layouts, shared with the front end's own tests, where texts meet: the controller
-// diagram's help and its Continue. Their faults are not failed until the showcase lays them out
-// (WALK_ALL=1 fails them too, to see what is left).
-const std::set<K> kLaidOutByTheKit{K::ControllerLayout};
-
 void look_at(Client& c, K kind, const std::string& where, Seen& seen) {
   c.frames(20);
   c.keep(where);
   seen.pages.insert(kind);
-  if (kLaidOutByTheKit.count(kind) != 0 && std::getenv("WALK_ALL") == nullptr) return;
   for (const std::string& f : faults(shown(c.world()), !art_page(kind)))
     seen.faults.emplace(std::string(kovo_game::menu::name(kind)) + ": " + f, where);
 }

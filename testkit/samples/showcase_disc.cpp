@@ -656,6 +656,13 @@ std::vector<std::uint8_t> move_editor_layout() {
   return baller_panel_layout(85, panel);
 }
 
+// The controller layout page (layout 55): its help line's place, under the title and above the
+// rows, as the pad drawing (80 to 336 across, 180 to 436 down) and the Continue row take the
+// foot of the screen.
+std::vector<std::uint8_t> controller_layout() {
+  return layout_member({{{{0, 55u << 12}}}, element({5, 5, 0, 58, 66})});
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -708,7 +715,7 @@ SamplePrimaryDisc showcase_disc() {
        bracket_layout(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}, false),
        bracket_layout(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}, true),
        bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true), skills_layout(71),
-       skills_layout(84), move_editor_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
+       skills_layout(84), move_editor_layout(), controller_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
        extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
       {kBackText, true});
   return disc;
