@@ -12,6 +12,7 @@
 #include "kovo_assets/models/player.hpp"
 #include "testkit/art/font_writer.hpp"
 #include "testkit/art/ssh_writer.hpp"
+#include "testkit/db/db_tables.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/locale_writer.hpp"
 #include "testkit/media/mpeg2_writer.hpp"
@@ -43,6 +44,31 @@ void make_created_players(SamplePrimaryDisc& disc) {
     players.cell(r, 0, static_cast<std::int16_t>(300 + r)).cell(r, 3, kovo_assets::db::kCreatedPlayerTeam);
     players.cell(r, 10, 74).cell(r, 11, 190).cell(r, 30, 1).cell(r, 32, 3).cell(r, 36, 2);
     players.cell(r, 38, 8).cell(r, 39, 4).cell(r, 40, 1).cell(r, 41, 5).cell(r, 42, 2);
+  }
+}
+
+// Teams 3 to 16 of the team table, each with three of the stock reserves (records 10 on, three a
+// team): the School plays team 16 at home against team 11.
+void add_school_teams(SamplePrimaryDisc& disc) {
+  constexpr std::array<std::array<const char*, 3>, 14> kTeams{{{"BAY", "Bay", "Herons"},
+                                                               {"CNL", "Canal", "Foxes"},
+                                                               {"DLT", "Delta", "Cranes"},
+                                                               {"EST", "Eastside", "Wolves"},
+                                                               {"FDY", "Foundry", "Bulls"},
+                                                               {"GRD", "Garden", "Hawks"},
+                                                               {"HLC", "Hillcrest", "Otters"},
+                                                               {"IRN", "Ironworks", "Bears"},
+                                                               {"JCT", "Junction", "Ravens"},
+                                                               {"KNG", "Kingsway", "Lynx"},
+                                                               {"LKS", "Lakeside", "Pikes"},
+                                                               {"MDT", "Midtown", "Stags"},
+                                                               {"NGT", "Northgate", "Badgers"},
+                                                               {"OLD", "Old Town", "Falcons"}}};
+  auto& teams = disc.database.teams;
+  for (std::size_t t = 0; t < kTeams.size() && teams.records() == 3 + t; ++t) {
+    const auto first = static_cast<std::int16_t>(10 + 3 * t);
+    add_team(teams, kTeams[t][0], kTeams[t][1], kTeams[t][2],
+             {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
   }
 }
 
@@ -672,6 +698,7 @@ SamplePrimaryDisc showcase_disc() {
   SamplePrimaryDisc disc = match_disc_with_ana(setup);
   disc.with_career();
   make_created_players(disc);
+  add_school_teams(disc);
   pad_for_online(disc);
   disc.with_shell().with_audio().with_match_sounds().with_match_texts();
 
