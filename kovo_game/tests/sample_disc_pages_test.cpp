@@ -707,20 +707,10 @@ struct Seen {
 // Opponent stamps its ready mark over the grid of the disc's team logos.
 bool art_page(K kind) { return kind == K::ChooseTeam; }
 
-// The pages whose layouts on the sample disc are still the test kit's career, created-baller and
-// controller layouts, shared with the front end's own tests, where texts meet: the city map's name
-// and the map, the city's readout and help, the bracket's headings and the page's title, the
-// controller diagram's help and its Continue, the move editor's marks and its slots, the
-// wizard's prices and its rows. Their faults are not failed until the showcase lays them out
-// (WALK_ALL=1 fails them too, to see what is left).
-const std::set<K> kLaidOutByTheKit{K::CityMap,   K::City,     K::Tournament,  K::ControllerLayout,
-                                   K::EditMoves, K::MoveList, K::BallerWizard};
-
 void look_at(Client& c, K kind, const std::string& where, Seen& seen) {
   c.frames(20);
   c.keep(where);
   seen.pages.insert(kind);
-  if (kLaidOutByTheKit.count(kind) != 0 && std::getenv("WALK_ALL") == nullptr) return;
   for (const std::string& f : faults(shown(c.world()), !art_page(kind)))
     seen.faults.emplace(std::string(kovo_game::menu::name(kind)) + ": " + f, where);
 }
@@ -773,8 +763,28 @@ TEST_P(SampleDiscRoads, ShowEveryPageWithNoTextOverAnotherOrAPanelsEdge) {
   for (const auto& [fault, where] : seen.faults) ADD_FAILURE() << fault << " (" << where << ")";
 }
 
+// A newcomer who names himself on the lesson row goes on through the School's page into the
+// lesson's loading, the disc's team 16 at home against its team 11: the School's page passes on a
+// key, so the walk does not stop on it.
+TEST(SampleDiscSchool, TheLessonRowLoadsTheLessonOnTheDiscsOwnTeams) {
+  Client c("640x480", {"--menu", "--no-intro", "--keys", "600:esc"}, played());
+  ASSERT_TRUE(c.until(
+      [&] { return c.screen() == Screen::Menu && words(shown(c.world())).count("PRESS START"); }, 600))
+      << "no title";
+  for (const KeyCode key : {kOk, kOk, kUp, kOk, kDown, kOk, kOk}) c.press(key);
+  ASSERT_EQ(kovo_game::menu::name(c.world().resource<kovo_game::menu::Menus>().top().page.kind),
+            kovo_game::menu::name(K::EnterNames));
+  c.press(kOk);
+  EXPECT_EQ(c.world().resource<kovo_game::menu::Message>().text, "");
+  EXPECT_NE(c.screen(), Screen::Menu);
+  const auto& teams = c.world().resource<kovo_game::setup::MatchSetup>().teams;
+  EXPECT_EQ(teams[0], 16u);
+  EXPECT_EQ(teams[1], 11u);
+}
+
 // The roads reach every page kind but three the default sample disc cannot show: its reward cards
-// ask no question (no Reward Ask, no Development Ask) and it holds none of the School's teams.
+// ask no question (no Reward Ask, no Development Ask), and the School's page passes on the key
+// that reaches it.
 TEST(SampleDiscRoadsCover, EveryPageKindButThoseTheDiscCannotShow) {
   std::set<K> reached{K::Title};
   for (const Road& road : kRoads)

@@ -397,47 +397,16 @@ Bytes side_palettes() {
 // list's more-above and more-below marks (460 at (330, 222), 461 at (330, 372)) and of the slot
 // page's group arrows (145 at (60, 110), 146 at (320, 110)).
 std::vector<Bytes> baller_layouts() {
-  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
-                     std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}) {
-    LayoutElement e{
+  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y) {
+    return LayoutElement{
         {{0, identity(id, kind)}, {3, point(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))}}};
-    e.props.insert(e.props.end(), more.begin(), more.end());
-    return e;
   };
-  const auto panel = [&](std::int32_t number, bool skills, bool keys, bool moves = false) {
-    std::vector<LayoutElement> p;
-    if (moves) {
-      for (std::int32_t k = 0; k < 3; ++k) {
-        p.push_back(at(21 + 2 * k, 10, 60, 157 + 78 * k));
-        p.push_back(at(22 + 2 * k, 10, 60, 197 + 78 * k));
-      }
-      for (std::int32_t k = 0; k < 7; ++k) p.push_back(at(441 + 2 * k, 10, 330, 230 + 20 * k));
-      p.push_back(LayoutElement{{{0, identity(260, 19)}, {13, 1}}});
-      for (const auto& [id, x, y] : std::vector<std::array<std::int32_t, 3>>{
-               {460, 330, 222}, {461, 330, 372}, {145, 60, 110}, {146, 320, 110}})
-        p.push_back(at(id, 3, x, y));
-    }
-    for (std::int32_t t = 0; t < 7; ++t) p.push_back(at(90 + t, 3, 300 + 40 * t, 70));
-    for (const auto& [id, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
-             {8, 100}, {12, 120}, {13, 140}, {17, 160}, {2, 186}, {10, 206}, {3, 400}, {19, 420}})
-      p.push_back(at(id, 4, 320, y, {{13, 1}}));
-    if (skills) {
-      for (std::int32_t i = 0; i < 7; ++i)
-        for (std::int32_t part = 0; part < 3; ++part)
-          p.push_back(at(300 + 3 * i + part, 10, 320 + 100 * part, 230 + 24 * i,
-                         {{33, 20}, {34, static_cast<std::uint32_t>(i)}}));
-    } else {
-      for (std::int32_t k = 0; k < 8; ++k)
-        p.push_back(at(300 + k, 10, 330, 230 + 20 * k, {{33, 20}, {34, static_cast<std::uint32_t>(k)}}));
-    }
-    for (std::int32_t k = 0; k < 4; ++k)
-      p.push_back(at(340 + k, 10, 520, 240 + 36 * k, {{33, 44}, {34, static_cast<std::uint32_t>(k)}}));
-    for (const std::int32_t style : {152, 160, 210, 220})
-      p.push_back(LayoutElement{{{0, identity(style, 19)}, {13, 1}}});
-    if (keys) p.push_back(at(11, 3, 330, 240));
-    // Last, so that everything else lies over it.
-    p.push_back(at(1, 2, 296, 60, {{4, 320u | 380u << 16}, {10, 0xFF40C040u}}));
-    return layout_numbered(number, p);
+  const auto panel = [](std::int32_t number, bool skills, bool keys, bool moves = false) {
+    BallerPanel p;
+    p.skills = skills;
+    p.keys = keys;
+    p.moves = moves;
+    return baller_panel_layout(number, p);
   };
   std::vector<Bytes> out;
   out.push_back(layout_numbered(
@@ -601,6 +570,49 @@ std::vector<std::uint8_t> career_front_end_layouts(const std::vector<std::vector
   for (Bytes& b : baller_layouts()) extra.push_back(std::move(b));
   for (Bytes& b : prematch_layouts()) extra.push_back(std::move(b));
   return layouts(extra, true, legends);
+}
+
+std::vector<std::uint8_t> baller_panel_layout(std::int32_t number, const BallerPanel& panel) {
+  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                     std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}) {
+    LayoutElement e{
+        {{0, identity(id, kind)}, {3, point(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))}}};
+    e.props.insert(e.props.end(), more.begin(), more.end());
+    return e;
+  };
+  std::vector<LayoutElement> p;
+  if (panel.moves) {
+    for (std::int32_t k = 0; k < 3; ++k) {
+      p.push_back(at(21 + 2 * k, 10, 60, 157 + 78 * k));
+      p.push_back(at(22 + 2 * k, 10, panel.buttons_x, 197 + 78 * k));
+    }
+    for (std::int32_t k = 0; k < 7; ++k) p.push_back(at(441 + 2 * k, 10, 330, 230 + 20 * k));
+    p.push_back(LayoutElement{{{0, identity(260, 19)}, {13, 1}}});
+    for (const auto& [id, x, y] : std::vector<std::array<std::int32_t, 3>>{
+             {460, 330, 222}, {461, 330, 372}, {145, 60, 110}, {146, 320, 110}})
+      p.push_back(at(id, 3, x, y));
+  }
+  for (std::int32_t t = 0; t < 7; ++t) p.push_back(at(90 + t, 3, 300 + 40 * t, 70));
+  for (const auto& [id, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+           {8, 100}, {12, 120}, {13, 140}, {17, 160}, {2, 186}, {10, 206}, {3, 400}, {19, 420}})
+    p.push_back(at(id, 4, 320, y, {{13, 1}}));
+  if (panel.skills) {
+    for (std::int32_t i = 0; i < 7; ++i)
+      for (std::int32_t part = 0; part < 3; ++part)
+        p.push_back(at(300 + 3 * i + part, 10, panel.skill_columns[part], 230 + 24 * i,
+                       {{33, 20}, {34, static_cast<std::uint32_t>(i)}}));
+  } else {
+    for (std::int32_t k = 0; k < 8; ++k)
+      p.push_back(at(300 + k, 10, 330, 230 + 20 * k, {{33, 20}, {34, static_cast<std::uint32_t>(k)}}));
+  }
+  for (std::int32_t k = 0; k < 4; ++k)
+    p.push_back(at(340 + k, 10, 520, 240 + 36 * k, {{33, 44}, {34, static_cast<std::uint32_t>(k)}}));
+  for (const std::int32_t style : {152, 160, 210, 220})
+    p.push_back(LayoutElement{{{0, identity(style, 19)}, {13, 1}}});
+  if (panel.keys) p.push_back(at(11, 3, 330, 240));
+  // Last, so that everything else lies over it.
+  p.push_back(at(1, 2, 296, 60, {{4, 320u | 380u << 16}, {10, 0xFF40C040u}}));
+  return layout_numbered(number, p);
 }
 
 std::array<std::uint8_t, 3> sample_side_colour(std::size_t p) {

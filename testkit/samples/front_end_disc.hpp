@@ -139,6 +139,18 @@ struct Legends {
 [[nodiscard]] std::vector<std::uint8_t> career_front_end_layouts(
     const std::vector<std::vector<std::uint8_t>>& first = {}, const Legends& legends = {});
 
+// A created-baller page's layout `number` as the career front end's are laid out (the panel box,
+// the tabs, the texts, the list rows and the pictures): with `skills` the seven skill rows of
+// three spots (at `skill_columns` across) for the list, with `keys` the keyboard, with `moves` the
+// move editor's slot rows (their buttons' spots at `buttons_x`, where the buttons end), move rows
+// and marks.
+struct BallerPanel {
+  bool skills = false, keys = false, moves = false;
+  std::array<std::int32_t, 3> skill_columns{320, 420, 520};
+  std::int32_t buttons_x = 60;
+};
+[[nodiscard]] std::vector<std::uint8_t> baller_panel_layout(std::int32_t number, const BallerPanel& panel);
+
 // The career front end's /FE/XAFESCRN.BIN with `cards` as its third sheet (the reward cards'
 // pictures, frame 0 of each; the career front end's own is sheet(2, 1)); with `cursor_rings`
 // the reward grid's cursor (frames 17 and 18 of sheet 0's picture 9) is two rings of 48 x 64,

@@ -12,6 +12,7 @@
 #include "kovo_assets/models/player.hpp"
 #include "testkit/art/font_writer.hpp"
 #include "testkit/art/ssh_writer.hpp"
+#include "testkit/db/db_tables.hpp"
 #include "testkit/disc/big_writer.hpp"
 #include "testkit/disc/locale_writer.hpp"
 #include "testkit/media/mpeg2_writer.hpp"
@@ -43,6 +44,31 @@ void make_created_players(SamplePrimaryDisc& disc) {
     players.cell(r, 0, static_cast<std::int16_t>(300 + r)).cell(r, 3, kovo_assets::db::kCreatedPlayerTeam);
     players.cell(r, 10, 74).cell(r, 11, 190).cell(r, 30, 1).cell(r, 32, 3).cell(r, 36, 2);
     players.cell(r, 38, 8).cell(r, 39, 4).cell(r, 40, 1).cell(r, 41, 5).cell(r, 42, 2);
+  }
+}
+
+// Teams 3 to 16 of the team table, each with three of the stock reserves (records 10 on, three a
+// team): the School plays team 16 at home against team 11.
+void add_school_teams(SamplePrimaryDisc& disc) {
+  constexpr std::array<std::array<const char*, 3>, 14> kTeams{{{"BAY", "Bay", "Herons"},
+                                                               {"CNL", "Canal", "Foxes"},
+                                                               {"DLT", "Delta", "Cranes"},
+                                                               {"EST", "Eastside", "Wolves"},
+                                                               {"FDY", "Foundry", "Bulls"},
+                                                               {"GRD", "Garden", "Hawks"},
+                                                               {"HLC", "Hillcrest", "Otters"},
+                                                               {"IRN", "Ironworks", "Bears"},
+                                                               {"JCT", "Junction", "Ravens"},
+                                                               {"KNG", "Kingsway", "Lynx"},
+                                                               {"LKS", "Lakeside", "Pikes"},
+                                                               {"MDT", "Midtown", "Stags"},
+                                                               {"NGT", "Northgate", "Badgers"},
+                                                               {"OLD", "Old Town", "Falcons"}}};
+  auto& teams = disc.database.teams;
+  for (std::size_t t = 0; t < kTeams.size() && teams.records() == 3 + t; ++t) {
+    const auto first = static_cast<std::int16_t>(10 + 3 * t);
+    add_team(teams, kTeams[t][0], kTeams[t][1], kTeams[t][2],
+             {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
   }
 }
 
@@ -569,6 +595,100 @@ std::vector<std::uint8_t> slots_layout() {
   return layout_member(e);
 }
 
+// The career's map and city pages (layout 56): the six city anchors on the map (drawn at
+// (120, 113), 400 x 250), the selected city's description right of the map, the city page's five
+// event rows from (300, 110) 66 apart, their box (ending above the help line at 420) and the box's
+// corner, the readout (the names and the record at the left, their lines clear of the help's, the
+// reputation under the box), the titles at the top and the legend.
+std::vector<std::uint8_t> career_map_layout() {
+  constexpr std::uint32_t kPicture = 3, kText = 19;
+  std::vector<LayoutElement> e{{{{0, 56u << 12}}}};
+  constexpr std::array<std::array<std::uint32_t, 2>, 6> kCities{
+      {{470, 300}, {380, 250}, {290, 330}, {220, 240}, {160, 320}, {540, 360}}};
+  for (std::uint32_t c = 0; c < 6; ++c) {
+    e.push_back(element({c + 1, kPicture, 0, kCities[c][0], kCities[c][1]}));
+    e.push_back(element({27 + c, kText, 0, 530, 130, {{14, 0x1C28u + c}}}));
+  }
+  for (std::uint32_t k = 0; k < 5; ++k) e.push_back(element({21 + k, kPicture, 0, 300, 110 + 66 * k}));
+  e.push_back(element({43, kPicture, 0, 262, 60, {{4, 360u | 358u << 16}}}));
+  e.push_back(element({42, kPicture, 0, 268, 66, {{4, 12u | 12u << 16}}}));
+  for (const auto& [id, kind, x, y] : std::vector<std::array<std::uint32_t, 4>>{{10, kText, 40, 374},
+                                                                                {11, kText, 40, 396},
+                                                                                {12, kText, 40, 440},
+                                                                                {9, kText, 180, 440},
+                                                                                {44, kPicture, 180, 396},
+                                                                                {45, kPicture, 200, 396},
+                                                                                {20, kText, 380, 422},
+                                                                                {33, kText, 40, 30},
+                                                                                {34, kText, 440, 30}})
+    e.push_back(element({id, kind, 0, x, y}));
+  e.push_back(element({95, 29, 0, 600, 30, {{9, 5}}}));
+  return layout_member(e);
+}
+
+// A tournament's bracket (layouts 88, 89 and 94): each game side's name element ((round + 1) 100
+// + 10 + 10 game + side) on its plate (1000 more), the rounds' plates from 88 down, the headings
+// over the rounds at 70, clear of the page's title above and of the plates below; then the
+// layout's roles (texts 16 on of the bracket's file, in `roles`' order) at the right: the
+// champion's plate at (480, 240), with `named` the champion's name on it, and the rest from 290
+// down, 26 apart, clear of the plate; the button glyphs left of the last roles.
+std::vector<std::uint8_t> bracket_layout(std::uint32_t number, const std::vector<std::uint32_t>& headings,
+                                         const std::vector<std::uint32_t>& roles,
+                                         const std::vector<std::uint32_t>& glyphs, bool named) {
+  constexpr std::uint32_t kPicture = 3, kText = 19, kCentred = 1;
+  std::vector<LayoutElement> e{{{{0, number << 12}}}};
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    const std::uint32_t spacing = 84u << std::min(r, 2u);
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      for (std::uint32_t side = 0; side < 2; ++side) {
+        const std::uint32_t id = (r + 1) * 100 + 10 + 10 * k + side;
+        const std::uint32_t x = 12 + 150 * r, y = std::min(88 + spacing * k + 36 * side, 440u);
+        e.push_back(element({id + 1000, kPicture, 0, x, y}));
+        e.push_back(element({id, kText, 0, x + 8, y + 10}));
+      }
+    }
+  }
+  for (std::uint32_t h = 0; h < headings.size(); ++h)
+    e.push_back(element({headings[h], kText, kCentred, 74 + 150 * h, 70, {{14, 0x2000u + h}}}));
+  std::vector<std::uint32_t> places;
+  for (std::uint32_t r = 0, y = 290; r < roles.size(); ++r) {
+    const bool name = named && r == 1;
+    places.push_back(r == 0 ? 240 : name ? 250 : y);
+    e.push_back(element(
+        {roles[r], r == 0 ? kPicture : kText, 0, name ? 488u : 480u, places.back(), {{14, 0x2010u + r}}}));
+    if (r != 0 && !name) y += 26;
+  }
+  for (std::size_t g = 0; g < glyphs.size(); ++g)
+    e.push_back(element({glyphs[g], kPicture, 0, 460, places[roles.size() - glyphs.size() + g]}));
+  return layout_member(e);
+}
+
+// The created baller's skill pages, the wizard's (layout 71) and the editor's (84): the seven
+// rows' names, meters (120 across) and prices, the prices right of the meters.
+std::vector<std::uint8_t> skills_layout(std::int32_t number) {
+  BallerPanel panel;
+  panel.skills = true;
+  panel.skill_columns = {320, 420, 550};
+  return baller_panel_layout(number, panel);
+}
+
+// The move editor (layout 85): its three slot rows (the client's boxes from 51 to 332 across),
+// each slot's buttons ending at 284, inside its row's box and left of the panel box (from 296),
+// its move rows and marks.
+std::vector<std::uint8_t> move_editor_layout() {
+  BallerPanel panel;
+  panel.moves = true;
+  panel.buttons_x = 284;
+  return baller_panel_layout(85, panel);
+}
+
+// The controller layout page (layout 55): its help line's place, under the title and above the
+// rows, as the pad drawing (80 to 336 across, 180 to 436 down) and the Continue row take the
+// foot of the screen.
+std::vector<std::uint8_t> controller_layout() {
+  return layout_member({{{{0, 55u << 12}}}, element({5, 5, 0, 58, 66})});
+}
+
 }  // namespace
 
 SamplePrimaryDisc showcase_disc() {
@@ -578,6 +698,7 @@ SamplePrimaryDisc showcase_disc() {
   SamplePrimaryDisc disc = match_disc_with_ana(setup);
   disc.with_career();
   make_created_players(disc);
+  add_school_teams(disc);
   pad_for_online(disc);
   disc.with_shell().with_audio().with_match_sounds().with_match_texts();
 
@@ -617,7 +738,11 @@ SamplePrimaryDisc showcase_disc() {
   disc.game_texts = showcase_game_texts();
   disc.files["/LOCALE/XLOC_FE.EUS"] = c0fb_container(showcase_front_end_texts());
   disc.files["/FE/XLAY_FE.BIN"] = career_front_end_layouts(
-      {main_page_layout(), users_layout(), slots_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
+      {main_page_layout(), users_layout(), slots_layout(), career_map_layout(),
+       bracket_layout(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}, false),
+       bracket_layout(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}, true),
+       bracket_layout(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}, true), skills_layout(71),
+       skills_layout(84), move_editor_layout(), controller_layout(), extras_layout(102, {15, 17, 19, 22, 18}),
        extras_layout(103, {22, 16, 18, 19, 21}), extras_layout(104, {15, 16})},
       {kBackText, true});
   return disc;
