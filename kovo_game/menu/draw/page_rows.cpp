@@ -103,6 +103,7 @@ constexpr std::array<std::size_t, 2> kSpotlightLabels{1, 2};
 constexpr std::array<std::uint32_t, 4> kPlayItHelp{10, 11, 12, 9};
 constexpr std::array<std::uint32_t, 3> kDifficultyHelp{6, 5, 4};
 constexpr std::array<std::uint32_t, 5> kExtrasHelp{6, 8, 10, 7, 9};
+constexpr std::array<Opens, 2> kExtrasOpens{{{0, PageKind::WhatsNew}, {2, PageKind::Spotlight}}};
 constexpr std::array<std::uint32_t, 2> kSpotlightHelp{5, 6};
 constexpr std::array<std::uint32_t, 15> kOptionsHelp{30, 43, 42, 29, 36, 34, 35, 33,
                                                      32, 38, 41, 39, 40, 37, 44};
@@ -233,7 +234,7 @@ const std::array<PageRow, kPageKinds> kPageRows{{
     {.kind = K::Extras, .title = line("dvdcontent.txt", 0),
      .labels = LabelLines{"dvdcontent.txt", kExtrasLabels},
      .backdrop = 18, .hint = Hint::Menu, .layout = {2, 102}, .wide_indent = true, .screens = {102, 102, 102},
-     .help_lines = HelpLines{"dvdcontent.txt", kExtrasHelp}},
+     .help_lines = HelpLines{"dvdcontent.txt", kExtrasHelp}, .opens = kExtrasOpens},
     {.kind = K::WhatsNew, .title = line("dvdnewin2.txt", 0),
      .labels = LabelLines{"dvdnewin2.txt", kWhatsNewLabels},
      .backdrop = 18, .hint = Hint::Menu, .layout = {2, 103}, .wide_indent = true, .screens = {103, 103, 103}},

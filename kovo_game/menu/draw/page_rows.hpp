@@ -74,6 +74,12 @@ struct HelpLines {
   std::span<const std::uint32_t> lines;
 };
 
+// A row of a list page that opens another page on a confirm and does nothing else.
+struct Opens {
+  std::uint64_t row;
+  PageKind kind;
+};
+
 // A page's own drawing, appended to the pieces the look laid out; `top` is the page on top and
 // `base` the page under a dialog (the top page itself when it is no dialog).
 using Blocks = void (*)(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
@@ -115,6 +121,9 @@ struct PageRow {
   Screens screens{};
   // The disc help lines of a plain list; the other pages' help is chosen row by row (game_help).
   std::optional<HelpLines> help_lines{};
+  // Its rows that only open another page: the navigation opens them on a confirm, before the
+  // page's own confirm, so such a row needs no key handling of its own.
+  std::span<const Opens> opens{};
 };
 
 // The row of a page kind (throws kovo_base::Panic for a value past the kinds).

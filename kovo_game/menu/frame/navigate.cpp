@@ -491,7 +491,20 @@ void move_cursor(Nav& nav, const Page& page, const Moves& m, std::size_t count) 
 // Step 19: the title page's keys open the main menu; the career and My Team pages, which also move
 // their own grids and take left and right every frame, are called whether or not confirm was
 // pressed; any other page acts on a confirm.
+// A confirm on a row that only opens another page (its page row's `opens`) opens it. True when it
+// took the frame.
+bool opens_row(Nav& nav, const Page& page) {
+  const std::span<const Opens> opens = page_row(page.kind).opens;
+  const std::uint64_t cursor = nav.menus.top().cursor;
+  const auto row = std::find_if(opens.begin(), opens.end(), [&](const Opens& o) { return o.row == cursor; });
+  if (row == opens.end() || !nav.input.confirm()) return false;
+  nav.message.text.clear();
+  nav.menus.stack.push_back(Entry{Page(row->kind), 0});
+  return true;
+}
+
 void confirm_step(Nav& nav, const Page& page) {
+  if (opens_row(nav, page)) return;
   if (page.is(K::Title)) {
     if (nav.input.any(kTitleKeys, kTitlePad)) {
       nav.message.text.clear();

@@ -430,14 +430,11 @@ bool my_team_pages(const MenuInput& input, Menus& menus, story::Save& save, cons
     case K::Extras:
       switch (now.cursor) {
         case 0:
-          w.push(Page(K::WhatsNew));
-          break;
+        case 2:
+          break;  // What's New and the Spotlight open through the page table's row
         case 1:
           menus.moves_state = MovesState{};
           w.push(Page::move_gallery(0));
-          break;
-        case 2:
-          w.push(Page(K::Spotlight));
           break;
         case 3:
         case 4:
