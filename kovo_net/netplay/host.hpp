@@ -54,9 +54,13 @@ struct Remote {
   std::uint32_t by_address = kNoStanding;
   std::uint32_t by_token = kNoStanding;
   // A Welcome, and a Lobby, wait for their turn (Server::kWelcomeEvery, kLobbyAtMost); a Welcome
-  // its own message asked for waits for the longer turn of those (Server::kAskedWelcomeEvery).
+  // its own message asked for waits for the longer turn of those (Server::kAskedWelcomeEvery) once
+  // the peer has spoken: sent anything but its Join, which a game sends only once welcomed. Until
+  // then its repeated Joins ask for the Welcome that has not reached it, and they do not keep it
+  // from timing out.
   bool welcome_due = false;
   bool welcome_asked = false;
+  bool spoken = false;
   bool lobby_due = false;
   bool ready = false;
   bool rematch = false;

@@ -280,7 +280,7 @@ Time Server::next_run(const Host& host) const {
     if (!r.has_setup) by(r.setup_sent ? reached(*r.setup_sent, kRestartEvery) : Time::min());
     if (r.welcome_due) {
       Time at_least = turn_of(r, &Standing::welcome_sent, kWelcomeEvery);
-      if (r.welcome_asked)
+      if (r.welcome_asked && r.spoken)
         at_least = std::max(at_least, turn_of(r, &Standing::asked_welcome_sent, kAskedWelcomeEvery));
       by(at_least);
     }

@@ -448,6 +448,7 @@ void Server::list_matches(const Address& from, const Token& token, const ListMat
 void Server::peer_message(const Address& from, const std::string& name, Host& host, Remote& peer,
                           const Message& m) {
   peer.last_heard = now_;
+  peer.spoken = true;
   if (const auto* ping = m.get_if<Ping>()) return send(peer, Message{Pong{ping->clock, host.game.tick()}});
   if (m.get_if<Leave>()) {
     // A seated peer's leave changes the lobby: a loop of leaves and joins earns strikes.
@@ -659,8 +660,9 @@ void Server::send_welcome_when_due(Host& host, Remote& peer) {
   Standing& a = address_standing(peer);
   Standing& t = token_standing(peer);
   if (!waited(a.welcome_sent, kWelcomeEvery, now_) || !waited(t.welcome_sent, kWelcomeEvery, now_)) return;
-  if (peer.welcome_asked && (!waited(a.asked_welcome_sent, kAskedWelcomeEvery, now_) ||
-                             !waited(t.asked_welcome_sent, kAskedWelcomeEvery, now_)))
+  if (peer.welcome_asked && peer.spoken &&
+      (!waited(a.asked_welcome_sent, kAskedWelcomeEvery, now_) ||
+       !waited(t.asked_welcome_sent, kAskedWelcomeEvery, now_)))
     return;
   peer.welcome_due = false;
   a.welcome_sent = t.welcome_sent = now_;

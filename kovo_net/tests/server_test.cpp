@@ -227,6 +227,21 @@ TEST_F(ServerJoin, SilenceOfFiveSecondsStaysLongerIsDroppedWithClose) {
   EXPECT_TRUE(server->peers().empty());
 }
 
+// A joiner whose Welcome was lost asks again with its Join: it is welcomed at the shorter turn
+// until it speaks (a game pings only once welcomed), then at most once a second.
+TEST_F(ServerJoin, AJoinerIsWelcomedAgainAtTheShortTurnUntilItSpeaks) {
+  join(peer_at(0), "M", 1, tiny_match());
+  step(300ms);
+  EXPECT_EQ(of<Welcome>(join(peer_at(0), "M", 1)).size(), 1u);
+  step(300ms);
+  EXPECT_EQ(of<Welcome>(join(peer_at(0), "M", 1)).size(), 1u);
+  send(peer_at(0), Message{Ping{1}});
+  step(300ms);
+  EXPECT_TRUE(of<Welcome>(join(peer_at(0), "M", 1)).empty());
+  step(700ms);
+  EXPECT_EQ(of<Welcome>(opened(peer_at(0))).size(), 1u);
+}
+
 TEST_F(ServerJoin, PingIsAnsweredAndRefreshesItsSender) {
   join(peer_at(0), "M", 1, tiny_match());
   step(4s);
