@@ -655,7 +655,7 @@ class World {
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
 
-  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/special_meter.cpp) ===
+  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/meter_fill.cpp) ===
   // Rules shared by these operations:
   //  - "In play" is a game phase outside states 0 and 9; trick points need the rules' game flag 2.
   //  - A play enters the combo chain of its team. A play by the other team first restarts the
@@ -911,7 +911,7 @@ class World {
   // The guard of a glass pass's receiver may turn to look at the board (one draw when he can).
   void board_look(std::size_t i, std::size_t a);
 
-  // --- Special passes (world/special_passes.cpp) ---
+  // --- Special passes (world/bounce_passes.cpp) ---
   // Starts a glass pass (`Board`) or a head pass-out (`Head`) by i to n (n = i to himself)
   // through `point`: the pass-out record, its row (one draw among the rows that fit), the throw,
   // the run and the wind-up; then `Pass`.

@@ -1,4 +1,4 @@
-// The staged special move's pieces of the world snapshot: the match's two per-player lists of the
+// The staged special move's sections of the world snapshot: the match's two per-player lists of the
 // staged configuration, the variant memory ("BVV" 1) and running or waiting sequences ("BVQ" 4).
 #include "base/error.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
