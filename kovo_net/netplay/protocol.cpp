@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <limits>
 #include <sys/random.h>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -197,114 +196,6 @@ wire::Result<std::vector<game::Frame>> six_frames_in(Reader& r, std::size_t coun
 
 namespace {
 
-// --- Bodies written ---
-
-void body(Writer& w, const Join& m) {
-  w.str(m.name);
-  w.uv(m.joiners.size());
-  for (const auto& j : m.joiners) {
-    w.str(j.name);
-    w.u8(j.side.value_or(0xFF));
-  }
-  w.u8(m.create ? 1 : 0);
-  if (m.create) setup(w, *m.create);
-  w.raw(m.disc);
-  w.raw(m.cookie);
-}
-void body(Writer& w, const Ready& m) { w.flag(m.ready); }
-void body(Writer& w, const Inputs& m) {
-  w.uv(m.confirm_from);
-  w.uv(m.first);
-  w.bytes(m.seats);
-  w.uv(m.frames.size());
-  seat_frames(w, m.seats.size(), m.frames);
-}
-void body(Writer& w, const Checksums& m) {
-  w.uv(m.entries.size());
-  for (const auto& e : m.entries) {
-    w.uv(e.tick);
-    w.u64(e.checksum);
-  }
-}
-void body(Writer& w, const Ping& m) { w.u32(m.clock); }
-void body(Writer&, const Leave&) {}
-void body(Writer& w, const ListMatches& m) {
-  w.u32(m.request);
-  w.raw(m.cookie);
-}
-void body(Writer& w, const Rematch& m) { w.u32(m.round); }
-void body(Writer& w, const RestartAck& m) { w.u32(m.round); }
-void body(Writer& w, const Side& m) { w.u8(m.side); }
-void body(Writer& w, const Pick& m) { w.bytes(m.pick); }
-void body(Writer& w, const Propose& m) { setup(w, m.setup); }
-void body(Writer& w, const Welcome& m) {
-  w.bytes(m.seats);
-  setup(w, m.setup);
-  w.u32(m.version);
-}
-void body(Writer& w, const Refuse& m) { w.u8(static_cast<std::uint8_t>(m.refusal)); }
-void body(Writer& w, const Lobby& m) {
-  w.uv(m.seats.size());
-  for (const auto& s : m.seats) {
-    w.u8(s.seat);
-    w.u8(s.team);
-    w.str(s.name);
-    w.flag(s.ready);
-    w.bytes(s.pick);
-  }
-  w.u32(m.version);
-}
-void body(Writer& w, const Start& m) { w.uv(m.tick); }
-void body(Writer& w, const Frames& m) {
-  w.uv(m.first);
-  w.uv(m.next_needed);
-  w.uv(m.latest);
-  w.iv(m.lead);
-  w.uv(m.frames.size());
-  six_frames(w, m.frames);
-}
-void body(Writer& w, const State& m) {
-  w.uv(m.tick);
-  w.bytes(m.snapshot);
-}
-void body(Writer& w, const Pong& m) {
-  w.u32(m.clock);
-  w.uv(m.tick);
-}
-void body(Writer& w, const Close& m) { w.u8(static_cast<std::uint8_t>(m.reason)); }
-void body(Writer& w, const MatchList& m) {
-  w.u32(m.request);
-  w.uv(m.rows.size());
-  for (const auto& row : m.rows) {
-    w.str(row.name);
-    w.str(row.court);
-    w.u8(row.people);
-    w.flag(row.playing);
-    w.flag(row.finished);
-  }
-}
-void body(Writer& w, const Restart& m) {
-  w.u32(m.round);
-  setup(w, m.setup);
-}
-void body(Writer& w, const Challenge& m) { w.raw(m.cookie); }
-void body(Writer& w, const Part& m) {
-  w.u16(m.id);
-  w.u8(m.index);
-  w.u8(m.count);
-  w.raw(m.piece);
-}
-// An InRound's body from the inner encoding wherever it is held (in_round writes one without a
-// message).
-void in_round_body(Writer& w, std::uint32_t round, std::span<const std::uint8_t> inner) {
-  w.u32(round);
-  w.bytes(inner);
-}
-void body(Writer& w, const InRound& m) { in_round_body(w, m.round, m.inner); }
-
-// --- Bodies read ---
-// Each reads the body of its kind after the header; a reader that needs no disc data ignores it.
-
 template <std::size_t N>
 wire::Result<std::array<std::uint8_t, N>> fixed(Reader& r) {
   KOVO_TRY(const auto bytes, r.raw(N));
@@ -313,34 +204,194 @@ wire::Result<std::array<std::uint8_t, N>> fixed(Reader& r) {
   return out;
 }
 
-Blob owned(std::span<const std::uint8_t> bytes) { return Blob(bytes.begin(), bytes.end()); }
+// --- The codings of a field list ---
+// One writer (put) and one reader (get) a coding; a message's or record's `fields` names them in
+// wire order, and write_fields and read_fields walk the list.
 
-wire::Result<Message> join_in(Reader& r, const DiscData& disc) {
-  Join m;
-  KOVO_TRY(m.name, r.str(kMaxText));
-  KOVO_TRY(const std::uint64_t n, r.len(kMaxPeople));
-  for (std::uint64_t k = 0; k < n; ++k) {
-    Joiner j;
-    KOVO_TRY(j.name, r.str(kMaxText));
-    KOVO_TRY(const std::uint8_t side, r.u8());
-    if (side != 0xFF) j.side = side;
-    m.joiners.push_back(std::move(j));
-  }
+template <class M>
+void write_fields(Writer& w, const M& m);
+template <class M>
+wire::Result<void> read_fields(Reader& r, const DiscData& disc, M& m);
+
+void put(Writer& w, std::uint8_t v, coding::U8) { w.u8(v); }
+// No kind has a u16 field yet; a new one may.
+[[maybe_unused]] void put(Writer& w, std::uint16_t v, coding::U16) { w.u16(v); }
+void put(Writer& w, std::uint32_t v, coding::U32) { w.u32(v); }
+void put(Writer& w, std::uint64_t v, coding::U64) { w.u64(v); }
+void put(Writer& w, std::uint64_t v, coding::Uv) { w.uv(v); }
+void put(Writer& w, bool v, coding::Flag) { w.flag(v); }
+void put(Writer& w, const std::string& v, coding::Text) { w.str(v); }
+void put(Writer& w, const Blob& v, coding::Block) { w.bytes(v); }
+template <std::size_t N>
+void put(Writer& w, const std::array<std::uint8_t, N>& v, coding::Raw) {
+  w.raw(v);
+}
+void put(Writer& w, const MatchSetup& v, coding::Setup) { setup(w, v); }
+void put(Writer& w, const std::optional<MatchSetup>& v, coding::MaybeSetup) {
+  w.u8(v ? 1 : 0);
+  if (v) setup(w, *v);
+}
+void put(Writer& w, const std::optional<std::uint8_t>& v, coding::ByteOrNone) { w.u8(v.value_or(0xFF)); }
+template <class E>
+void put(Writer& w, E v, coding::Below) {
+  w.u8(static_cast<std::uint8_t>(v));
+}
+template <class T>
+void put(Writer& w, const std::vector<T>& v, coding::List) {
+  w.uv(v.size());
+  for (const T& record : v) write_fields(w, record);
+}
+void put(Writer& w, std::int16_t v, coding::Lead) { w.iv(v); }
+void put(Writer& w, const std::vector<game::Frame>& v, coding::SixFrames) {
+  w.uv(v.size());
+  six_frames(w, v);
+}
+
+wire::Result<void> get(Reader& r, const DiscData&, std::uint8_t& v, coding::U8) {
+  KOVO_TRY(v, r.u8());
+  return {};
+}
+[[maybe_unused]] wire::Result<void> get(Reader& r, const DiscData&, std::uint16_t& v, coding::U16) {
+  KOVO_TRY(v, r.u16());
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::uint32_t& v, coding::U32) {
+  KOVO_TRY(v, r.u32());
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::uint64_t& v, coding::U64) {
+  KOVO_TRY(v, r.u64());
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::uint64_t& v, coding::Uv) {
+  KOVO_TRY(v, r.uv());
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, bool& v, coding::Flag) {
+  KOVO_TRY(v, r.flag());
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::string& v, coding::Text) {
+  KOVO_TRY(v, r.str(kMaxText));
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, Blob& v, coding::Block c) {
+  KOVO_TRY(const auto bytes, r.bytes(c.most));
+  v.assign(bytes.begin(), bytes.end());
+  return {};
+}
+template <std::size_t N>
+wire::Result<void> get(Reader& r, const DiscData&, std::array<std::uint8_t, N>& v, coding::Raw) {
+  KOVO_TRY(v, fixed<N>(r));
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData& disc, MatchSetup& v, coding::Setup) {
+  KOVO_TRY(v, setup_in(r, disc));
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData& disc, std::optional<MatchSetup>& v, coding::MaybeSetup) {
   KOVO_TRY(const std::uint8_t present, r.u8());
+  v.reset();
   if (present != 0) {
-    KOVO_TRY(m.create, setup_in(r, disc));
+    KOVO_TRY(v, setup_in(r, disc));
   }
-  KOVO_TRY(m.disc, fixed<32>(r));
-  KOVO_TRY(m.cookie, fixed<16>(r));
-  return m;
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::optional<std::uint8_t>& v, coding::ByteOrNone) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  v = b == 0xFF ? std::nullopt : std::optional<std::uint8_t>(b);
+  return {};
+}
+template <class E>
+wire::Result<void> get(Reader& r, const DiscData&, E& v, coding::Below c) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b >= c.bound) return fail(DecodeError::bad(c.word));
+  v = static_cast<E>(b);
+  return {};
+}
+template <class T>
+wire::Result<void> get(Reader& r, const DiscData& disc, std::vector<T>& v, coding::List c) {
+  KOVO_TRY(const std::uint64_t n, r.len(c.most));
+  v.clear();
+  for (std::uint64_t k = 0; k < n; ++k) {
+    T record;
+    KOVO_TRY_VOID(read_fields(r, disc, record));
+    v.push_back(std::move(record));
+  }
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::int16_t& v, coding::Lead) {
+  KOVO_TRY(const std::int64_t lead, r.iv());
+  if (lead < std::numeric_limits<std::int16_t>::min() || lead > std::numeric_limits<std::int16_t>::max()) {
+    return fail(DecodeError::bad("lead"));
+  }
+  v = static_cast<std::int16_t>(lead);
+  return {};
+}
+wire::Result<void> get(Reader& r, const DiscData&, std::vector<game::Frame>& v, coding::SixFrames) {
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
+  KOVO_TRY(v, six_frames_in(r, static_cast<std::size_t>(n)));
+  return {};
 }
 
-wire::Result<Message> ready_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const bool ready, r.flag());
-  return Ready{ready};
+template <class M>
+struct FieldWriter {
+  Writer& w;
+  const M& m;
+  template <class T, class Coding>
+  void operator()(T M::*field, Coding coding) const {
+    put(w, m.*field, coding);
+  }
+};
+
+// Reads field after field until one fails; that failure is the list's.
+template <class M>
+struct FieldReader {
+  Reader& r;
+  const DiscData& disc;
+  M& m;
+  wire::Result<void> status{};
+  template <class T, class Coding>
+  void operator()(T M::*field, Coding coding) {
+    if (status) status = get(r, disc, m.*field, coding);
+  }
+};
+
+template <class M>
+void write_fields(Writer& w, const M& m) {
+  FieldWriter<M> writer{w, m};
+  M::fields(writer);
+}
+template <class M>
+wire::Result<void> read_fields(Reader& r, const DiscData& disc, M& m) {
+  FieldReader<M> reader{r, disc, m};
+  M::fields(reader);
+  return reader.status;
 }
 
-wire::Result<void> inputs_into(Reader& r, Inputs& m) {
+// --- The two bodies coded by hand ---
+
+void write_body(Writer& w, const Inputs& m) {
+  w.uv(m.confirm_from);
+  w.uv(m.first);
+  w.bytes(m.seats);
+  w.uv(m.frames.size());
+  seat_frames(w, m.seats.size(), m.frames);
+}
+void write_body(Writer& w, const Part& m) {
+  w.u16(m.id);
+  w.u8(m.index);
+  w.u8(m.count);
+  w.raw(m.piece);
+}
+// Every other kind's body is its field list.
+template <class M>
+void write_body(Writer& w, const M& m) {
+  write_fields(w, m);
+}
+
+// The Inputs' room is kept: no list is made again for a peer's pad traffic.
+wire::Result<void> read_body(Reader& r, const DiscData&, Inputs& m) {
   KOVO_TRY(m.confirm_from, r.uv());
   KOVO_TRY(m.first, r.uv());
   KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
@@ -348,272 +399,49 @@ wire::Result<void> inputs_into(Reader& r, Inputs& m) {
   KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
   return seat_frames_into(r, m.seats.size(), static_cast<std::size_t>(n), m.frames);
 }
-
-wire::Result<Message> inputs_in(Reader& r, const DiscData&) {
-  Inputs m;
-  KOVO_TRY_VOID(inputs_into(r, m));
-  return m;
-}
-
-wire::Result<Message> checksums_in(Reader& r, const DiscData&) {
-  Checksums m;
-  KOVO_TRY(const std::uint64_t n, r.len(kMaxChecksums));
-  for (std::uint64_t k = 0; k < n; ++k) {
-    Checksum c;
-    KOVO_TRY(c.tick, r.uv());
-    KOVO_TRY(c.checksum, r.u64());
-    m.entries.push_back(c);
-  }
-  return m;
-}
-
-wire::Result<Message> ping_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint32_t clock, r.u32());
-  return Ping{clock};
-}
-
-wire::Result<Message> leave_in(Reader&, const DiscData&) { return Leave{}; }
-
-wire::Result<Message> list_matches_in(Reader& r, const DiscData&) {
-  ListMatches m;
-  KOVO_TRY(m.request, r.u32());
-  KOVO_TRY(m.cookie, fixed<16>(r));
-  return m;
-}
-
-wire::Result<Message> rematch_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint32_t round, r.u32());
-  return Rematch{round};
-}
-
-wire::Result<Message> restart_ack_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint32_t round, r.u32());
-  return RestartAck{round};
-}
-
-wire::Result<Message> side_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint8_t side, r.u8());
-  return Side{side};
-}
-
-wire::Result<Message> pick_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const auto pick, r.bytes(kMaxPick));
-  return Pick{owned(pick)};
-}
-
-wire::Result<Message> propose_in(Reader& r, const DiscData& disc) {
-  KOVO_TRY(auto s, setup_in(r, disc));
-  return Propose{std::move(s)};
-}
-
-wire::Result<Message> welcome_in(Reader& r, const DiscData& disc) {
-  Welcome m;
-  KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
-  m.seats = owned(seats);
-  KOVO_TRY(m.setup, setup_in(r, disc));
-  KOVO_TRY(m.version, r.u32());
-  return m;
-}
-
-wire::Result<Message> refuse_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint8_t b, r.u8());
-  if (b >= 8) return fail(DecodeError::bad("refusal"));
-  return Refuse{static_cast<Refusal>(b)};
-}
-
-wire::Result<Message> lobby_in(Reader& r, const DiscData&) {
-  Lobby m;
-  KOVO_TRY(const std::uint64_t n, r.len(kMaxPeople));
-  for (std::uint64_t k = 0; k < n; ++k) {
-    SeatEntry s;
-    KOVO_TRY(s.seat, r.u8());
-    KOVO_TRY(s.team, r.u8());
-    KOVO_TRY(s.name, r.str(kMaxText));
-    KOVO_TRY(s.ready, r.flag());
-    KOVO_TRY(const auto pick, r.bytes(kMaxPick));
-    s.pick = owned(pick);
-    m.seats.push_back(std::move(s));
-  }
-  KOVO_TRY(m.version, r.u32());
-  return m;
-}
-
-wire::Result<Message> start_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint64_t tick, r.uv());
-  return Start{tick};
-}
-
-wire::Result<Message> frames_in(Reader& r, const DiscData&) {
-  Frames m;
-  KOVO_TRY(m.first, r.uv());
-  KOVO_TRY(m.next_needed, r.uv());
-  KOVO_TRY(m.latest, r.uv());
-  KOVO_TRY(const std::int64_t lead, r.iv());
-  if (lead < std::numeric_limits<std::int16_t>::min() || lead > std::numeric_limits<std::int16_t>::max()) {
-    return fail(DecodeError::bad("lead"));
-  }
-  m.lead = static_cast<std::int16_t>(lead);
-  KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
-  KOVO_TRY(m.frames, six_frames_in(r, static_cast<std::size_t>(n)));
-  return m;
-}
-
-wire::Result<Message> state_in(Reader& r, const DiscData&) {
-  State m;
-  KOVO_TRY(m.tick, r.uv());
-  KOVO_TRY(const auto snapshot, r.bytes(kMaxSnapshot));
-  m.snapshot = owned(snapshot);
-  return m;
-}
-
-wire::Result<Message> pong_in(Reader& r, const DiscData&) {
-  Pong m;
-  KOVO_TRY(m.clock, r.u32());
-  KOVO_TRY(m.tick, r.uv());
-  return m;
-}
-
-wire::Result<Message> close_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const std::uint8_t b, r.u8());
-  if (b >= 4) return fail(DecodeError::bad("close reason"));
-  return Close{static_cast<CloseReason>(b)};
-}
-
-wire::Result<Message> match_list_in(Reader& r, const DiscData&) {
-  MatchList m;
-  KOVO_TRY(m.request, r.u32());
-  KOVO_TRY(const std::uint64_t n, r.len(kMaxRows));
-  for (std::uint64_t k = 0; k < n; ++k) {
-    MatchInfo row;
-    KOVO_TRY(row.name, r.str(kMaxText));
-    KOVO_TRY(row.court, r.str(kMaxText));
-    KOVO_TRY(row.people, r.u8());
-    KOVO_TRY(row.playing, r.flag());
-    KOVO_TRY(row.finished, r.flag());
-    m.rows.push_back(std::move(row));
-  }
-  return m;
-}
-
-wire::Result<Message> restart_in(Reader& r, const DiscData& disc) {
-  Restart m;
-  KOVO_TRY(m.round, r.u32());
-  KOVO_TRY(m.setup, setup_in(r, disc));
-  return m;
-}
-
-wire::Result<Message> challenge_in(Reader& r, const DiscData&) {
-  KOVO_TRY(const auto cookie, fixed<16>(r));
-  return Challenge{cookie};
-}
-
-wire::Result<Message> part_in(Reader& r, const DiscData&) {
-  Part m;
+wire::Result<void> read_body(Reader& r, const DiscData&, Part& m) {
   KOVO_TRY(m.id, r.u16());
   KOVO_TRY(m.index, r.u8());
   KOVO_TRY(m.count, r.u8());
   if (m.index >= m.count) return fail(DecodeError::bad("part"));
-  m.piece = owned(r.rest());
-  return m;
-}
-
-wire::Result<void> in_round_into(Reader& r, InRound& m) {
-  KOVO_TRY(m.round, r.u32());
-  KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
-  m.inner.assign(inner.begin(), inner.end());
+  const auto piece = r.rest();
+  m.piece.assign(piece.begin(), piece.end());
   return {};
 }
-
-wire::Result<Message> in_round_in(Reader& r, const DiscData&) {
-  InRound m;
-  KOVO_TRY_VOID(in_round_into(r, m));
-  return m;
+template <class M>
+wire::Result<void> read_body(Reader& r, const DiscData& disc, M& m) {
+  return read_fields(r, disc, m);
 }
 
-// --- The table of kinds ---
-// Every kind of message in one row: its type, its number (the kind byte), who sends it, how it
-// travels while the sender's round is not 0 (inside an InRound, or whole as it is), and the
-// reader and writer of its body. A receiver reads no kind past its kind byte that the other end
-// does not send; the numbers 13 to 15 and 27 to 31 are free.
-
-// Who sends a kind: a client (a game or a match browser), a server, or either (the wrappers).
-enum class Sender : std::uint8_t { Client, Server, Either };
-// How a kind travels while the sender's round is not 0.
-enum class Travel : std::uint8_t { Whole, InRound };
+// --- The table of kinds, by number ---
+// Built from every message's kKind, for a receiver that has only the kind byte.
 
 using BodyReader = wire::Result<Message> (*)(Reader&, const DiscData&);
 
-template <class M, std::uint8_t Number, Sender From, Travel Way, BodyReader Read,
-          void (*Write)(Writer&, const M&)>
-struct Row {
-  using Type = M;
-  static constexpr std::uint8_t number = Number;
-  static constexpr Sender sender = From;
-  static constexpr Travel travel = Way;
-  static constexpr BodyReader read = Read;
-  static constexpr void (*write)(Writer&, const M&) = Write;
-};
-
-constexpr Sender kClient = Sender::Client;
-constexpr Sender kServer = Sender::Server;
-constexpr Sender kEither = Sender::Either;
-constexpr Travel kWhole = Travel::Whole;
-constexpr Travel kInRound = Travel::InRound;
-
-using Kinds = std::tuple<
-    Row<Join, 1, kClient, kWhole, join_in, body>, Row<Ready, 2, kClient, kInRound, ready_in, body>,
-    Row<Inputs, 3, kClient, kInRound, inputs_in, body>,
-    Row<Checksums, 4, kClient, kInRound, checksums_in, body>, Row<Ping, 5, kClient, kWhole, ping_in, body>,
-    Row<Leave, 6, kClient, kInRound, leave_in, body>,
-    Row<ListMatches, 7, kClient, kWhole, list_matches_in, body>,
-    Row<Rematch, 8, kClient, kWhole, rematch_in, body>,
-    Row<RestartAck, 9, kClient, kWhole, restart_ack_in, body>,
-    Row<Side, 10, kClient, kInRound, side_in, body>, Row<Pick, 11, kClient, kInRound, pick_in, body>,
-    Row<Propose, 12, kClient, kInRound, propose_in, body>,
-    Row<Welcome, 16, kServer, kInRound, welcome_in, body>, Row<Refuse, 17, kServer, kWhole, refuse_in, body>,
-    Row<Lobby, 18, kServer, kInRound, lobby_in, body>, Row<Start, 19, kServer, kInRound, start_in, body>,
-    Row<Frames, 20, kServer, kInRound, frames_in, body>, Row<State, 21, kServer, kInRound, state_in, body>,
-    Row<Pong, 22, kServer, kWhole, pong_in, body>, Row<Close, 23, kServer, kInRound, close_in, body>,
-    Row<MatchList, 24, kServer, kWhole, match_list_in, body>,
-    Row<Restart, 25, kServer, kWhole, restart_in, body>,
-    Row<Challenge, 26, kServer, kWhole, challenge_in, body>, Row<Part, 32, kEither, kWhole, part_in, body>,
-    Row<InRound, 33, kEither, kWhole, in_round_in, body>>;
-
-// The row of a message type (a type without one does not compile).
-template <class M, class... Rows>
-constexpr std::size_t row_index(const std::tuple<Rows...>*) {
-  constexpr std::array<bool, sizeof...(Rows)> hit{std::is_same_v<M, typename Rows::Type>...};
-  for (std::size_t i = 0; i < hit.size(); ++i) {
-    if (hit[i]) return i;
-  }
-  return hit.size();
+template <class M>
+wire::Result<Message> read_kind(Reader& r, const DiscData& disc) {
+  M m;
+  KOVO_TRY_VOID(read_body(r, disc, m));
+  return Message{std::move(m)};
 }
-template <class M>
-using RowOf = std::tuple_element_t<row_index<M>(static_cast<const Kinds*>(nullptr)), Kinds>;
 
-template <class M>
-struct KindOf {
-  static constexpr std::uint8_t value = RowOf<M>::number;
-};
-
-// The rows by number, for a receiver that has only the kind byte.
 struct Facts {
   BodyReader read = nullptr;  // none: no such kind
   Sender sender = Sender::Either;
   Travel travel = Travel::Whole;
 };
 
-template <class... Rows>
-constexpr std::array<Facts, 256> by_number(const std::tuple<Rows...>*) {
+template <class... Kinds>
+constexpr std::array<Facts, 256> by_number(const std::variant<Kinds...>*) {
   std::array<Facts, 256> facts{};
-  ((facts[Rows::number] = Facts{Rows::read, Rows::sender, Rows::travel}), ...);
+  ((facts[Kinds::kKind.number] = Facts{read_kind<Kinds>, Kinds::kKind.sender, Kinds::kKind.travel}), ...);
   return facts;
 }
-constexpr std::array<Facts, 256> kFacts = by_number(static_cast<const Kinds*>(nullptr));
+constexpr std::array<Facts, 256> kFacts = by_number(static_cast<const MessageValue*>(nullptr));
 
-template <class... Rows>
-constexpr bool numbers_apart(const std::tuple<Rows...>*) {
-  constexpr std::array<std::uint8_t, sizeof...(Rows)> numbers{Rows::number...};
+template <class... Kinds>
+constexpr bool numbers_apart(const std::variant<Kinds...>*) {
+  constexpr std::array<std::uint8_t, sizeof...(Kinds)> numbers{Kinds::kKind.number...};
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     for (std::size_t j = i + 1; j < numbers.size(); ++j) {
       if (numbers[i] == numbers[j]) return false;
@@ -621,15 +449,12 @@ constexpr bool numbers_apart(const std::tuple<Rows...>*) {
   }
   return true;
 }
-static_assert(numbers_apart(static_cast<const Kinds*>(nullptr)), "two kinds share a number");
-static_assert(std::tuple_size_v<Kinds> == std::variant_size_v<MessageValue>, "a message without its row");
-// The kind bytes the receive paths look at before decoding are the table's.
-static_assert(KindOf<Join>::value == kJoinKind && KindOf<ListMatches>::value == kListMatchesKind &&
-              KindOf<Propose>::value == kProposeKind && KindOf<Welcome>::value == kWelcomeKind &&
-              KindOf<State>::value == kStateKind && KindOf<MatchList>::value == kMatchListKind &&
-              KindOf<Restart>::value == kRestartKind && KindOf<Challenge>::value == kChallengeKind &&
-              KindOf<Part>::value == kPartKind && KindOf<InRound>::value == kInRoundKind &&
-              KindOf<Frames>::value == kFramesKind);
+static_assert(numbers_apart(static_cast<const MessageValue*>(nullptr)), "two kinds share a number");
+
+template <class M>
+constexpr std::uint8_t kind_of() noexcept {
+  return M::kKind.number;
+}
 
 wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc) {
   const BodyReader read = kFacts[kind].read;
@@ -640,7 +465,7 @@ wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc
 }  // namespace
 
 std::uint8_t Message::kind() const noexcept {
-  return std::visit([](const auto& m) { return KindOf<std::decay_t<decltype(m)>>::value; },
+  return std::visit([](const auto& m) { return kind_of<std::decay_t<decltype(m)>>(); },
                     static_cast<const MessageValue&>(*this));
 }
 
@@ -649,8 +474,7 @@ std::vector<std::uint8_t> Message::encode() const {
   w.u8(kMarker);
   w.u8(kVersion);
   w.u8(kind());
-  std::visit([&w](const auto& m) { RowOf<std::decay_t<decltype(m)>>::write(w, m); },
-             static_cast<const MessageValue&>(*this));
+  std::visit([&w](const auto& m) { write_body(w, m); }, static_cast<const MessageValue&>(*this));
   return std::move(w).take();
 }
 
@@ -667,10 +491,10 @@ wire::Result<void> header_in(std::span<const std::uint8_t> bytes) {
 
 // The body of a kind whose message is read into one of its kind in place.
 template <class M>
-wire::Result<void> body_into(Reader& r, Message& into, wire::Result<void> (*read)(Reader&, M&)) {
+wire::Result<void> body_into(Reader& r, const DiscData& disc, Message& into) {
   M* m = std::get_if<M>(static_cast<MessageValue*>(&into));
   if (m == nullptr) m = &into.emplace<M>();
-  return read(r, *m);
+  return read_body(r, disc, *m);
 }
 
 }  // namespace
@@ -687,13 +511,13 @@ wire::Result<void> Message::decode_into(std::span<const std::uint8_t> bytes, con
                                         Message& into) {
   KOVO_TRY_VOID(header_in(bytes));
   const std::uint8_t kind = bytes[2];
-  if (kind != KindOf<Inputs>::value && kind != KindOf<InRound>::value) {
+  if (kind != kind_of<Inputs>() && kind != kind_of<InRound>()) {
     KOVO_TRY(into, decode(bytes, disc));
     return {};
   }
   Reader r(bytes, 3);
-  KOVO_TRY_VOID(kind == KindOf<Inputs>::value ? body_into(r, into, inputs_into)
-                                              : body_into(r, into, in_round_into));
+  KOVO_TRY_VOID(kind == kind_of<Inputs>() ? body_into<Inputs>(r, disc, into)
+                                          : body_into<InRound>(r, disc, into));
   if (!r.at_end()) return fail(DecodeError::bad("trailing bytes"));
   return {};
 }
@@ -752,7 +576,7 @@ Token draw_token() {
 }
 
 std::span<const std::uint8_t> version_refusal() noexcept {
-  static constexpr std::array<std::uint8_t, 4> kRefusal{kMarker, kVersion, KindOf<Refuse>::value,
+  static constexpr std::array<std::uint8_t, 4> kRefusal{kMarker, kVersion, kind_of<Refuse>(),
                                                         static_cast<std::uint8_t>(Refusal::Version)};
   return kRefusal;
 }
@@ -778,7 +602,7 @@ void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
   std::size_t at = 0;
   top[at++] = kMarker;
   top[at++] = kVersion;
-  static_assert(KindOf<Frames>::value == kFramesKind);
+  static_assert(kind_of<Frames>() == kFramesKind);
   top[at++] = kFramesKind;
   at += varint::put_uv(top.data() + at, head.first);
   at += varint::put_uv(top.data() + at, head.next_needed);
@@ -803,8 +627,9 @@ void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vec
   Writer w(std::move(out));
   w.u8(kMarker);
   w.u8(kVersion);
-  w.u8(KindOf<InRound>::value);
-  in_round_body(w, round, inner);
+  w.u8(kind_of<InRound>());
+  w.u32(round);
+  w.bytes(inner);
   out = std::move(w).take();
 }
 
@@ -828,7 +653,7 @@ tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(std::span<co
     Writer w;
     w.u8(kMarker);
     w.u8(kVersion);
-    w.u8(KindOf<Part>::value);
+    w.u8(kind_of<Part>());
     w.u16(id);
     w.u8(static_cast<std::uint8_t>(i));
     w.u8(static_cast<std::uint8_t>(n));

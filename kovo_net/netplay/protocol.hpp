@@ -29,6 +29,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -129,28 +130,98 @@ void six_frames(wire::Writer& w, std::span<const game::Frame> frames);
 [[nodiscard]] wire::Result<std::vector<game::Frame>> six_frames_in(wire::Reader& r, std::size_t count);
 
 // --- Messages ------------------------------------------------------------------------------------
+// Every kind of message is one struct here, and the struct is the kind's whole description: its
+// row of the table of kinds (`kKind`: its number, the kind byte; who sends it; how it travels
+// while the sender's round is not 0) and its body's fields in wire order (`fields`), which the one
+// reader and the one writer of protocol.cpp follow. Inputs and Part code their bodies by hand
+// (protocol.cpp). A new kind is its struct and its place in MessageValue below; a receiver reads
+// no kind past its kind byte that the other end does not send. The numbers 13 to 15 and 27 to 31
+// are free.
+
+// Who sends a kind: a client (a game or a match browser), a server, or either (the wrappers).
+enum class Sender : std::uint8_t { Client, Server, Either };
+// How a kind travels while the sender's round is not 0: inside an InRound, or whole as it is.
+enum class Travel : std::uint8_t { Whole, InRound };
+struct KindRow {
+  std::uint8_t number = 0;
+  Sender sender = Sender::Either;
+  Travel travel = Travel::Whole;
+};
+
+// The codings a field list names, each with the reader's checks (a failed read is the primitive's
+// own error of wire.hpp unless said here).
+namespace coding {
+struct U8 {};
+struct U16 {};
+struct U32 {};
+struct U64 {};
+struct Uv {};
+struct Flag {};
+struct Text {};  // text of at most kMaxText bytes
+struct Block {   // byte block of at most `most` bytes
+  std::size_t most = 0;
+};
+struct Raw {};    // a fixed array of bytes as they are
+struct Setup {};  // a match set-up (setup_in)
+// A presence byte (any non-zero present, 1 written), then a set-up.
+struct MaybeSetup {};
+// An optional byte: 0xFF for none.
+struct ByteOrNone {};
+// An enumeration's byte, below `bound`, else Bad `word`.
+struct Below {
+  std::uint8_t bound = 0;
+  std::string_view word;
+};
+// count(most), then each record's own fields.
+struct List {
+  std::size_t most = 0;
+};
+// An i16 as iv, else Bad "lead".
+struct Lead {};
+// count(64), then the frames in the six-seat coding.
+struct SixFrames {};
+}  // namespace coding
 
 struct Joiner {
   std::string name;
-  std::optional<std::uint8_t> side;  // 0xFF on the wire for none
+  std::optional<std::uint8_t> side;
+  template <class V>
+  static void fields(V& v) {
+    v(&Joiner::name, coding::Text{});
+    v(&Joiner::side, coding::ByteOrNone{});
+  }
   friend bool operator==(const Joiner&, const Joiner&) = default;
 };
 
-// Kind 1. name text(32), joiners count(6) x (text(32), side byte), create (presence byte, any
-// non-zero present, then a set-up), disc 32 raw bytes, cookie 16 raw bytes.
 struct Join {
+  static constexpr KindRow kKind{1, Sender::Client, Travel::Whole};
   std::string name;
   std::vector<Joiner> joiners;
   std::optional<MatchSetup> create;
   Fingerprint disc{};
   Cookie cookie{};
+  template <class V>
+  static void fields(V& v) {
+    v(&Join::name, coding::Text{});
+    v(&Join::joiners, coding::List{kMaxPeople});
+    v(&Join::create, coding::MaybeSetup{});
+    v(&Join::disc, coding::Raw{});
+    v(&Join::cookie, coding::Raw{});
+  }
   friend bool operator==(const Join&, const Join&) = default;
 };
-struct Ready {  // 2: flag
+struct Ready {
+  static constexpr KindRow kKind{2, Sender::Client, Travel::InRound};
   bool ready = false;
+  template <class V>
+  static void fields(V& v) {
+    v(&Ready::ready, coding::Flag{});
+  }
   friend bool operator==(const Ready&, const Ready&) = default;
 };
-struct Inputs {  // 3: confirm_from uv, first uv, seats block(6), count(64) frames (seat-list coding)
+// Coded by hand: confirm_from uv, first uv, seats block(6), count(64) frames (seat-list coding).
+struct Inputs {
+  static constexpr KindRow kKind{3, Sender::Client, Travel::InRound};
   std::uint64_t confirm_from = 0;
   std::uint64_t first = 0;
   std::vector<std::uint8_t> seats;
@@ -160,53 +231,114 @@ struct Inputs {  // 3: confirm_from uv, first uv, seats block(6), count(64) fram
 struct Checksum {
   std::uint64_t tick = 0;
   std::uint64_t checksum = 0;
+  template <class V>
+  static void fields(V& v) {
+    v(&Checksum::tick, coding::Uv{});
+    v(&Checksum::checksum, coding::U64{});
+  }
   friend bool operator==(const Checksum&, const Checksum&) = default;
 };
-struct Checksums {  // 4: count(64) x (tick uv, checksum u64)
+struct Checksums {
+  static constexpr KindRow kKind{4, Sender::Client, Travel::InRound};
   std::vector<Checksum> entries;
+  template <class V>
+  static void fields(V& v) {
+    v(&Checksums::entries, coding::List{kMaxChecksums});
+  }
   friend bool operator==(const Checksums&, const Checksums&) = default;
 };
-struct Ping {  // 5: u32 clock in milliseconds (low 32 bits)
-  std::uint32_t clock = 0;
+struct Ping {
+  static constexpr KindRow kKind{5, Sender::Client, Travel::Whole};
+  std::uint32_t clock = 0;  // in milliseconds, the low 32 bits
+  template <class V>
+  static void fields(V& v) {
+    v(&Ping::clock, coding::U32{});
+  }
   friend bool operator==(const Ping&, const Ping&) = default;
 };
-struct Leave {  // 6: no body
+struct Leave {
+  static constexpr KindRow kKind{6, Sender::Client, Travel::InRound};
+  template <class V>
+  static void fields(V&) {}
   friend bool operator==(const Leave&, const Leave&) = default;
 };
-struct ListMatches {  // 7: u32 request, cookie 16 raw bytes
+struct ListMatches {
+  static constexpr KindRow kKind{7, Sender::Client, Travel::Whole};
   std::uint32_t request = 0;
   Cookie cookie{};
+  template <class V>
+  static void fields(V& v) {
+    v(&ListMatches::request, coding::U32{});
+    v(&ListMatches::cookie, coding::Raw{});
+  }
   friend bool operator==(const ListMatches&, const ListMatches&) = default;
 };
-struct Rematch {  // 8: u32 round
+struct Rematch {
+  static constexpr KindRow kKind{8, Sender::Client, Travel::Whole};
   std::uint32_t round = 0;
+  template <class V>
+  static void fields(V& v) {
+    v(&Rematch::round, coding::U32{});
+  }
   friend bool operator==(const Rematch&, const Rematch&) = default;
 };
-struct RestartAck {  // 9: u32 round
+struct RestartAck {
+  static constexpr KindRow kKind{9, Sender::Client, Travel::Whole};
   std::uint32_t round = 0;
+  template <class V>
+  static void fields(V& v) {
+    v(&RestartAck::round, coding::U32{});
+  }
   friend bool operator==(const RestartAck&, const RestartAck&) = default;
 };
-struct Side {  // 10: u8, any byte
-  std::uint8_t side = 0;
+struct Side {
+  static constexpr KindRow kKind{10, Sender::Client, Travel::InRound};
+  std::uint8_t side = 0;  // any byte
+  template <class V>
+  static void fields(V& v) {
+    v(&Side::side, coding::U8{});
+  }
   friend bool operator==(const Side&, const Side&) = default;
 };
-struct Pick {  // 11: block(48)
+struct Pick {
+  static constexpr KindRow kKind{11, Sender::Client, Travel::InRound};
   Blob pick;
+  template <class V>
+  static void fields(V& v) {
+    v(&Pick::pick, coding::Block{kMaxPick});
+  }
   friend bool operator==(const Pick&, const Pick&) = default;
 };
-struct Propose {  // 12: a set-up
+struct Propose {
+  static constexpr KindRow kKind{12, Sender::Client, Travel::InRound};
   MatchSetup setup;
+  template <class V>
+  static void fields(V& v) {
+    v(&Propose::setup, coding::Setup{});
+  }
   friend bool operator==(const Propose&, const Propose&) = default;
 };
-struct Welcome {  // 16: seats block(6), a set-up, u32 set-up version
+struct Welcome {
+  static constexpr KindRow kKind{16, Sender::Server, Travel::InRound};
   std::vector<std::uint8_t> seats;
   MatchSetup setup;
-  std::uint32_t version = 0;
+  std::uint32_t version = 0;  // of the set-up
+  template <class V>
+  static void fields(V& v) {
+    v(&Welcome::seats, coding::Block{kMaxPeople});
+    v(&Welcome::setup, coding::Setup{});
+    v(&Welcome::version, coding::U32{});
+  }
   friend bool operator==(const Welcome&, const Welcome&) = default;
 };
 enum class Refusal : std::uint8_t { Version = 0, Full, Busy, Invalid, Roster, RosterMod, Disc, NoMatch };
-struct Refuse {  // 17: one byte below 8
+struct Refuse {
+  static constexpr KindRow kKind{17, Sender::Server, Travel::Whole};
   Refusal refusal = Refusal::Version;
+  template <class V>
+  static void fields(V& v) {
+    v(&Refuse::refusal, coding::Below{8, "refusal"});
+  }
   friend bool operator==(const Refuse&, const Refuse&) = default;
 };
 struct SeatEntry {
@@ -215,41 +347,84 @@ struct SeatEntry {
   std::string name;
   bool ready = false;
   Blob pick;
+  template <class V>
+  static void fields(V& v) {
+    v(&SeatEntry::seat, coding::U8{});
+    v(&SeatEntry::team, coding::U8{});
+    v(&SeatEntry::name, coding::Text{});
+    v(&SeatEntry::ready, coding::Flag{});
+    v(&SeatEntry::pick, coding::Block{kMaxPick});
+  }
   friend bool operator==(const SeatEntry&, const SeatEntry&) = default;
 };
-struct Lobby {  // 18: count(6) x (seat u8, team u8, name text(32), ready flag, pick block(48)), u32 version
+struct Lobby {
+  static constexpr KindRow kKind{18, Sender::Server, Travel::InRound};
   std::vector<SeatEntry> seats;
   std::uint32_t version = 0;
+  template <class V>
+  static void fields(V& v) {
+    v(&Lobby::seats, coding::List{kMaxPeople});
+    v(&Lobby::version, coding::U32{});
+  }
   friend bool operator==(const Lobby&, const Lobby&) = default;
 };
-struct Start {  // 19: uv tick
+struct Start {
+  static constexpr KindRow kKind{19, Sender::Server, Travel::InRound};
   std::uint64_t tick = 0;
+  template <class V>
+  static void fields(V& v) {
+    v(&Start::tick, coding::Uv{});
+  }
   friend bool operator==(const Start&, const Start&) = default;
 };
-// 20: first uv, next_needed uv, latest uv, lead iv within 16 bits (else Bad "lead"; 32767 = no
-// value), count(64) frames (six-seat coding).
 struct Frames {
+  static constexpr KindRow kKind{20, Sender::Server, Travel::InRound};
   static constexpr std::int16_t kNoLead = 32767;
   std::uint64_t first = 0;
   std::uint64_t next_needed = 0;
   std::uint64_t latest = 0;
   std::int16_t lead = kNoLead;
   std::vector<game::Frame> frames;
+  template <class V>
+  static void fields(V& v) {
+    v(&Frames::first, coding::Uv{});
+    v(&Frames::next_needed, coding::Uv{});
+    v(&Frames::latest, coding::Uv{});
+    v(&Frames::lead, coding::Lead{});
+    v(&Frames::frames, coding::SixFrames{});
+  }
   friend bool operator==(const Frames&, const Frames&) = default;
 };
-struct State {  // 21: tick uv, block(306000) the match snapshot
+struct State {
+  static constexpr KindRow kKind{21, Sender::Server, Travel::InRound};
   std::uint64_t tick = 0;
-  Blob snapshot;
+  Blob snapshot;  // the match's
+  template <class V>
+  static void fields(V& v) {
+    v(&State::tick, coding::Uv{});
+    v(&State::snapshot, coding::Block{kMaxSnapshot});
+  }
   friend bool operator==(const State&, const State&) = default;
 };
-struct Pong {  // 22: u32 echoed clock, uv the server's tick
-  std::uint32_t clock = 0;
-  std::uint64_t tick = 0;
+struct Pong {
+  static constexpr KindRow kKind{22, Sender::Server, Travel::Whole};
+  std::uint32_t clock = 0;  // the Ping's, echoed
+  std::uint64_t tick = 0;   // the server's
+  template <class V>
+  static void fields(V& v) {
+    v(&Pong::clock, coding::U32{});
+    v(&Pong::tick, coding::Uv{});
+  }
   friend bool operator==(const Pong&, const Pong&) = default;
 };
 enum class CloseReason : std::uint8_t { Over = 0, TimedOut, Shutdown, Fault };
-struct Close {  // 23: one byte below 4
+struct Close {
+  static constexpr KindRow kKind{23, Sender::Server, Travel::InRound};
   CloseReason reason = CloseReason::Over;
+  template <class V>
+  static void fields(V& v) {
+    v(&Close::reason, coding::Below{4, "close reason"});
+  }
   friend bool operator==(const Close&, const Close&) = default;
 };
 struct MatchInfo {
@@ -258,37 +433,69 @@ struct MatchInfo {
   std::uint8_t people = 0;
   bool playing = false;
   bool finished = false;
+  template <class V>
+  static void fields(V& v) {
+    v(&MatchInfo::name, coding::Text{});
+    v(&MatchInfo::court, coding::Text{});
+    v(&MatchInfo::people, coding::U8{});
+    v(&MatchInfo::playing, coding::Flag{});
+    v(&MatchInfo::finished, coding::Flag{});
+  }
   friend bool operator==(const MatchInfo&, const MatchInfo&) = default;
 };
-struct MatchList {  // 24: u32 request, count(64) x (name text(32), court text(32), people u8, playing,
-                    // finished)
+struct MatchList {
+  static constexpr KindRow kKind{24, Sender::Server, Travel::Whole};
   std::uint32_t request = 0;
   std::vector<MatchInfo> rows;
+  template <class V>
+  static void fields(V& v) {
+    v(&MatchList::request, coding::U32{});
+    v(&MatchList::rows, coding::List{kMaxRows});
+  }
   friend bool operator==(const MatchList&, const MatchList&) = default;
 };
-struct Restart {  // 25: u32 round, a set-up
+struct Restart {
+  static constexpr KindRow kKind{25, Sender::Server, Travel::Whole};
   std::uint32_t round = 0;
   MatchSetup setup;
+  template <class V>
+  static void fields(V& v) {
+    v(&Restart::round, coding::U32{});
+    v(&Restart::setup, coding::Setup{});
+  }
   friend bool operator==(const Restart&, const Restart&) = default;
 };
-// 26: server to client or browser, never wrapped: the cookie to echo, 16 raw bytes. A server
-// answers a sender it has not verified with this and nothing larger.
+// Server to client or browser, never wrapped: the cookie to echo. A server answers a sender it has
+// not verified with this and nothing larger.
 struct Challenge {
+  static constexpr KindRow kKind{26, Sender::Server, Travel::Whole};
   Cookie cookie{};
+  template <class V>
+  static void fields(V& v) {
+    v(&Challenge::cookie, coding::Raw{});
+  }
   friend bool operator==(const Challenge&, const Challenge&) = default;
 };
-// 32: id u16, index u8, count u8, then the piece to the end of the datagram (no length).
+// Coded by hand: id u16, index u8, count u8 (the index below it, else Bad "part"), then the piece
+// to the end of the datagram (no length).
 struct Part {
+  static constexpr KindRow kKind{32, Sender::Either, Travel::Whole};
   std::uint16_t id = 0;
   std::uint8_t index = 0;
   std::uint8_t count = 0;
   Blob piece;
   friend bool operator==(const Part&, const Part&) = default;
 };
-// 33: u32 round, block(306000) the whole encoding of the inner message (header included).
+// The whole encoding of the inner message (header included) under the sender's round.
 struct InRound {
+  static constexpr KindRow kKind{33, Sender::Either, Travel::Whole};
   std::uint32_t round = 0;
   Blob inner;
+  template <class V>
+  static void fields(V& v) {
+    v(&InRound::round, coding::U32{});
+    v(&InRound::inner, coding::Block{kMaxSnapshot});
+  }
   friend bool operator==(const InRound&, const InRound&) = default;
 };
 
@@ -322,19 +529,19 @@ struct Message : MessageValue {
   }
 };
 
-// Kind bytes the receive path looks at before decoding (the table of kinds checks them).
-inline constexpr std::uint8_t kJoinKind = 1;
-inline constexpr std::uint8_t kListMatchesKind = 7;
-inline constexpr std::uint8_t kProposeKind = 12;
-inline constexpr std::uint8_t kWelcomeKind = 16;
-inline constexpr std::uint8_t kStateKind = 21;
-inline constexpr std::uint8_t kMatchListKind = 24;
-inline constexpr std::uint8_t kRestartKind = 25;
-inline constexpr std::uint8_t kChallengeKind = 26;
-inline constexpr std::uint8_t kPartKind = 32;
-inline constexpr std::uint8_t kInRoundKind = 33;
-// And the kind a server sends already encoded.
-inline constexpr std::uint8_t kFramesKind = 20;
+// Kind bytes the receive path looks at before decoding, and the kind a server sends already
+// encoded.
+inline constexpr std::uint8_t kJoinKind = Join::kKind.number;
+inline constexpr std::uint8_t kListMatchesKind = ListMatches::kKind.number;
+inline constexpr std::uint8_t kProposeKind = Propose::kKind.number;
+inline constexpr std::uint8_t kWelcomeKind = Welcome::kKind.number;
+inline constexpr std::uint8_t kStateKind = State::kKind.number;
+inline constexpr std::uint8_t kMatchListKind = MatchList::kKind.number;
+inline constexpr std::uint8_t kRestartKind = Restart::kKind.number;
+inline constexpr std::uint8_t kChallengeKind = Challenge::kKind.number;
+inline constexpr std::uint8_t kPartKind = Part::kKind.number;
+inline constexpr std::uint8_t kInRoundKind = InRound::kKind.number;
+inline constexpr std::uint8_t kFramesKind = Frames::kKind.number;
 inline constexpr std::size_t kHeader = 3;
 inline constexpr std::size_t kCookieBytes = std::tuple_size_v<Cookie>;
 // A Challenge's whole encoding: the header and the cookie.
@@ -345,9 +552,9 @@ inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
 // before any other work on the message.
 [[nodiscard]] std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) noexcept;
 
-// What the table of kinds (protocol.cpp, one row a kind) says of a kind byte. Whether it travels
-// inside an InRound when the sender's round is not 0: Ready, Inputs, Checksums, Leave, Side, Pick,
-// Propose, Welcome, Lobby, Start, Frames, State and Close.
+// What the table of kinds (each message's kKind) says of a kind byte. Whether it travels inside an
+// InRound when the sender's round is not 0: Ready, Inputs, Checksums, Leave, Side, Pick, Propose,
+// Welcome, Lobby, Start, Frames, State and Close.
 [[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
 // The kinds a client sends (Join to Propose, Part, InRound) and those a server sends (Welcome to
 // Challenge, Part, InRound): a receiver reads no other past its kind byte.
