@@ -36,33 +36,11 @@ done
 cd "$tree"
 
 # Upward includes that stay: "<file> <included header> <why>", paths from the package's folder;
-# check_package finds a package's two by its name.
+# check_package finds a package's two by its name, and a package without them allows none.
 readonly GAME_MAX_UP=1
 readonly GAME_ALLOWED="
 input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, and whether this game plays online is the online link's resource
 "
-readonly ASSETS_MAX_UP=0
-readonly ASSETS_ALLOWED=""
-readonly MATCHDATA_MAX_UP=0
-readonly MATCHDATA_ALLOWED=""
-readonly EXPORT_MAX_UP=0
-readonly EXPORT_ALLOWED=""
-readonly LAUNCHER_MAX_UP=0
-readonly LAUNCHER_ALLOWED=""
-readonly TESTKIT_MAX_UP=0
-readonly TESTKIT_ALLOWED=""
-readonly RENDER_MAX_UP=0
-readonly RENDER_ALLOWED=""
-readonly AUDIO_MAX_UP=0
-readonly AUDIO_ALLOWED=""
-readonly ENGINE_MAX_UP=0
-readonly ENGINE_ALLOWED=""
-readonly NET_MAX_UP=0
-readonly NET_ALLOWED=""
-readonly SERVER_MAX_UP=0
-readonly SERVER_ALLOWED=""
-readonly SIM_MAX_UP=0
-readonly SIM_ALLOWED=""
 
 # Files named like the folder beside them that are allowed: "<folder> <why>" (none).
 readonly STEM_ALLOWED=""

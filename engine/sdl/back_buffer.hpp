@@ -27,7 +27,6 @@ class BackBuffer {
   // What the window's context, current now, draws into.
   static BackBuffer of_current_context();
 
-  Kind kind() const { return kind_; }
   // The frame the back buffer holds: shown that many presents ago (1: the last one), or 0 when
   // not known.
   std::uint32_t age() const;

@@ -1188,8 +1188,7 @@ bool Renderer::Impl::describe(const World& world, const RenderPlan& plan, const 
     const std::uint32_t frames = passes->describe[step.pass](world, plan.views[step.view].camera, out);
     if (frames == 0) return false;
     settle = std::max(settle, frames);
-    if (step.pass >= passes->reads.size() || passes->reads[step.pass] != PassReads::OwnPixel)
-      own_pixels = false;
+    if (passes->reads[step.pass] != PassReads::OwnPixel) own_pixels = false;
   }
   put(out, plan.ui_viewport);
   description.head = out.size();

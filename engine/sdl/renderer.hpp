@@ -57,13 +57,12 @@
 // scissor on each rectangle, the UI only the pieces that reach it; over the pixels that the last
 // opaque picture (every pixel's alpha 255, a tint of alpha 1) hiding most of a rectangle covers
 // whole, the UI draws from that picture up and nothing is cleared, as nothing under it would
-// show. With one pass, the twin keeps the
-// picture before it from frame to frame: only the rectangles changed this frame are drawn into
-// it, and the pass runs from it into the current texture, which keeps the frame. With none or
-// several, the picture is drawn into the current texture and each pass runs through the twin and
-// back. A pass drawn in part runs once for each rectangle, with the scissor on it, and
-// `PassKit::copy_texture` copies only that rectangle; its destination holds what is wanted there
-// only. Whatever changes more (a step, view, clear, size, scale or C, a 3-D view or a view into an
+// show. With one pass, the twin keeps the picture before it from frame to frame: only the
+// rectangles changed this frame are drawn into it, and the pass runs from it into the current
+// texture, which keeps the frame. With none or several, the picture is drawn into the current texture and
+// each pass runs through the twin and back. A pass drawn in part runs once for each rectangle, with the
+// scissor on it, and `PassKit::copy_texture` copies only that rectangle; its destination holds what is wanted
+// there only. Whatever changes more (a step, view, clear, size, scale or C, a 3-D view or a view into an
 // image, a pass that reads other pixels, rectangles covering half the target) draws the frame
 // whole, as are the frames its passes take to settle after it. Either way the target holds the
 // same bytes; `RenderStats::pixels_drawn` counts the pixels drawn again.
@@ -195,8 +194,8 @@ class Renderer {
   // holds the frame shown `back_age` presents ago (0: not known), the parts that changed since;
   // whole when the window `lost` its picture. Gives the rectangles copied (GL's x, y, width,
   // height).
-  std::vector<std::array<int, 4>> show(std::uint32_t width, std::uint32_t height, std::uint32_t back_age = 0,
-                                       bool lost = false);
+  std::vector<std::array<int, 4>> show(std::uint32_t width, std::uint32_t height, std::uint32_t back_age,
+                                       bool lost);
   // The text rasteriser, or nothing when no font was found (logged once).
   TextRasterizer* text();
 

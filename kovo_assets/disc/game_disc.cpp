@@ -55,7 +55,6 @@ Finding examine(const std::filesystem::path& image) {
   return examine(*opened);
 }
 
-Verdict check(iso::Iso& image) { return examine(image).verdict; }
 Verdict check(const std::filesystem::path& image) { return examine(image).verdict; }
 
 std::string_view message(Verdict verdict) {
@@ -77,8 +76,6 @@ std::string_view message(Verdict verdict) {
   }
   return "";
 }
-
-std::string_view problem(const std::filesystem::path& image) { return message(check(image)); }
 
 std::string first_line(const std::filesystem::path& image, Verdict verdict) {
   if (verdict == Verdict::TheGame) return {};

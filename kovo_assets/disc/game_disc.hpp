@@ -45,13 +45,11 @@ struct Finding {
 // The same on an image already open (reads the executable through it). An image that is open is
 // never a GameCube image.
 [[nodiscard]] Finding examine(iso::Iso& image);
-// The verdicts of the two above.
+// The verdict of the one above.
 [[nodiscard]] Verdict check(const std::filesystem::path& image);
-[[nodiscard]] Verdict check(iso::Iso& image);
 
-// What the launcher shows of a disc that is not the game's in good order, and what every program
-// says first when its start fails on such a disc: one sentence per verdict, empty for TheGame
-// (the program's own message then stands alone).
+// What the launcher shows of a disc that is not the game's in good order, and the sentence of every
+// program's first line of it (first_line): one per verdict, empty for TheGame.
 //   Missing     "That file doesn't exist."
 //   NotAnImage  "That file isn't a disc image the game can read (.iso)."
 //   NotTheGame  "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873)."
@@ -61,14 +59,11 @@ struct Finding {
 //               short or damaged."
 [[nodiscard]] std::string_view message(Verdict verdict);
 
-// The sentence of the check of the image at `image`: what a program whose start failed on it
-// prints first (empty for the game's disc in good order).
-[[nodiscard]] std::string_view problem(const std::filesystem::path& image);
-
 // What every program prints first of a disc image that is not the game's disc in good order,
 // before anything else and before any window opens, each after its own prefix ("error: ",
-// "kovo-server: ", ...): the path as given, ": " and the verdict's sentence. Then, when there is
-// one, the finding's detail on a line of its own after the same prefix. Empty for TheGame.
+// "kovo-server: ", ...): the path as given, ": " and the verdict's sentence. The caller writes the
+// finding's detail, when there is one, on a line of its own after the same prefix. Empty for
+// TheGame.
 [[nodiscard]] std::string first_line(const std::filesystem::path& image, Verdict verdict);
 
 }  // namespace kovo_assets::game_disc

@@ -103,7 +103,8 @@ TEST(GameDisc, TellsEachWrongDiscApart) {
   for (const auto& wrong : kovo_testkit::write_wrong_discs(dir.path())) {
     EXPECT_EQ(check(wrong.path), wrong.verdict) << wrong.what;
     // A program whose start failed on one says first what the check says of it.
-    EXPECT_EQ(kovo_assets::game_disc::problem(wrong.path), kovo_assets::game_disc::message(wrong.verdict))
+    EXPECT_EQ(kovo_assets::game_disc::message(check(wrong.path)),
+              kovo_assets::game_disc::message(wrong.verdict))
         << wrong.what;
     EXPECT_EQ(kovo_assets::game_disc::first_line(wrong.path, wrong.verdict),
               wrong.path.string() + ": " + std::string(kovo_assets::game_disc::message(wrong.verdict)));
@@ -154,7 +155,7 @@ TEST(GameDisc, SaysInOneSentenceWhatTheDiscIs) {
   TempDir dir;
   const auto path = dir.path() / "disc.iso";
   IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(path);
-  EXPECT_EQ(kovo_assets::game_disc::problem(path), "");
+  EXPECT_EQ(kovo_assets::game_disc::message(check(path)), "");
 }
 
 }  // namespace

@@ -78,13 +78,13 @@ std::string trim(std::string_view s) {
 
 // The disc at `iso` checked before anything else is read of it: nothing for the game's disc in
 // good order; else it is said first, as every program says it, then the reader's own words of
-// it, and the command's exit code (1).
-std::optional<int> refuse_disc(const std::string& iso) {
+// it, and true: the command ends with exit code 1.
+bool refuse_disc(const std::string& iso) {
   const auto finding = kovo_assets::game_disc::examine(iso);
-  if (finding.verdict == kovo_assets::game_disc::Verdict::TheGame) return std::nullopt;
+  if (finding.verdict == kovo_assets::game_disc::Verdict::TheGame) return false;
   print(stderr, fmt::format("kovo-export: {}\n", kovo_assets::game_disc::first_line(iso, finding.verdict)));
   if (!finding.detail.empty()) print(stderr, fmt::format("kovo-export: {}\n", finding.detail));
-  return 1;
+  return true;
 }
 
 std::vector<std::string> split_ids(std::string_view value) {
@@ -104,7 +104,7 @@ int characters_command(std::span<const std::string> arguments) {
   auto options = parse_characters(arguments, env != nullptr ? std::optional<std::string>(env) : std::nullopt,
                                   default_threads());
   if (!options) return error(options.error());
-  if (const auto refused = refuse_disc(options->iso)) return *refused;
+  if (refuse_disc(options->iso)) return 1;
 
   std::unique_ptr<hires::Hires> hd;
   if (options->hires) {
@@ -242,7 +242,7 @@ int run_command(std::span<const std::string> arguments) {
     const auto options = check::parse(rest, env != nullptr ? std::optional<std::string>(env) : std::nullopt);
     if (!options) return error(options.error(), true);
     if (options->iso) {
-      if (const auto refused = refuse_disc(*options->iso)) return *refused;
+      if (refuse_disc(*options->iso)) return 1;
     }
     const auto report = check::run(*options);
     if (!report) return error(report.error(), true);

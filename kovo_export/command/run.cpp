@@ -608,8 +608,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   KOVO_TRY(const DiscTables disc, DiscTables::read(iso));
   const std::vector<std::size_t> work = work_list(options.only, disc.players.size());
   const auto portrait_sheets = read_portraits(iso, report.warnings);
-  const std::vector<std::optional<kovo_assets::ssh::Texture>> portraits =
-      portrait_sheets.value_or(std::vector<std::optional<kovo_assets::ssh::Texture>>{});
+  using Portraits = std::span<const std::optional<kovo_assets::ssh::Texture>>;
+  const Portraits portraits = portrait_sheets ? Portraits(*portrait_sheets) : Portraits{};
 
   // Beside the workers: the side reads, then the shared libraries, baked and written on a thread
   // of their own, and the table sections.

@@ -23,16 +23,12 @@ class Misses {
  public:
   // Whether reading `path` failed before.
   [[nodiscard]] bool known(std::string_view path) const { return paths_.find(path) != paths_.end(); }
-  // Notes that reading `path` failed; the first time, warns `text` under `target`. Whether it was
-  // the first time.
-  bool note(std::string_view target, std::string_view path, std::string_view text) {
-    if (!paths_.emplace(path).second) return false;
-    engine::log::warn(target, "{}", text);
-    return true;
+  // Notes that reading `path` failed; the first time, warns `text` under `target`.
+  void note(std::string_view target, std::string_view path, std::string_view text) {
+    if (paths_.emplace(path).second) engine::log::warn(target, "{}", text);
   }
   // Notes that reading `path` failed where its reader has said why already.
   void keep(std::string_view path) { paths_.emplace(path); }
-  [[nodiscard]] std::size_t size() const { return paths_.size(); }
 
  private:
   std::set<std::string, std::less<>> paths_;

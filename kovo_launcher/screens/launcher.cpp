@@ -103,7 +103,11 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
   const auto remembered = settings::read(settings_path_);
   restart_screen();
   particles_ = look::particles();
-  if (remembered) {
+  // A disc offered on the command line was checked before the window opened, and is taken in
+  // place of the remembered one.
+  if (setup.offered) {
+    take_disc(*setup.offered);
+  } else if (remembered) {
     std::error_code ec;
     if (fs::exists(*remembered, ec)) {
       disc_ = *remembered;
@@ -111,7 +115,6 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
       stage_ = check_disc(*remembered) ? 0 : 1;
     }
   }
-  if (setup.offered) take_disc(*setup.offered);
 }
 
 bool Launcher::takes_input() const { return !(dialog_ && dialog_->is_open() && dialog_->blocks_window()); }

@@ -166,6 +166,6 @@ class Launcher final : public App {
 // each line after "ZenthoMarlo: ", and the program ends with exit code 1. A wrong argument gives
 // its message and the usage on standard error and exit code 2; --help the usage on standard
 // output and exit code 0.
-int run_program(std::span<const std::string> args = {});
+int run_program(std::span<const std::string> args);
 
 }  // namespace kovo_launcher

@@ -37,7 +37,7 @@ struct Started {
 };
 [[nodiscard]] tl::expected<Started, std::string> start(const std::filesystem::path& game,
                                                        const std::filesystem::path& disc,
-                                                       const std::optional<std::filesystem::path>& log = {});
+                                                       const std::optional<std::filesystem::path>& log);
 
 // Collects the children in `running` that have ended, removing them; never waits.
 void reap(std::vector<pid_t>& running);

@@ -257,15 +257,7 @@ class StopSignal : public testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsTheLauncherAtRestWithinASecond) {
   TempDir home;
-  kovo_testkit::Environment env{{"SDL_VIDEODRIVER", "offscreen"},
-                                {"HOME", home.path().string()},
-                                {"USERPROFILE", std::nullopt},
-                                {"KOVO_LAUNCHER_DIALOG", std::nullopt},
-                                {"KOVO_LAUNCHER_SHOT", std::nullopt}};
-#if defined(KOVO_TESTKIT_SANITIZED)
-  env["ASAN_OPTIONS"] = "detect_leaks=0";  // as run() above
-#endif
-  kovo_testkit::Running launcher(program(), {}, env);
+  kovo_testkit::Running launcher(program(), {}, headless(home.path()));
   ASSERT_TRUE(eventually([&] { return at_rest(launcher.pid()); }, std::chrono::seconds(40)))
       << "the launcher never came to rest";
   launcher.signal(GetParam());

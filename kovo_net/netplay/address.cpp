@@ -151,8 +151,8 @@ std::strong_ordering operator<=>(const Address& a, const Address& b) noexcept {
 std::size_t std::hash<kovo_net::netplay::Address>::operator()(
     const kovo_net::netplay::Address& a) const noexcept {
   // The fields as four words, each spread by its own odd multiplier, and the sum's high bits
-  // folded into its low ones, so that a table's bucket depends on every field; only the server's
-  // peer tables use it, never an order.
+  // folded into its low ones, so that a table's bucket depends on every field; the test network's
+  // queues use it, never an order.
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
   std::memcpy(&head, a.bytes().data(), sizeof head);

@@ -33,12 +33,6 @@ Match::Match(OwnedWorld world, const std::array<std::uint8_t, kSeats>& seat_team
   for (std::size_t s = 0; s < kSeats; ++s) seats_[s].team = seat_teams[s];
 }
 
-std::vector<Input> Match::inputs() const {
-  std::vector<Input> out;
-  inputs_into(out);
-  return out;
-}
-
 void Match::inputs_into(std::vector<Input>& out) const {
   const std::size_t n = world_->players();
   out.assign(n, ai_input());

@@ -65,9 +65,8 @@ class Match {
   [[nodiscard]] static wire::Result<Match> from_snapshot(std::span<const std::uint8_t> bytes,
                                                          const DiscData& disc);
 
-  // The world's inputs for the stored seats: the first seat driving each player, else ai_input.
-  [[nodiscard]] std::vector<Input> inputs() const;
-  // The same into `out` (its room kept).
+  // The world's inputs for the stored seats into `out` (its room kept): the first seat driving
+  // each player, else ai_input.
   void inputs_into(std::vector<Input>& out) const;
 
   [[nodiscard]] const MatchWorld& world() const noexcept { return *world_; }

@@ -103,7 +103,6 @@ class Ledger {
   }
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
-  [[nodiscard]] std::size_t capacity() const noexcept { return entries_.size(); }
 
   // The entry of `key`, or kNone.
   [[nodiscard]] Slot find(const Key& key) const noexcept {

@@ -187,7 +187,7 @@ void Server::run(const std::string& name, Host& host) {
 
   std::vector<Address> restart;
   for (Remote& r : host.remotes) {
-    if (!r.has_setup && (!r.setup_sent || elapsed(now_, *r.setup_sent) >= kRestartEvery)) {
+    if (!r.has_setup && waited(r.setup_sent, kRestartEvery, now_)) {
       r.setup_sent = now_;
       restart.push_back(r.addr);
     }
@@ -277,7 +277,7 @@ Time Server::next_run(const Host& host) const {
   };
   for (const Remote& r : host.remotes) {
     by(past(r.last_heard, config_.peer_timeout));
-    if (!r.has_setup) by(r.setup_sent ? reached(*r.setup_sent, kRestartEvery) : Time::min());
+    if (!r.has_setup) by(turn(r.setup_sent, kRestartEvery));
     if (r.welcome_due) {
       Time at_least = turn_of(r, &Standing::welcome_sent, kWelcomeEvery);
       if (r.welcome_asked && r.spoken)

@@ -196,14 +196,6 @@ wire::Result<std::vector<game::Frame>> six_frames_in(Reader& r, std::size_t coun
 
 namespace {
 
-template <std::size_t N>
-wire::Result<std::array<std::uint8_t, N>> fixed(Reader& r) {
-  KOVO_TRY(const auto bytes, r.raw(N));
-  std::array<std::uint8_t, N> out{};
-  std::copy(bytes.begin(), bytes.end(), out.begin());
-  return out;
-}
-
 // --- The codings of a field list ---
 // One writer (put) and one reader (get) a coding; a message's or record's `fields` names them in
 // wire order, and write_fields and read_fields walk the list.
@@ -214,8 +206,6 @@ template <class M>
 wire::Result<void> read_fields(Reader& r, const DiscData& disc, M& m);
 
 void put(Writer& w, std::uint8_t v, coding::U8) { w.u8(v); }
-// No kind has a u16 field yet; a new one may.
-[[maybe_unused]] void put(Writer& w, std::uint16_t v, coding::U16) { w.u16(v); }
 void put(Writer& w, std::uint32_t v, coding::U32) { w.u32(v); }
 void put(Writer& w, std::uint64_t v, coding::U64) { w.u64(v); }
 void put(Writer& w, std::uint64_t v, coding::Uv) { w.uv(v); }
@@ -251,10 +241,6 @@ wire::Result<void> get(Reader& r, const DiscData&, std::uint8_t& v, coding::U8) 
   KOVO_TRY(v, r.u8());
   return {};
 }
-[[maybe_unused]] wire::Result<void> get(Reader& r, const DiscData&, std::uint16_t& v, coding::U16) {
-  KOVO_TRY(v, r.u16());
-  return {};
-}
 wire::Result<void> get(Reader& r, const DiscData&, std::uint32_t& v, coding::U32) {
   KOVO_TRY(v, r.u32());
   return {};
@@ -282,7 +268,8 @@ wire::Result<void> get(Reader& r, const DiscData&, Blob& v, coding::Block c) {
 }
 template <std::size_t N>
 wire::Result<void> get(Reader& r, const DiscData&, std::array<std::uint8_t, N>& v, coding::Raw) {
-  KOVO_TRY(v, fixed<N>(r));
+  KOVO_TRY(const auto bytes, r.raw(N));
+  std::copy(bytes.begin(), bytes.end(), v.begin());
   return {};
 }
 wire::Result<void> get(Reader& r, const DiscData& disc, MatchSetup& v, coding::Setup) {
@@ -451,11 +438,6 @@ constexpr bool numbers_apart(const std::variant<Kinds...>*) {
 }
 static_assert(numbers_apart(static_cast<const MessageValue*>(nullptr)), "two kinds share a number");
 
-template <class M>
-constexpr std::uint8_t kind_of() noexcept {
-  return M::kKind.number;
-}
-
 wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc) {
   const BodyReader read = kFacts[kind].read;
   if (read == nullptr) return fail(DecodeError::bad("message kind"));
@@ -465,7 +447,7 @@ wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc
 }  // namespace
 
 std::uint8_t Message::kind() const noexcept {
-  return std::visit([](const auto& m) { return kind_of<std::decay_t<decltype(m)>>(); },
+  return std::visit([](const auto& m) { return std::decay_t<decltype(m)>::kKind.number; },
                     static_cast<const MessageValue&>(*this));
 }
 
@@ -511,13 +493,13 @@ wire::Result<void> Message::decode_into(std::span<const std::uint8_t> bytes, con
                                         Message& into) {
   KOVO_TRY_VOID(header_in(bytes));
   const std::uint8_t kind = bytes[2];
-  if (kind != kind_of<Inputs>() && kind != kind_of<InRound>()) {
+  if (kind != Inputs::kKind.number && kind != InRound::kKind.number) {
     KOVO_TRY(into, decode(bytes, disc));
     return {};
   }
   Reader r(bytes, 3);
-  KOVO_TRY_VOID(kind == kind_of<Inputs>() ? body_into<Inputs>(r, disc, into)
-                                          : body_into<InRound>(r, disc, into));
+  KOVO_TRY_VOID(kind == Inputs::kKind.number ? body_into<Inputs>(r, disc, into)
+                                             : body_into<InRound>(r, disc, into));
   if (!r.at_end()) return fail(DecodeError::bad("trailing bytes"));
   return {};
 }
@@ -576,7 +558,7 @@ Token draw_token() {
 }
 
 std::span<const std::uint8_t> version_refusal() noexcept {
-  static constexpr std::array<std::uint8_t, 4> kRefusal{kMarker, kVersion, kind_of<Refuse>(),
+  static constexpr std::array<std::uint8_t, 4> kRefusal{kMarker, kVersion, Refuse::kKind.number,
                                                         static_cast<std::uint8_t>(Refusal::Version)};
   return kRefusal;
 }
@@ -602,7 +584,6 @@ void fitted_frames(const Frames& head, const FrameRun& run, std::size_t count,
   std::size_t at = 0;
   top[at++] = kMarker;
   top[at++] = kVersion;
-  static_assert(kind_of<Frames>() == kFramesKind);
   top[at++] = kFramesKind;
   at += varint::put_uv(top.data() + at, head.first);
   at += varint::put_uv(top.data() + at, head.next_needed);
@@ -627,7 +608,7 @@ void in_round(std::uint32_t round, std::span<const std::uint8_t> inner, std::vec
   Writer w(std::move(out));
   w.u8(kMarker);
   w.u8(kVersion);
-  w.u8(kind_of<InRound>());
+  w.u8(InRound::kKind.number);
   w.u32(round);
   w.bytes(inner);
   out = std::move(w).take();
@@ -653,7 +634,7 @@ tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(std::span<co
     Writer w;
     w.u8(kMarker);
     w.u8(kVersion);
-    w.u8(kind_of<Part>());
+    w.u8(Part::kKind.number);
     w.u16(id);
     w.u8(static_cast<std::uint8_t>(i));
     w.u8(static_cast<std::uint8_t>(n));

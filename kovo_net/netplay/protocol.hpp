@@ -152,7 +152,6 @@ struct KindRow {
 // own error of wire.hpp unless said here).
 namespace coding {
 struct U8 {};
-struct U16 {};
 struct U32 {};
 struct U64 {};
 struct Uv {};

@@ -557,10 +557,7 @@ bool Server::barred(const Address& from, const Token& token, const std::string& 
              return b.until && now_ < *b.until && b.match == name;
            });
   };
-  const auto a = standings_.find(from);
-  const auto t = token_standings_.find(token);
-  return bars(a == decltype(standings_)::kNone ? nullptr : &standings_[a]) ||
-         bars(t == decltype(token_standings_)::kNone ? nullptr : &token_standings_[t]);
+  return bars(standing(from)) || bars(standing(token));
 }
 
 bool Server::may_create(const Address& from, const Token& token) {

@@ -2,9 +2,8 @@
 // dithered), frame by frame: a highlight that moves from row to row and pulses, a movie panel
 // whose picture changes every few frames, texts that change and reach past their boxes, a piece
 // that comes and goes, in a camera's viewport narrower than the window and copied over a part of
-// it. Drawn in part
-// where only pieces changed, each frame must be the same, byte for byte, as the same frame drawn
-// whole, and the window's own picture the same as the frame.
+// it. Drawn in part where only pieces changed, each frame must be the same, byte for byte, as the
+// same frame drawn whole, and the window's own picture the same as the frame.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -161,12 +160,9 @@ class PartFrames : public ::testing::Test {
     Frames out;
     for (int frame = 0; frame < kFrames; ++frame) {
       page.show_frame(frame);
-      auto shot = std::make_shared<Image>();
-      app.world().spawn(
-          engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
-      app.update();
-      if (window_picture() != shot->rgba) ++out.window_differs;
-      out.frames.push_back(*shot);
+      const Image shot = engine_sdl_test::shoot(app);
+      if (window_picture() != shot.rgba) ++out.window_differs;
+      out.frames.push_back(shot);
       out.pixels_drawn.push_back(app.world().resource<engine::RenderStats>().pixels_drawn);
     }
     if (!in_part) app.world().despawn(witness);

@@ -5,8 +5,10 @@
 //   1. the command line (command/options.hpp): a problem prints "kovo-server: " + the message and the
 //      usage; help prints the usage alone and exits 0;
 //   2. no `--vexo2`: the missing-disc message;
-//   3. the disc: the image opened, disc::Disc::read, the player then the team table read, the
-//      image closed ("kovo-server: --vexo2 PATH: " + the error's text);
+//   3. the disc: examined first (game_disc::examine): one that is not the game's disc in good
+//      order prints "kovo-server: " + game_disc::first_line and, when the finding has one,
+//      "kovo-server: " + its detail; then the image opened, disc::Disc::read, the player then the
+//      team table read, the image closed ("kovo-server: --vexo2 PATH: " + the error's text);
 //   4. the socket bound on the listen address and port ("kovo-server: cannot listen on
 //      ADDR:PORT: " + the system's reason); the start instant is taken here;
 //   5. each `--roster-db` folder in order: its database folder, its mod id, its tables over the

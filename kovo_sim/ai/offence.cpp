@@ -61,9 +61,7 @@ float planar(Point a, Point b) {
 float side_of(const Ctx& ctx, std::size_t p) { return ctx.hoop(ctx.team(p))[0] < 0.0f ? -1.0f : 1.0f; }
 
 // The special-move rules are on and p's team has a full meter.
-bool sure_thing(const Ctx& ctx, std::size_t p) {
-  return ctx.meters_on() && ctx.meter(ctx.team(p)) >= rules::kovo::kMeterCapacity;
-}
+bool sure_thing(const Ctx& ctx, std::size_t p) { return ctx.meter_full(ctx.team(p)); }
 
 }  // namespace
 
@@ -817,7 +815,7 @@ std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_
       b |= 0x3c000;
       if (turbo) b |= 0x2000;
     };
-    if (ctx.meters_on() && ctx.meter(ctx.team(p)) >= rules::kovo::kMeterCapacity) {
+    if (sure_thing(ctx, p)) {
       b |= 0x40000;
     } else if (ctx.dunk_on(p, true) != 2) {
       if (mode_pass(ctx, ctx.generator, p)) {

@@ -1,5 +1,5 @@
 // The snapshot's primitives, its header and the world round trip. Golden bytes are written out
-// by hand from the encodings in kovo_sim/snapshot.hpp.
+// by hand from the encodings in kovo_sim/snapshot/codec.hpp.
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <algorithm>

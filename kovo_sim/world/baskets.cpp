@@ -59,11 +59,9 @@ std::int32_t credit_points(World& w, const Made& m, const ball::scoring::Points&
   return credited;
 }
 
-// The combo chain's entry of a basket: its kind, value and points, the basket's own trick award
-// and the combo the chain then makes.
+// The combo chain's entry of a basket: its points, the basket's own trick award and the combo the
+// chain then makes.
 struct ComboEntry {
-  std::int32_t kind = 0;
-  std::int32_t value = -1;
   std::int32_t entry_points = -1;
   ball::scoring::TrickAward own;
   std::optional<body::combo::Combo> found;
@@ -118,7 +116,7 @@ ComboEntry enter_combo(World& w, const Made& m, bool finish) {
   const std::optional<body::combo::Combo> found =
       combo.evaluate(w.combo_now(), static_cast<std::uint32_t>(kind));
   combo.clear = true;
-  return ComboEntry{kind, value, entry_points, own, found};
+  return ComboEntry{entry_points, own, found};
 }
 
 // Trick points and the meter: a special move weighs the team's next one and pays its entry's

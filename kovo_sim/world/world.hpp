@@ -610,7 +610,7 @@ class World {
   // Farther than 24.5 ft from the hoop's centre on the court plane, or |z| beyond 22.4 ft.
   [[nodiscard]] bool is_long_range(std::array<float, 2> point, std::size_t hoop) const;
 
-  // ===== The ball (world/ball.cpp, world/rebound_jumps.cpp) ===============================================
+  // ===== The ball's path and rebound jumps (world/rebound_jumps.cpp) ======================
 
   // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kovo_assets/db/table.hpp"
+#include "kovo_assets/disc/game_disc.hpp"
 #include "testkit/db/db_tables.hpp"
 #include "testkit/disc/iso_writer.hpp"
 
@@ -124,7 +125,7 @@ std::vector<std::uint8_t> RosterFixture::disc() const {
   IsoBuilder image;
   db.add_to(image);
   // The game's disc as far as the programs' disc check looks: a main executable of its own name.
-  image.add_file("/SKPX_408.73", std::string_view("a stand-in executable"));
+  image.add_file(std::string(kovo_assets::game_disc::kExecutable), std::string_view("a stand-in executable"));
   return image.build().bytes;
 }
 

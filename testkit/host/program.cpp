@@ -76,10 +76,13 @@ void drain(int& out_fd, int& err_fd, std::string& out, std::string& err) {
   out_fd = err_fd = -1;
 }
 
+// A wait status as an exit code: -1 for a program that did not exit (a signal ended it).
+int exit_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 int exit_code(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exit_of(status);
 }
 
 // The next line of `fd` (what was read past it is kept in `pending`).
@@ -179,7 +182,7 @@ Ran Running::finish() {
   err_pending_.clear();
   drain(out_, err_, ran.out, ran.err);
   if (status_) {
-    ran.exit = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+    ran.exit = exit_of(*status_);
   } else {
     ran.exit = exit_code(pid_);
   }
@@ -197,6 +200,10 @@ std::optional<Ran> validate_gltf(const std::filesystem::path& source_dir,
   std::vector<std::string> args{"node", (source_dir / "scripts/gltf-validate.mjs").string()};
   for (const auto& f : files) args.push_back(f.string());
   return run("/usr/bin/env", args);
+}
+
+std::filesystem::path build_dir() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
 }  // namespace kovo_testkit

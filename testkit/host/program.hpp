@@ -30,6 +30,10 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 Ran run(const std::filesystem::path& program, const std::vector<std::string>& args,
         const Environment& env = {}, bool err_on_terminal = false);
 
+// The build folder the running test program stands in a package folder of (its programs are
+// build_dir() / "<package>" / "<program>").
+[[nodiscard]] std::filesystem::path build_dir();
+
 // The glTF validator of tools/gltf-validator (scripts/gltf-validate.mjs under Node.js) over
 // `files`, from the source tree at `source_dir`: its run, whose output has a line "<file>: 0
 // errors" for each file that passes; none when the validator or Node.js is not installed.

@@ -214,8 +214,14 @@ struct Piece {
   std::uint32_t x, y;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> rest = {};
 };
+// A layout element's id record (its number, kind and alignment) and its place record.
+std::pair<std::uint16_t, std::uint32_t> id(std::uint32_t n, std::uint32_t kind, std::uint32_t align = 0) {
+  return {0, n << 12 | kind << 4 | align};
+}
+std::pair<std::uint16_t, std::uint32_t> at(std::uint32_t x, std::uint32_t y) { return {3, x | y << 16}; }
+
 LayoutElement element(const Piece& p) {
-  LayoutElement e{{{0, (p.id << 12) | (p.kind << 4) | p.align}, {3, p.x | (p.y << 16)}}};
+  LayoutElement e{{id(p.id, p.kind, p.align), at(p.x, p.y)}};
   e.props.insert(e.props.end(), p.rest.begin(), p.rest.end());
   return e;
 }
@@ -519,12 +525,6 @@ constexpr std::uint32_t kBackText = 0x0004;
 // help block at the right under the legend, both clear of the rows and of the page's movie
 // (the lower right quarter of the screen).
 std::vector<std::uint8_t> main_page_layout() {
-  const auto id = [](std::uint32_t n, std::uint32_t kind, std::uint32_t align = 0) {
-    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4 | align};
-  };
-  const auto at = [](std::uint32_t x, std::uint32_t y) {
-    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
-  };
   std::vector<LayoutElement> e{{{id(3, 0)}}};
   constexpr std::array<std::uint32_t, 6> kRowTexts{0, 1, 23, 21, 26, 31};
   for (std::uint32_t k = 0; k < kRowTexts.size(); ++k) {
@@ -541,12 +541,6 @@ std::vector<std::uint8_t> main_page_layout() {
 // text of `texts`, the help under them and the legend at the top right, all left of the page's
 // movie (the lower right of the screen, from (265, 240)).
 std::vector<std::uint8_t> extras_layout(std::uint32_t number, const std::vector<std::uint32_t>& texts) {
-  const auto id = [](std::uint32_t n, std::uint32_t kind, std::uint32_t align = 0) {
-    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4 | align};
-  };
-  const auto at = [](std::uint32_t x, std::uint32_t y) {
-    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
-  };
   std::vector<LayoutElement> e{{{id(number, 0)}}};
   for (std::uint32_t k = 0; k < texts.size(); ++k) {
     e.push_back({{id(200 + k, 10), at(60, 130 + 34 * k), {33, 0}, {34, k}, {25, 1}, {27, 1}}});
@@ -561,12 +555,6 @@ std::vector<std::uint8_t> extras_layout(std::uint32_t number, const std::vector<
 // (60, 40) and the legend at the top right as on the main page, so that the help lines at the
 // foot (the lobby's status and its join code line) run the screen's width.
 std::vector<std::uint8_t> users_layout() {
-  const auto id = [](std::uint32_t n, std::uint32_t kind) {
-    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4};
-  };
-  const auto at = [](std::uint32_t x, std::uint32_t y) {
-    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
-  };
   return layout_member({{{id(11, 0)}},
                         {{id(90, 34), at(600, 70), {56, 0x0001}, {60, 0}, {57, kBackText}, {61, 1}}},
                         {{id(2, 35), at(60, 40), {14, 0x0300}}}});
@@ -576,12 +564,6 @@ std::vector<std::uint8_t> users_layout() {
 // state, 32 apart from (70, 84), and its state mark at the right; the tenth row ends well above
 // the help line the pages show at the foot of the list.
 std::vector<std::uint8_t> slots_layout() {
-  const auto id = [](std::uint32_t n, std::uint32_t kind) {
-    return std::pair<std::uint16_t, std::uint32_t>{0, n << 12 | kind << 4};
-  };
-  const auto at = [](std::uint32_t x, std::uint32_t y) {
-    return std::pair<std::uint16_t, std::uint32_t>{3, x | y << 16};
-  };
   std::vector<LayoutElement> e{{{id(54, 0)}}};
   constexpr std::array<std::uint32_t, 3> kColumns{70, 120, 470};
   for (std::uint32_t i = 0; i < 10; ++i) {

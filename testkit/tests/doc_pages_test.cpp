@@ -115,7 +115,7 @@ TEST(DocPages, TheTableOfEnvironmentVariablesHoldsEveryVariableTheCodeNames) {
 
 // --- The guides' commands, run on the sample disc ---
 
-fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using kovo_testkit::build_dir;
 
 // The built program a command starts, by its name as the guides write it (bare, as installed, or
 // with its path in the build folder); none for any other command (make, cmake).
@@ -189,7 +189,7 @@ void wait_for_port(const doc::Command& c) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const bool free = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(s);
     if (free) return;

@@ -16,8 +16,7 @@ namespace doc = kovo_testkit::doc_page;
 namespace fs = std::filesystem;
 
 TEST(HelpPage, TheSampleDiscsSectionListsEveryOptionOfItsHelpOnce) {
-  const fs::path writer =
-      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "testkit" / "kovo-sample-disc";
+  const fs::path writer = kovo_testkit::build_dir() / "testkit" / "kovo-sample-disc";
   const kovo_testkit::Ran help = kovo_testkit::run(writer, {"--help"});
   ASSERT_EQ(help.exit, 0) << help.err;
   const std::vector<std::string> options = doc::option_names(help.out);

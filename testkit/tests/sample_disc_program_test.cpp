@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 using kovo_testkit::Ran;
 using kovo_testkit::TempDir;
 
-fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using kovo_testkit::build_dir;
 fs::path writer() { return build_dir() / "testkit" / "kovo-sample-disc"; }
 
 std::string read_text(const fs::path& path) {

@@ -11,7 +11,6 @@
 #include "kovo_assets/disc/game_disc.hpp"
 #include "testkit/host/program.hpp"
 #include "testkit/host/temp.hpp"
-#include "testkit/meter/sanitized.hpp"
 #include "testkit/samples/showcase_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using kovo_testkit::Ran;
 
-fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using kovo_testkit::build_dir;
 
 struct Program {
   std::string name;

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 #include "engine/app/app.hpp"
+#include "engine/draw/screenshot.hpp"
 #include "engine/sdl/devices.hpp"
 #include "testkit/meter/sanitized.hpp"
 
@@ -36,6 +38,15 @@ inline void add_devices(engine::App& app, float w = 640, float h = 480, bool aud
   window.resolution = engine::WindowResolution::logical(w, h);
   app.insert_resource(engine::TimeUpdate::manual(std::chrono::milliseconds(16)));
   app.add_plugin(engine::sdl::DefaultPlugins{engine::WindowPlugin{window}, audio});
+}
+
+// Takes a screenshot of the primary window this frame (one update) and gives the picture.
+inline engine::Image shoot(engine::App& app) {
+  auto picture = std::make_shared<engine::Image>();
+  app.world().spawn(engine::Screenshot::primary_window().then(
+      [picture](engine::World&, const engine::Image& shot) { *picture = shot; }));
+  app.update();
+  return *picture;
 }
 
 }  // namespace engine_sdl_test

@@ -77,13 +77,7 @@ class Scene : public ::testing::Test {
   }
 
   // Takes a screenshot this frame and gives back the picture.
-  Image shoot() {
-    auto picture = std::make_shared<Image>();
-    app.world().spawn(engine::Screenshot::primary_window().then(
-        [picture](engine::World&, const Image& shot) { *picture = shot; }));
-    app.update();
-    return *picture;
-  }
+  Image shoot() { return engine_sdl_test::shoot(app); }
 
   engine::App app;
   engine::Entity text;
@@ -283,13 +277,7 @@ TEST(Images, AChangedPictureOfTheSameSizeIsWrittenIntoItsTextureAndAnotherSizeMa
   app.world().spawn(
       engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(200), engine::Val::px(100)},
       engine::ImageNode{picture});
-  auto shoot = [&] {
-    auto shot = std::make_shared<Image>();
-    app.world().spawn(
-        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
-    app.update();
-    return *shot;
-  };
+  auto shoot = [&] { return engine_sdl_test::shoot(app); };
   auto made = [&] { return app.world().resource<engine::RenderStats>().textures_made; };
   Image shot = shoot();
   expect_pixel(shot, 50, 50, {255, 0, 0});
@@ -342,13 +330,7 @@ class Reuse : public ::testing::Test {
     text = app.world().spawn(engine::Node{engine::Val::px(40), engine::Val::px(50), {}, {}},
                              engine::TextNode{"Hi", 20.0f, Color::white()});
   }
-  Image shoot() {
-    auto shot = std::make_shared<Image>();
-    app.world().spawn(
-        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
-    app.update();
-    return *shot;
-  }
+  Image shoot() { return engine_sdl_test::shoot(app); }
   bool reused() { return app.world().resource<engine::RenderStats>().reused; }
 
   engine::App app;
@@ -567,13 +549,7 @@ class DrawnInPart : public ::testing::TestWithParam<PartCase> {
     if (!in_part) world.despawn(witness);
     return frames;
   }
-  Image shoot() {
-    auto shot = std::make_shared<Image>();
-    app.world().spawn(
-        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
-    app.update();
-    return *shot;
-  }
+  Image shoot() { return engine_sdl_test::shoot(app); }
 
   engine::App app;
 };

@@ -59,12 +59,7 @@ class Scene3d : public ::testing::Test {
     return world().spawn(DrawMesh{mesh(Mesh::rectangle(glm::vec2(half)))}, DrawMaterial<StandardMaterial>{m},
                          Transform::from_translation(at));
   }
-  Image shoot() {
-    auto picture = std::make_shared<Image>();
-    world().spawn(Screenshot::primary_window().then([picture](World&, const Image& s) { *picture = s; }));
-    app.update();
-    return *picture;
-  }
+  Image shoot() { return engine_sdl_test::shoot(app); }
   // The window pixel where `point` appears through `cam` (the window has scale factor 1).
   glm::uvec2 pixel_of(Entity cam, glm::vec3 point) {
     auto at = world().get<Camera>(cam)->world_to_viewport(*world().get<GlobalTransform>(cam), point);

@@ -47,9 +47,6 @@ constexpr std::array<std::string_view, 5> kTrickFallbacks{
     "STANDDRIB_KICKTHRULEGS_4_R", "standdrib360spinthrulegs_l"};
 constexpr std::array<std::string_view, 4> kReactions{"react_brokenankles", "react_stumbleback",
                                                      "react_sidestumble_r", "standfallbackward_notrans"};
-constexpr std::array<std::string_view, 5> kOutros{"OUTRO_GENERIC_1_1_L", "OUTRO_GENERIC_2_1_L",
-                                                  "OUTRO_GENERIC_3_1_L", "OUTRO_GENERIC_4_2_L",
-                                                  "OUTRO_GENERIC_5_1_L"};
 constexpr std::string_view kSwipe = "swipe_in_mid_l_1";
 constexpr float kStealSeconds = 0.5333334f;
 constexpr float kJumpSeconds = 0.8f;
@@ -225,7 +222,10 @@ std::string_view locomotion_clip(const kovo_sim::World& w, std::size_t i) {
   }
 }
 
-std::string_view outro_clip(std::size_t i) { return kOutros[i % kOutros.size()]; }
+std::string_view outro_clip(std::size_t i) {
+  using kovo_assets::clip::kOutros;
+  return kOutros[i % kOutros.size()];
+}
 
 float action_rate(std::size_t frames, const ActionClip& clip) {
   if (!clip.seconds) return 1.0f;

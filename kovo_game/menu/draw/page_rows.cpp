@@ -116,7 +116,7 @@ constexpr DiscLine line(std::string_view file, std::size_t at) { return DiscLine
 // -- The table ----------------------------------------------------------------------------------
 
 // clang-format off
-const std::array<PageRow, kPageKinds> kPageRows{{
+constexpr std::array<PageRow, kPageKinds> kPageRows{{
     {.kind = K::Title, .backdrop = 27, .layout = {0, 0}, .alt_title = true, .names_game = true,
      .screens = {99, kNone, kNone}},
     {.kind = K::MainMenu, .title = line("mainmenu.txt", 0),
@@ -280,17 +280,16 @@ const std::array<PageRow, kPageKinds> kPageRows{{
 }};
 // clang-format on
 
-bool in_kind_order() {
+constexpr bool in_kind_order() {
   for (std::size_t i = 0; i < kPageRows.size(); ++i)
     if (static_cast<std::size_t>(kPageRows[i].kind) != i) return false;
   return true;
 }
+static_assert(in_kind_order(), "the page table has a row per page kind, in the kinds' order");
 
 }  // namespace
 
 const PageRow& page_row(PageKind kind) {
-  static const bool ordered = in_kind_order();
-  if (!ordered) throw kovo_base::Panic("the page table has a row per page kind, in the kinds' order");
   const auto index = static_cast<std::size_t>(kind);
   if (index >= kPageRows.size()) throw kovo_base::Panic(fmt::format("no page kind {}", index));
   return kPageRows[index];

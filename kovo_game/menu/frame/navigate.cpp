@@ -239,11 +239,10 @@ bool row_exists(const Nav& nav, std::uint64_t row, std::size_t count) {
   return true;
 }
 
-// The top page's cursor on a row that exists: where it stands on none (a page opened on a row
-// its list lacks), on the first that does.
-void settle_cursor(Nav& nav) {
+// The top page's cursor on a row that exists among its `count` rows: where it stands on none (a
+// page opened on a row its list lacks), on the first that does.
+void settle_cursor(Nav& nav, std::size_t count) {
   if (!walks_its_list(nav.menus.top().page)) return;
-  const std::size_t count = item_count(nav);
   Entry& top = nav.menus.top();
   if (count == 0 || row_exists(nav, top.cursor, count)) return;
   for (std::uint64_t row = 0; row < count; ++row) {
@@ -488,9 +487,6 @@ void move_cursor(Nav& nav, const Page& page, const Moves& m, std::size_t count) 
   }
 }
 
-// Step 19: the title page's keys open the main menu; the career and My Team pages, which also move
-// their own grids and take left and right every frame, are called whether or not confirm was
-// pressed; any other page acts on a confirm.
 // A confirm on a row that only opens another page (its page row's `opens`) opens it. True when it
 // took the frame.
 bool opens_row(Nav& nav, const Page& page) {
@@ -503,6 +499,9 @@ bool opens_row(Nav& nav, const Page& page) {
   return true;
 }
 
+// Step 19: the title page's keys open the main menu; the career and My Team pages, which also move
+// their own grids and take left and right every frame, are called whether or not confirm was
+// pressed; any other page acts on a confirm.
 void confirm_step(Nav& nav, const Page& page) {
   if (opens_row(nav, page)) return;
   if (page.is(K::Title)) {
@@ -545,8 +544,8 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     return;
   }
   // Step 14: the cursor first put on a row that exists.
-  settle_cursor(nav);
   const std::size_t count = item_count(nav);
+  settle_cursor(nav, count);
   if (extra_keys(nav, page)) return;  // step 15
   // Step 16: the pages with key handlers of their own.
   if (const Keys keys = page_row(page.kind).keys) {
@@ -609,7 +608,7 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
           typing.outside ? typing.outside.get() : nullptr};
   navigate_frame(nav, *card);
   // A page the frame opened is drawn this frame: its cursor on a row that exists first.
-  settle_cursor(nav);
+  if (walks_its_list(nav.menus.top().page)) settle_cursor(nav, item_count(nav));
 }
 
 // -- The exit question ------------------------------------------------------------------------------
